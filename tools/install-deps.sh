@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the viewer need, skipping those already present.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config
+  qtbase5-dev
+  libtinyxml2-dev libminizip-dev zlib1g-dev libssl-dev
+  asn1c libjbig2dec0-dev
+  libgtest-dev libbenchmark-dev
+  fonts-noto-cjk xvfb xauth
+  zip unzip
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  SUDO=(sudo -n)
+else
+  echo "缺少软件包: ${missing[*]}" >&2
+  echo "Missing Debian packages: ${missing[*]}. Run as root or with sudo, or install them: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
