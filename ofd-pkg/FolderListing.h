@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ofdZlib {
+
+// The names directly inside a folder: subfolders and files, each group in ordinal
+// byte order, hidden names (starting with ".") left out. Symbolic links to folders
+// are not followed, so a listing never loops.
+struct FolderListing {
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+};
+
+// Lists `folder`; false when it is not a readable folder (the listing is then empty).
+bool ListFolder(const std::string& folder, FolderListing& out);
+
+// folder + "/" + name, without doubling a trailing "/".
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace ofdZlib

@@ -1,0 +1,35 @@
+#include "TempFolder.h"
+
+#include "zlibHelper.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace ofdZlib {
+
+namespace {
+
+std::string DefaultBase()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+}  // namespace
+
+TempFolder::TempFolder(const std::string& prefix, const std::string& base)
+{
+    const std::string pattern = (base.empty() ? DefaultBase() : base) + "/" + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()))
+        m_path = buffer.data();
+}
+
+TempFolder::~TempFolder()
+{
+    if (IsValid())
+        zlibHelper::DeleteFolder(m_path);
+}
+
+}  // namespace ofdZlib

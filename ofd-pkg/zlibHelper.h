@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ofdZlib {
+
+// Turns an OFD archive into a folder tree and a folder tree back into an archive,
+// plus the few file and folder utilities the loader and the stamper need.
+// All paths are UTF-8; every operation reports through its return value.
+class zlibHelper {
+public:
+    // 0; -5 null argument; -1 archive cannot be opened; -2 archive directory unreadable;
+    // -3 an entry failed; -4 stepping to the next entry failed;
+    // -6 an entry name leads outside the destination (nothing of it is written).
+    static int ZipExtract(const char* archive, const char* destination);
+    // 0; -1 entry header unreadable or entry cannot be opened; -2 decompression error;
+    // -3 writing the output file failed; -6 unsafe entry name.
+    static int ZipExtractCurrentFile(void* unzHandle, const std::string& destination);
+
+    // 0; -1 archive cannot be created; -2 adding the folder failed. The target is
+    // replaced only once the new archive is complete.
+    static int ZipCompress(const char* sourceFolder, const char* archive);
+    // 0; -1 prefix or folder null; -2 folder missing; -3 an entry failed.
+    static int ZipAddFiles(void* zipHandle, const char* prefix, const char* folder);
+    // 0; -2 entry cannot be created; -3 source unreadable or compressed write failed.
+    static int ZipAddFile(void* zipHandle, const std::string& entryName, const std::string& sourcePath);
+
+    // Replace the extension ".ofd" by ".zip" (or back) and rename the file. Empty result,
+    // and nothing moved, when the path lacks that extension, the new name is taken, or
+    // the rename fails.
+    static std::string RenameToZip(const std::string& path);
+    static std::string RenameToOfd(const std::string& path);
+    static bool RenameFile(const std::string& oldPath, const std::string& newPath);
+
+    static bool CreateDir(const char* folder);
+    static bool CreateFolder(const std::string& folder);
+    static bool CreateFolderPath(const std::string& folder);
+    static bool CreateFile(const std::string& path);
+    static bool DeleteFolder(const std::string& folder);
+
+    // Appends full paths, depth first, folders before files; 0, or -1 when the folder is missing.
+    static int ListAllFiles(const std::string& folder, std::vector<std::string>& files,
+                            std::vector<std::string>& folders);
+    // Inserts the whole file at the start of `bytes`; the new size, or -1.
+    static long long ReadFile(const std::string& path, std::vector<unsigned char>& bytes);
+    // Appends to an existing file.
+    static bool WriteFile(const std::string& path, const unsigned char* bytes, size_t length);
+};
+
+}  // namespace ofdZlib
