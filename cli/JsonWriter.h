@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Builds one JSON text. Strings are UTF-8; bytes that are not valid UTF-8 (file names
+// from a hostile package) become U+FFFD so the output always parses.
+class JsonWriter {
+public:
+    JsonWriter& BeginObject();
+    JsonWriter& EndObject();
+    JsonWriter& BeginArray(const std::string& key);
+    JsonWriter& EndArray();
+    JsonWriter& Field(const std::string& key, const std::string& value);
+    JsonWriter& Field(const std::string& key, long long value);
+    JsonWriter& Field(const std::string& key, bool value);
+    JsonWriter& StringItem(const std::string& value);
+    const std::string& Text() const { return m_text; }
+
+    static std::string Quote(const std::string& text);
+
+private:
+    void Separate();
+    void Key(const std::string& key);
+
+    std::string m_text;
+    std::vector<bool> m_hasItems;
+};
