@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kPages = 3000;
-constexpr int kImages = 4;
+constexpr int kPages = 3500;
+constexpr int kImages = 5;
 constexpr size_t kImageBytes = 5 * 1024 * 1024;
 
 std::string PageObjects(int page)
