@@ -77,7 +77,32 @@ T ParseWhole(const std::string& text)
     return value;
 }
 
+template <typename T>
+T ParseLeading(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin != end && *begin == '+')
+        ++begin;
+    T value{};
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() ? value : T{};
+}
+
 }  // namespace
+
+double STBase::LeadingDouble(const std::string& text)
+{
+    const double value = ParseLeading<double>(text);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int STBase::LeadingInt(const std::string& text)
+{
+    return ParseLeading<int>(text);
+}
 
 double STBase::ParseDouble(const std::string& text)
 {

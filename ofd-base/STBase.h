@@ -36,6 +36,9 @@ public:
     // std::out_of_range.
     static double ParseDouble(const std::string& text);
     static int ParseInt(const std::string& text);
+    // Attribute numbers: the leading number of the text (after blanks), 0 when there is none.
+    static double LeadingDouble(const std::string& text);
+    static int LeadingInt(const std::string& text);
 };
 
 }  // namespace ofdBase

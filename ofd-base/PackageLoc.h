@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace ofdBase {
+
+// Turns a location written in a package file into a full path: a location starting with
+// "/" is taken from the package root, any other from `baseFolder`, the folder of the file
+// that names it. "." and ".." segments are resolved; a location that would leave the
+// package root gives an empty path.
+std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc);
+
+// The folder part of a full path (before the last "/"), or the whole path when it has none.
+std::string ParentFolder(const std::string& path);
+
+bool IsRegularFile(const std::string& path);
+
+}  // namespace ofdBase
