@@ -1,0 +1,102 @@
+#include "XmlHelper.h"
+
+#include "XmlNames.h"
+
+namespace ofdBase {
+
+using namespace xml;
+
+bool XmlHelper::Load(tinyxml2::XMLDocument& doc) const
+{
+    return !m_path.empty() && doc.LoadFile(m_path.c_str()) == tinyxml2::XML_SUCCESS && doc.RootElement();
+}
+
+bool XmlHelper::DecodeOFDXml(OFD& ofd) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load(doc))
+        return false;
+    const XMLElement* body = FirstChild(doc.RootElement(), "DocBody");
+    if (!body)
+        return false;
+    const std::string docId = ChildText(FirstChild(body, "DocInfo"), "DocID");
+    ofd.InitDocBody(docId, ChildText(body, "DocRoot"), ChildText(body, "Signatures"));
+    return true;
+}
+
+bool XmlHelper::DecodeDocumentXml(Document& document) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load(doc))
+        return false;
+    const XMLElement* root = doc.RootElement();
+    CT_CommonData commonData;
+    ParseCommonDataNode(FirstChild(root, "CommonData"), commonData);
+    document.Init(commonData);
+    const XMLElement* pages = FirstChild(root, "Pages");
+    if (pages && !ParsePagesNode(pages, document) && FirstChild(pages, "Page"))
+        return false;
+
+    Outlines outlines;
+    ParseOutlinesNode(FirstChild(root, "Outlines"), outlines);
+    for (const CT_OutlineElem& entry : outlines.GetOutlineElems())
+        document.AddOutlineElem(entry);
+
+    if (const XMLElement* annotations = FirstChild(root, "Annotations")) {
+        if (Text(annotations).empty())
+            return false;
+        document.SetAnnotationsPath(ST_Loc(Text(annotations)));
+    }
+    if (const XMLElement* attachments = FirstChild(root, "Attachments")) {
+        if (Text(attachments).empty())
+            return false;
+        document.SetAttachmentsPath(ST_Loc(Text(attachments)));
+    }
+    return true;
+}
+
+bool XmlHelper::ParseCommonDataNode(const XMLElement* element, CT_CommonData& commonData) const
+{
+    if (!element)
+        return false;
+    CT_PageArea area;
+    ParseAreaNode(FirstChild(element, "PageArea"), area);
+    commonData.Init(ChildText(element, "MaxUnitID"), area, "", "");
+    for (const XMLElement* e = FirstChild(element, "PublicRes"); e; e = NextSibling(e, "PublicRes"))
+        commonData.AddPublicRes(Text(e));
+    for (const XMLElement* e = FirstChild(element, "DocumentRes"); e; e = NextSibling(e, "DocumentRes"))
+        commonData.AddDocumentRes(Text(e));
+    for (const XMLElement* e = FirstChild(element, "TemplatePage"); e; e = NextSibling(e, "TemplatePage")) {
+        if (!HasAttr(e, "ID") || !HasAttr(e, "BaseLoc"))
+            continue;
+        CT_TemplatePage page;
+        page.Init(AttrOr(e, "ID"), AttrOr(e, "Name"), AttrOr(e, "ZOrder"), AttrOr(e, "BaseLoc"));
+        commonData.AddTemplatePage(page);
+    }
+    return true;
+}
+
+bool XmlHelper::ParsePagesNode(const XMLElement* element, Document& document) const
+{
+    bool any = false;
+    for (const XMLElement* e = FirstChild(element, "Page"); e; e = NextSibling(e, "Page")) {
+        if (!HasAttr(e, "ID") || !HasAttr(e, "BaseLoc"))
+            return false;
+        Page page;
+        page.Init(AttrOr(e, "ID"), AttrOr(e, "BaseLoc"));
+        document.AddPage(page);
+        any = true;
+    }
+    return any;
+}
+
+bool XmlHelper::ParseAreaNode(const XMLElement* element, CT_PageArea& area) const
+{
+    if (!element)
+        return false;
+    area.Init(ChildText(element, "PhysicalBox").c_str(), ChildText(element, "ApplicationBox").c_str(),
+              ChildText(element, "ContentBox").c_str(), ChildText(element, "BleedBox").c_str());
+    return true;
+}
+
+}  // namespace ofdBase
