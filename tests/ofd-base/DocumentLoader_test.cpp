@@ -1,0 +1,393 @@
+#include "OFDReader.h"
+#include "PackageBuilder.h"
+#include "STBase.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ofdBase;
+using ofdTest::DocumentXml;
+using ofdTest::OfdXml;
+using ofdTest::PackageBuilder;
+using ofdTest::PageContentXml;
+
+namespace {
+
+const std::string kText =
+    R"(<ofd:TextObject ID="11" Boundary="10 10 50 10" Font="3" Size="5"><ofd:TextCode X="0" Y="5">A</ofd:TextCode></ofd:TextObject>)";
+const std::string kPath =
+    R"(<ofd:PathObject ID="12" Boundary="0 0 10 10"><ofd:AbbreviatedData>M 0 0 L 10 10</ofd:AbbreviatedData></ofd:PathObject>)";
+const std::string kImage = R"(<ofd:ImageObject ID="13" Boundary="0 0 10 10" ResourceID="5"/>)";
+
+// A package whose single page has the given Content.xml.
+PackageBuilder OnePage(const std::string& contentXml)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml()).Add("Doc_0/Document.xml", DocumentXml(1)).Add("Doc_0/Pages/Page_0/Content.xml", contentXml);
+    return package;
+}
+
+class DocumentLoaderTest : public ::testing::Test {
+protected:
+    // Writes the package into a fresh folder and loads it.
+    const OFDReader& Load(const PackageBuilder& package)
+    {
+        folder = std::make_unique<ofdZlib::TempFolder>("pkg-", scratch.Path());
+        EXPECT_TRUE(package.WriteFolder(folder->Path()));
+        reader = std::make_unique<OFDReader>(folder->Path());
+        EXPECT_TRUE(reader->PraseOFD());
+        return *reader;
+    }
+
+    // Object types of a page's layers, in drawing order, one string per layer.
+    static std::vector<std::string> Drawn(const PageElement& page)
+    {
+        std::vector<std::string> layers;
+        for (const CT_Layer& layer : page.GetContent().GetLayers()) {
+            std::string types;
+            for (const auto& unit : layer.GetvecGraphicUnit())
+                types += (types.empty() ? "" : " ") + unit->GetObjectType();
+            layers.push_back(types);
+        }
+        return layers;
+    }
+
+    ofdZlib::TempFolder scratch;
+    std::unique_ptr<ofdZlib::TempFolder> folder;
+    std::unique_ptr<OFDReader> reader;
+};
+
+TEST_F(DocumentLoaderTest, PagesFollowFolderNumbersAndIdsFollowDocumentXml)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml",
+             R"(<ofd:Document xmlns:ofd="http://www.ofdspec.org/2016"><ofd:CommonData><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea></ofd:CommonData><ofd:Pages>)"
+             R"(<ofd:Page ID="5" BaseLoc="Pages/Page_1/Content.xml"/><ofd:Page ID="4" BaseLoc="Pages/Page_0/Content.xml"/>)"
+             R"(<ofd:Page ID="7" BaseLoc="Pages/Page_2/Content.xml"/><ofd:Page ID="8" BaseLoc="Pages/Page_10/Content.xml"/></ofd:Pages></ofd:Document>)");
+    for (const char* name : {"Page_10", "Page_2", "Page_0", "Page_1"})
+        package.Add(std::string("Doc_0/Pages/") + name + "/Content.xml",
+                    R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 )"
+                        + std::string(name + 5) + R"( 10</ofd:PhysicalBox></ofd:Area><ofd:Content><ofd:Layer/></ofd:Content></ofd:Page>)");
+    const OFDReader& doc = Load(package);
+    ASSERT_EQ(4, doc.GetPageCount());
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(static_cast<float>(std::vector<int>{0, 1, 2, 10}[i]), doc.GetPageSize(i).GetRawWidth());
+
+    EXPECT_EQ(1, doc.GetPageIndex("5"));
+    EXPECT_EQ(2, doc.GetPageIndex("4"));
+    EXPECT_EQ(1, doc.GetPageIndex("99"));
+    EXPECT_EQ("5", doc.GetPageId(0));
+    EXPECT_EQ("5", doc.GetPageId(1));
+    EXPECT_EQ("4", doc.GetPageId(2));
+    EXPECT_EQ("8", doc.GetPageId(100));
+    EXPECT_THROW(doc.GetPageSize(4), const char*);
+}
+
+TEST_F(DocumentLoaderTest, PagesNeverVanish)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kText, "", kPath})
+        .Add("Doc_0/Pages/Page_3/Content.xml", "<ofd:Page><broken")
+        .AddDir("Doc_0/Pages/Page_4/")
+        .Add("Doc_0/Pages/Page_5/Content.xml",
+             R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 100 100</ofd:PhysicalBox></ofd:Area></ofd:Page>)");
+    const OFDReader& doc = Load(package);
+    ASSERT_EQ(6, doc.GetPageCount());
+    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_EQ(std::vector<std::string>{""}, Drawn(doc.GetPageInfo(1))) << "a blank page keeps its place";
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(2)));
+    EXPECT_EQ(2, doc.GetPageErrorCount()) << "the malformed and the missing Content.xml";
+    for (unsigned i : {3u, 4u})
+        EXPECT_EQ("0 0 210 297", doc.GetPageSize(i).ToString()) << "blank pages take the document's size";
+    EXPECT_EQ("0 0 100 100", doc.GetPageSize(5).ToString());
+}
+
+TEST_F(DocumentLoaderTest, NamesMatchWhateverThePrefix)
+{
+    const auto content = [](const std::string& open, const std::string& p) {
+        return "<" + p + "Page " + open + "><" + p + "Content><" + p + "Layer><" + p + "TextObject ID=\"1\" Boundary=\"0 0 1 1\"><" + p
+             + "TextCode X=\"0\" Y=\"1\">x</" + p + "TextCode></" + p + "TextObject></" + p + "Layer></" + p + "Content></" + p
+             + "Page>";
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"ofd prefix", content("xmlns:ofd=\"http://www.ofdspec.org/2016\"", "ofd:")},
+        {"other prefix", content("xmlns:o=\"http://www.ofdspec.org/2016\"", "o:")},
+        {"default namespace", content("xmlns=\"http://www.ofdspec.org/2016\"", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(Load(OnePage(c.xml)).GetPageInfo(0)));
+    }
+}
+
+TEST_F(DocumentLoaderTest, EveryLayerAndPageBlockIsRead)
+{
+    const std::string page =
+        R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Content><ofd:Layer ID="1" Type="Background"/>)"
+        R"(<ofd:Layer ID="2" DrawParam="9">)" + kText + "<ofd:PageBlock ID=\"3\">" + kPath + "<ofd:PageBlock ID=\"4\">" + kImage
+        + "</ofd:PageBlock></ofd:PageBlock>" + kText + "</ofd:Layer></ofd:Content></ofd:Page>";
+    const OFDReader& doc = Load(OnePage(page));
+    const PageElement& first = doc.GetPageInfo(0);
+    EXPECT_EQ((std::vector<std::string>{"", "TextObject PathObject ImageObject TextObject"}), Drawn(first));
+    const auto& layers = first.GetContent().GetLayers();
+    ASSERT_EQ(2u, layers.size());
+    EXPECT_EQ("Background", layers[0].GetType());
+    EXPECT_EQ("Body", layers[1].GetType());
+    EXPECT_EQ(9u, layers[1].GetDrawParam().GetRefID().GetID());
+    EXPECT_EQ(2u, layers[1].GetTextObjectList().size());
+    EXPECT_EQ(1u, layers[1].GetPathObjectList().size());
+}
+
+TEST_F(DocumentLoaderTest, ObjectsLackingRequiredValuesAreDroppedAlone)
+{
+    const std::string objects =
+        kText + R"(<ofd:TextObject ID="20" Font="3" Size="5"><ofd:TextCode>no boundary</ofd:TextCode></ofd:TextObject>)"
+        + R"(<ofd:PathObject Boundary="0 0 1 1"><ofd:AbbreviatedData>M 0 0</ofd:AbbreviatedData></ofd:PathObject>)"
+        + R"(<ofd:TextObject ID="21" Boundary="0 0 1 1"/>)"
+        + R"(<ofd:ImageObject ID="22" Boundary="0 0 x 1" ResourceID="5"/>)"
+        + R"(<ofd:CompositeObject Boundary="0 0 1 1" ResourceID="5"/>)" + kPath;
+    PackageBuilder package;
+    package.AddStandardDocument({objects});
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ(std::vector<std::string>{"TextObject PathObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_EQ(5, doc.GetDroppedObjectCount());
+    EXPECT_EQ(0, doc.GetPageErrorCount());
+}
+
+TEST_F(DocumentLoaderTest, ObjectDetailsForDrawing)
+{
+    const std::string objects =
+        R"(<ofd:TextObject ID="1" Boundary="1 2 3 4" Font="3" Size="3.5" Italic="true" Weight="700" HScale="0.5" Alpha="128">)"
+        R"(<ofd:FillColor Value="255 0 0" Alpha="100"/><ofd:CGTransform CodeCount="1" CodePosition="0" GlyphCount="1"><ofd:Glyphs>42</ofd:Glyphs></ofd:CGTransform>)"
+        R"(<ofd:TextCode X="1" Y="2" DeltaX="g 3 1.5 0.5">abcde</ofd:TextCode></ofd:TextObject>)"
+        R"(<ofd:PathObject ID="2" Boundary="0 0 10 10" Stroke="true" Join="Round" Cap="Square" DashOffset="1" DashPattern="2 1" Alpha="64" DrawParam="7">)"
+        R"(<ofd:Clips><ofd:Clip><ofd:Area CTM="1 0 0 1 0 0"><ofd:Path Boundary="0 0 5 5"><ofd:AbbreviatedData>M 0 0 L 5 5 C</ofd:AbbreviatedData></ofd:Path></ofd:Area></ofd:Clip></ofd:Clips>)"
+        R"(<ofd:StrokeColor Value="0 0 255"/><ofd:AbbreviatedData>M 0 0 L 10 10</ofd:AbbreviatedData></ofd:PathObject>)"
+        R"(<ofd:ImageObject ID="3" Boundary="0 0 10 10" CTM="10 0 0 10 0 0" ResourceID="5"><ofd:Border LineWidth="0.5"><ofd:BorderColor Value="1 2 3"/></ofd:Border></ofd:ImageObject>)";
+    PackageBuilder package;
+    package.AddStandardDocument({objects});
+    const CT_Layer& layer = Load(package).GetPageInfo(0).GetContent().GetLayers().at(0);
+
+    const TextObject& text = *layer.GetTextObjectList().at(0);
+    EXPECT_TRUE(text.GetItalic());
+    EXPECT_FALSE(text.GetFill());
+    EXPECT_EQ(700, text.GetWeight());
+    EXPECT_DOUBLE_EQ(0.5, text.GetHScale());
+    EXPECT_EQ(128, text.GetAlpha());
+    ASSERT_TRUE(text.GetFillColor().has_value());
+    EXPECT_EQ(100, text.GetFillColor()->GetAlpha());
+    EXPECT_EQ("42 ", text.GetCGTransforms().at(0).GetGlyphs().ToString());
+    EXPECT_EQ(4u, text.getTextCodes().at(0).GetDeltalXVec().size());
+
+    const PathObject& path = *layer.GetPathObjectList().at(0);
+    EXPECT_EQ(1, path.GetJoin().GetValue());
+    EXPECT_EQ(2, path.GetCap().GetValue());
+    EXPECT_DOUBLE_EQ(1.0, path.GetDashOffset());
+    EXPECT_EQ("2 1 ", path.GetDashPattern().ToString());
+    EXPECT_EQ(64, path.GetAlpha());
+    EXPECT_EQ(7u, path.GetDrawParam().GetRefID().GetID());
+    EXPECT_EQ(255, path.GetFillColor().GetAlpha()) << "no FillColor: empty value, opaque";
+    EXPECT_EQ(0u, path.GetFillColor().GetValue().Size());
+    ASSERT_EQ(1u, path.GetClips().GetClips().size());
+    EXPECT_EQ("PathObject", path.GetClips().GetClips()[0].areas.at(0).shape->GetObjectType());
+
+    const ImageObject& image = *layer.GetImageObjectList().at(0);
+    ASSERT_TRUE(image.GetBorder().has_value());
+    EXPECT_DOUBLE_EQ(0.5, image.GetBorder()->lineWidth);
+    EXPECT_EQ("10 0 0 10 0 0 ", image.GetCTM().ToString());
+}
+
+TEST_F(DocumentLoaderTest, DeltaExpansionAndLineTypes)
+{
+    const struct {
+        const char* text;
+        std::vector<float> mm;
+    } cases[] = {
+        {"1 2 3", {1, 2, 3}}, {"g 2 1", {1, 1}}, {"g 2", {}}, {"g", {}}, {"g 3 1.5 0.5", {1.5, 1.5, 1.5, 0.5}},
+        {"1\t\n 2", {1, 2}}, {"x 1", {0, 1}}, {"g -1 5 2", {2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> expected;
+        for (float mm : c.mm)
+            expected.push_back(STBase::ConvertToPix(mm));
+        EXPECT_EQ(expected, TextCode::GetAllDeltal(c.text)) << c.text;
+    }
+    EXPECT_EQ(65536u, TextCode::GetAllDeltal("g 2000000000 1").size()) << "absurd counts are cut";
+    EXPECT_EQ(1, LineCapType::GetInstance("Round").GetValue());
+    EXPECT_EQ(-1, LineCapType::GetInstance("").GetValue());
+    EXPECT_EQ(2, LineJoinType::GetInstance("Bevel").GetValue());
+}
+
+TEST_F(DocumentLoaderTest, LocationsFollowThePackagePathRule)
+{
+    const std::string commonData =
+        R"(<ofd:PublicRes>Res/Fonts.xml</ofd:PublicRes><ofd:DocumentRes>Res/Media.xml</ofd:DocumentRes><ofd:DocumentRes>/Doc_0/More.xml</ofd:DocumentRes>)"
+        R"(<ofd:TemplatePage ID="2" BaseLoc="/Doc_0/Tpls/Tpl_0/Content.xml" ZOrder="Foreground"/><ofd:TemplatePage ID="3" BaseLoc="Tpls/Tpl_1/Content.xml"/>)"
+        R"(<ofd:TemplatePage ID="4" BaseLoc="../../escape/Content.xml"/>)";
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", DocumentXml(1, commonData))
+        .Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(kText, 2))
+        .Add("Doc_0/Tpls/Tpl_0/Content.xml", PageContentXml(kPath))
+        .Add("Doc_0/Tpls/Tpl_1/Content.xml", PageContentXml(kImage))
+        .Add("Doc_0/Res/Fonts.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016" BaseLoc="Files"><ofd:Fonts>)"
+             R"(<ofd:Font ID="3" FontName="A" FamilyName="Fam"><ofd:FontFile>a.ttf</ofd:FontFile></ofd:Font>)"
+             R"(<ofd:Font ID="3" FontName="Second"/><ofd:Font ID="05" FontName="Five"/></ofd:Fonts></ofd:Res>)")
+        .Add("Doc_0/Res/Files/a.ttf", "font")
+        .Add("Doc_0/Res/Media.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016"><ofd:MultiMedias>)"
+             R"(<ofd:MultiMedia ID="5" Type="Image"><ofd:MediaFile>Res/img.png</ofd:MediaFile></ofd:MultiMedia>)"
+             R"(</ofd:MultiMedias></ofd:Res>)")
+        .Add("Doc_0/Res/img.png", "png")
+        .Add("Doc_0/More.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016" BaseLoc="/Doc_0/Media"><ofd:MultiMedias>)"
+             R"(<ofd:MultiMedia ID="6"><ofd:MediaFile>b.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias>)"
+             R"(<ofd:CompositeGraphicUnits><ofd:CompositeGraphicUnit ID="7.0" Width="5" Height="6"><ofd:Content>)" + kPath
+                 + R"(</ofd:Content></ofd:CompositeGraphicUnit></ofd:CompositeGraphicUnits>)"
+             R"(<ofd:DrawParams><ofd:DrawParam ID="8" LineWidth="2"><ofd:StrokeColor Value="1 2 3"/></ofd:DrawParam></ofd:DrawParams>)"
+             R"(<ofd:ColorSpaces><ofd:ColorSpace ID="9" Type="CMYK"/></ofd:ColorSpaces></ofd:Res>)")
+        .Add("Doc_0/Media/b.png", "png");
+    const OFDReader& doc = Load(package);
+    const std::string root = folder->Path();
+
+    ASSERT_EQ(2u, doc.GetTemplateList().size()) << "the escaping template is not read";
+    PageElement tpl;
+    ASSERT_TRUE(doc.GetTemplatePage("2", tpl));
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(tpl));
+    EXPECT_FALSE(doc.GetTemplatePage("02", tpl));
+    EXPECT_EQ("Foreground", doc.GetDocument().GetCommonData().GetTemplatePages()[0].GetZOrder());
+    EXPECT_EQ("2", doc.GetPageInfo(0).GetTemplatePage().GetIdStr());
+
+    EXPECT_EQ(root + "/Doc_0/Res/Files/a.ttf", doc.GetFontFile("3"));
+    Font font;
+    ASSERT_TRUE(doc.GetFontInfo("3", font));
+    EXPECT_EQ("Fam", font.GetFamilyName()) << "the first of two fonts with one ID wins";
+    EXPECT_FALSE(doc.GetFontInfo("5", font)) << "IDs compare as text";
+    EXPECT_EQ(root + "/Doc_0/Res/img.png", doc.GetMediaFile("5"));
+    EXPECT_EQ(root + "/Doc_0/Media/b.png", doc.GetMediaFile("6"));
+    EXPECT_EQ("", doc.GetMediaFile("99"));
+
+    const ResourceLocator& res = doc.GetResourceLocator();
+    ASSERT_NE(nullptr, res.GetCompositeUnit("7"));
+    EXPECT_EQ(1u, res.GetCompositeUnit("7")->GetContent().GetPathObjectList().size());
+    ASSERT_NE(nullptr, res.GetDrawParam("8"));
+    EXPECT_DOUBLE_EQ(2.0, res.GetDrawParam("8")->lineWidth);
+    ASSERT_NE(nullptr, res.GetColorSpace("9"));
+    EXPECT_EQ("CMYK", res.GetColorSpace("9")->type);
+}
+
+TEST_F(DocumentLoaderTest, UsualResourceFilesWhenDocumentXmlNamesNone)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kImage})
+        .Add("Doc_0/PublicRes.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016" BaseLoc="Fonts"><ofd:Fonts><ofd:Font ID="3" FontName="F"><ofd:FontFile>f.ttf</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>)")
+        .Add("Doc_0/Res/f.ttf", "font")
+        .Add("Doc_0/DocumentRes.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016" BaseLoc="Res"><ofd:MultiMedias><ofd:MultiMedia ID="5"><ofd:MediaFile>image_5.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>)")
+        .Add("Doc_0/Res/image_5.png", "png");
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ(folder->Path() + "/Doc_0/Res/image_5.png", doc.GetMediaFile("5"));
+    EXPECT_EQ(folder->Path() + "/Doc_0/Res/f.ttf", doc.GetFontFile("3")) << "falls back to Res when BaseLoc misleads";
+}
+
+TEST_F(DocumentLoaderTest, DocumentFolderComesFromDocRoot)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml("Doc_1/Document.xml"))
+        .Add("Doc_0/Document.xml", DocumentXml(1))
+        .Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(kPath))
+        .Add("Doc_1/Document.xml", DocumentXml(1))
+        .Add("Doc_1/Pages/Page_0/Content.xml", PageContentXml(kText))
+        .Add("AAA_first_file.txt", "not the entry file");
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ(folder->Path() + "/Doc_1", doc.GetDocumentFolder());
+    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_EQ("Doc_1", doc.GetDocRoot());
+}
+
+TEST_F(DocumentLoaderTest, PagesOutsideAPagesFolder)
+{
+    PackageBuilder direct;
+    direct.Add("OFD.xml", OfdXml()).Add("Doc_0/Document.xml", DocumentXml(1))
+        .Add("Doc_0/Page_0/Content.xml", PageContentXml(kText)).Add("Doc_0/Res/x", "");
+    EXPECT_EQ(1, Load(direct).GetPageCount());
+
+    PackageBuilder listed;
+    listed.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml",
+             R"(<ofd:Document xmlns:ofd="http://www.ofdspec.org/2016"><ofd:CommonData/><ofd:Pages>)"
+             R"(<ofd:Page ID="1" BaseLoc="/Doc_0/P/a/Content.xml"/><ofd:Page ID="2" BaseLoc="P/b/Content.xml"/></ofd:Pages></ofd:Document>)")
+        .Add("Doc_0/P/a/Content.xml", PageContentXml(kText))
+        .Add("Doc_0/P/b/Content.xml", PageContentXml(kPath));
+    const OFDReader& doc = Load(listed);
+    ASSERT_EQ(2, doc.GetPageCount());
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(1)));
+}
+
+TEST_F(DocumentLoaderTest, EntryAndDocumentDecoders)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", R"(<ofd:OFD xmlns:ofd="http://www.ofdspec.org/2016"><ofd:DocBody><ofd:DocInfo><ofd:DocID>abc</ofd:DocID></ofd:DocInfo></ofd:DocBody>)"
+                           R"(<ofd:DocBody><ofd:DocRoot>Doc_9/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>)")
+        .Add("Doc_0/Document.xml", DocumentXml(0, R"(<ofd:TemplatePage ID="2" BaseLoc="a"/><ofd:TemplatePage ID="3" BaseLoc="b"/>)"
+                                                  R"(<ofd:PublicRes>PublicRes.xml</ofd:PublicRes>)"));
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ("", doc.GetOFD().GetDocBody().GetDocRoot().GetLoc()) << "only the first body is read";
+    EXPECT_EQ("abc", doc.GetOFD().GetDocBody().GetDocInfo().GetDocID());
+    EXPECT_EQ("1.0", doc.GetOFD().GetOFDElementAttr("Version"));
+    EXPECT_EQ(2u, doc.GetDocument().GetCommonData().GetTemplatePages().size());
+    EXPECT_EQ(0, doc.GetPageCount());
+    EXPECT_EQ("", doc.GetPageId(1)) << "no page listed, no page ID";
+
+    OFD noBody;
+    XmlHelper xml(folder->Path() + "/Doc_0/Document.xml");
+    EXPECT_FALSE(xml.DecodeOFDXml(noBody));
+    EXPECT_EQ("DocRoot", noBody.GetDocBody().GetDocRoot().GetLoc());
+    EXPECT_FALSE(OFDReader().PraseOFD());
+}
+
+TEST_F(DocumentLoaderTest, PageAreaWithOnlyAPhysicalBox)
+{
+    CT_PageArea area;
+    area.Init("0 0 210 297", nullptr, nullptr, nullptr);
+    EXPECT_EQ("", area.GetOFDElementText("BleedBox"));
+    EXPECT_EQ("0 0 0 0", area.GetContentBox().ToString());
+    EXPECT_EQ("0 0 210 297", area.GetPhysicalBox().ToString());
+}
+
+TEST(DocumentLoaderCorpusTest, EveryCorpusFileLoadsItsListedPages)
+{
+    const std::map<std::string, int> expectedPages = {
+        {"AddAttachment.ofd", 1}, {"AddWatermarkAnnot.ofd", 6}, {"ano.ofd", 3}, {"containsJPEG.ofd", 2},
+        {"n.ofd", 2}, {"path_unstd.ofd", 2}, {"helloworld_with_pageblock.ofd", 1}, {"namespace_no_std.ofd", 1},
+    };
+    const auto files = ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR);
+    if (files.empty())
+        GTEST_SKIP() << "corpus not present";
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ofdZlib::TempFolder folder;
+        ASSERT_TRUE(OFDReader::UnZip(file, folder.Path() + "/pkg"));
+        OFDReader doc(folder.Path() + "/pkg");
+        ASSERT_TRUE(doc.PraseOFD());
+        EXPECT_EQ(static_cast<int>(doc.GetDocument().GetPages().size()), doc.GetPageCount());
+        EXPECT_EQ(0, doc.GetPageErrorCount());
+        EXPECT_EQ(0, doc.GetDroppedObjectCount());
+        const std::string name = file.substr(file.rfind('/') + 1);
+        if (expectedPages.count(name)) {
+            EXPECT_EQ(expectedPages.at(name), doc.GetPageCount());
+            EXPECT_TRUE(doc.GetPageInfo(0).GetContent().HasObjects());
+        }
+    }
+}
+
+}  // namespace
