@@ -129,3 +129,10 @@ JsonWriter& JsonWriter::StringItem(const std::string& value)
     m_text += Quote(value);
     return *this;
 }
+
+JsonWriter& JsonWriter::Raw(const std::string& json)
+{
+    Separate();
+    m_text += json;
+    return *this;
+}

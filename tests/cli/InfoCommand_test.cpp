@@ -46,37 +46,54 @@ protected:
     ofdZlib::TempFolder tmp;
 };
 
-TEST_F(InfoCommandTest, SummarisesDocumentsPagesAndSignatures)
+TEST_F(InfoCommandTest, ReportsTheLoadedDocument)
 {
+    const std::string commonData =
+        R"(<ofd:TemplatePage ID="2" BaseLoc="Tpls/Tpl_0/Content.xml"/><ofd:PublicRes>PublicRes.xml</ofd:PublicRes>)"
+        R"(<ofd:DocumentRes>DocumentRes.xml</ofd:DocumentRes>)";
+    const std::string outline =
+        R"(<ofd:Outlines><ofd:OutlineElem Title="a"><ofd:OutlineElem Title="b"/></ofd:OutlineElem></ofd:Outlines>)";
     PackageBuilder package;
-    package.AddStandardDocument({"", "", ""})
-        .AddDir("Doc_0/Pages/Page_10/")
-        .Add("Doc_0/Signs/Signatures.xml", "<s/>")
-        .AddDir("Doc_0/Signs/Sign_0/");
+    package.Add("OFD.xml", ofdTest::OfdXml())
+        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(3, commonData, outline))
+        .Add("Doc_0/Pages/Page_0/Content.xml",
+             ofdTest::PageContentXml(R"(<ofd:PathObject Boundary="0 0 1 1"/><ofd:PathObject ID="1" Boundary="0 0 1 1"/>)"))
+        .Add("Doc_0/Pages/Page_1/Content.xml",
+             R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 100 50.5</ofd:PhysicalBox></ofd:Area></ofd:Page>)")
+        .Add("Doc_0/Pages/Page_2/Content.xml", "<broken")
+        .Add("Doc_0/Tpls/Tpl_0/Content.xml", ofdTest::PageContentXml(""))
+        .Add("Doc_0/PublicRes.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016" BaseLoc="Res"><ofd:Fonts><ofd:Font ID="3" FontName="Song" FamilyName="宋体"/>)"
+             R"(<ofd:Font ID="4" FontName="Embedded &quot;\"><ofd:FontFile>f.ttf</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>)")
+        .Add("Doc_0/Res/f.ttf", "font")
+        .Add("Doc_0/DocumentRes.xml",
+             R"(<ofd:Res xmlns:ofd="http://www.ofdspec.org/2016"><ofd:MultiMedias><ofd:MultiMedia ID="5"><ofd:MediaFile>a.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>)");
     ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
 
-    const ToolRun text = Run("info " + Quoted("doc.ofd"));
-    EXPECT_EQ(0, text.status) << text.err;
-    EXPECT_NE(std::string::npos, text.out.find("文档 Doc_0：4 页，1 个签章")) << text.out;
-    EXPECT_NE(std::string::npos, text.out.find("Doc_0/Pages/Page_2, Doc_0/Pages/Page_10")) << text.out;
-
     const ToolRun json = Run("info --json " + Quoted("doc.ofd"));
-    EXPECT_EQ(0, json.status);
-    EXPECT_EQ("{\"file\":\"" + At("doc.ofd") + "\",\"documents\":[{\"folder\":\"Doc_0\",\"pages\":"
-              "[\"Doc_0/Pages/Page_0\",\"Doc_0/Pages/Page_1\",\"Doc_0/Pages/Page_2\",\"Doc_0/Pages/Page_10\"],"
-              "\"signatures\":[\"Doc_0/Signs/Sign_0\"]}]}\n",
+    EXPECT_EQ(0, json.status) << json.err;
+    EXPECT_EQ("{\"file\":\"" + At("doc.ofd") + "\",\"pages\":3,\"pageSizes\":[[210,297],[100,50.5],[210,297]],"
+              "\"templates\":1,\"fonts\":[{\"id\":\"3\",\"family\":\"宋体\",\"embedded\":false},"
+              "{\"id\":\"4\",\"family\":\"Embedded \\\"\\\\\",\"embedded\":true}],"
+              "\"media\":1,\"outline\":2,\"dropped\":1,\"pageErrors\":1}\n",
               json.out);
+
+    const ToolRun text = Run("info " + Quoted("doc.ofd"));
+    EXPECT_EQ(0, text.status);
+    EXPECT_NE(std::string::npos, text.out.find("页数：3")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("第2页：100 × 50.5 毫米")) << text.out;
     EXPECT_TRUE(TreeOf(tmp.Path()).empty()) << "the temporary folder is removed";
 }
 
-TEST_F(InfoCommandTest, JsonEscapesHostileNames)
+TEST_F(InfoCommandTest, JsonStaysValidForInvalidUtf8)
 {
     PackageBuilder package;
-    package.AddStandardDocument({""}).AddDir("Doc_0/Pages/Page_1\"\x01\xff/");
+    package.AddStandardDocument({""})
+        .Add("Doc_0/PublicRes.xml", "<Res><Fonts><Font ID=\"1\" FamilyName=\"x\x01\xff\"/></Fonts></Res>");
     ASSERT_TRUE(package.WriteZip(At("odd.ofd")));
     const ToolRun run = Run("info --json " + Quoted("odd.ofd"));
     EXPECT_EQ(0, run.status);
-    EXPECT_NE(std::string::npos, run.out.find("\"Doc_0/Pages/Page_1\\\"\\u0001\xEF\xBF\xBD\"")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("\"family\":\"x\\u0001\xEF\xBF\xBD\"")) << run.out;
 }
 
 TEST_F(InfoCommandTest, RejectsFilesThatAreNotOfdPackages)
@@ -120,7 +137,8 @@ TEST_F(InfoCommandTest, OpensEveryCorpusFile)
     for (const std::string& file : files) {
         const ToolRun run = Run("info --json '" + file + "'");
         EXPECT_EQ(0, run.status) << file << ": " << run.err;
-        EXPECT_NE(std::string::npos, run.out.find("\"folder\":\"Doc_0\"")) << file;
+        EXPECT_EQ(std::string::npos, run.out.find("\"pages\":0,")) << file;
+        EXPECT_NE(std::string::npos, run.out.find("\"dropped\":0,\"pageErrors\":0}")) << file;
     }
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
 }
