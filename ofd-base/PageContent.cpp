@@ -4,32 +4,32 @@
 
 namespace ofdBase {
 
+template <typename T>
+void CT_PageBlock::Add(std::vector<std::shared_ptr<const T>>& kindList, T object)
+{
+    auto shared = std::make_shared<const T>(std::move(object));
+    kindList.push_back(shared);
+    m_ordered.push_back(std::move(shared));
+}
+
 void CT_PageBlock::AddTextObject(TextObject object)
 {
-    auto shared = std::make_shared<const TextObject>(std::move(object));
-    m_texts.push_back(shared);
-    m_ordered.push_back(std::move(shared));
+    Add(m_texts, std::move(object));
 }
 
 void CT_PageBlock::AddPathObject(PathObject object)
 {
-    auto shared = std::make_shared<const PathObject>(std::move(object));
-    m_paths.push_back(shared);
-    m_ordered.push_back(std::move(shared));
+    Add(m_paths, std::move(object));
 }
 
 void CT_PageBlock::AddImageObject(ImageObject object)
 {
-    auto shared = std::make_shared<const ImageObject>(std::move(object));
-    m_images.push_back(shared);
-    m_ordered.push_back(std::move(shared));
+    Add(m_images, std::move(object));
 }
 
 void CT_PageBlock::AddCompositeObject(CompositeObject object)
 {
-    auto shared = std::make_shared<const CompositeObject>(std::move(object));
-    m_composites.push_back(shared);
-    m_ordered.push_back(std::move(shared));
+    Add(m_composites, std::move(object));
 }
 
 bool Content::HasObjects() const

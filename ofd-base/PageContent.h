@@ -26,6 +26,9 @@ public:
     bool IsEmpty() const { return m_ordered.empty(); }
 
 private:
+    template <typename T>
+    void Add(std::vector<std::shared_ptr<const T>>& kindList, T object);
+
     std::vector<std::shared_ptr<const CT_GraphicUnit>> m_ordered;
     std::vector<std::shared_ptr<const TextObject>> m_texts;
     std::vector<std::shared_ptr<const PathObject>> m_paths;
