@@ -3,6 +3,8 @@
 #include "OFDReader.h"
 #include "PackageLoc.h"
 
+#include <algorithm>
+
 namespace {
 
 size_t CountEntries(const std::vector<ofdBase::CT_OutlineElem>& entries)
@@ -22,7 +24,109 @@ void AddFonts(const ofdBase::OFDReader& reader, const ofdBase::CT_Res& res, Docu
     }
 }
 
+std::string LocalName(const std::string& name)
+{
+    const size_t colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// Leaf elements as (name, text); groups such as the buyer and seller are flattened.
+void CollectFields(const ofdBase::Element& element, DocumentReport::Fields& fields)
+{
+    for (const ofdBase::Element& child : element.GetElements()) {
+        if (child.GetElements().empty())
+            fields.emplace_back(LocalName(child.GetName()), child.GetText());
+        else
+            CollectFields(child, fields);
+    }
+}
+
+DocumentReport::InvoiceEntry MakeInvoiceEntry(const ofdBase::OriginalInvoice& invoice)
+{
+    DocumentReport::InvoiceEntry entry;
+    for (const ofdBase::Element& child : invoice.GetElements()) {
+        if (LocalName(child.GetName()) == "GoodsInfos")
+            continue;
+        if (child.GetElements().empty())
+            entry.fields.emplace_back(LocalName(child.GetName()), child.GetText());
+        else
+            CollectFields(child, entry.fields);
+    }
+    for (const ofdBase::FpGoodsInfo& goods : invoice.GetGoodsInfos()) {
+        entry.goods.emplace_back();
+        CollectFields(goods, entry.goods.back());
+    }
+    return entry;
+}
+
+// The page's position in Document.xml's list, 0 when no page has that ID.
+int PageNumberOf(const ofdBase::OFDReader& reader, const std::string& pageId)
+{
+    const auto& pages = reader.GetAllPageAnnot();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].GetID().ToString() == pageId)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+// Index entries for pages the document does not have, or whose file holds nothing, are left out.
+void AddAnnotations(const ofdBase::OFDReader& reader, DocumentReport& report)
+{
+    for (const ofdBase::AnnPage& entry : reader.GetAnnotations().GetPages()) {
+        const auto found = reader.GetPageAnnots().find(entry.GetFileLoc().GetLoc());
+        DocumentReport::AnnotationPage page;
+        page.page = PageNumberOf(reader, entry.GetPageID().ToString());
+        if (found == reader.GetPageAnnots().end() || page.page == 0)
+            continue;
+        for (const ofdBase::Annot& annot : found->second.GetAnnots())
+            page.types.push_back(annot.GetAttribute("Type"));
+        if (!page.types.empty())
+            report.annotations.push_back(page);
+    }
+    std::stable_sort(report.annotations.begin(), report.annotations.end(),
+                     [](const auto& a, const auto& b) { return a.page < b.page; });
+}
+
+void AddAttachments(const ofdBase::OFDReader& reader, DocumentReport& report)
+{
+    for (const ofdBase::CT_Attachment& attachment : reader.GetAttachments().GetAttachments()) {
+        const std::string file = reader.GetAttachmentFile(attachment);
+        report.attachments.push_back({attachment.GetAttachmentName(), attachment.GetFormat(), attachment.GetAttribute("Size"),
+                                      !file.empty() && ofdBase::IsRegularFile(file)});
+    }
+    for (const auto& [path, invoice] : reader.GetInvoices())
+        report.invoices.push_back(MakeInvoiceEntry(invoice));
+}
+
+void AddSignatures(const ofdBase::OFDReader& reader, DocumentReport& report)
+{
+    const auto& nodes = reader.GetSignatures().GetSignatureNodes();
+    const auto& signatures = reader.GetSignatureList();
+    for (size_t i = 0; i < signatures.size() && i < nodes.size(); ++i) {
+        const auto& annots = signatures[i].GetSignedInfo().GetStampAnnots();
+        DocumentReport::SignatureEntry entry;
+        entry.id = nodes[i].GetID();
+        entry.type = nodes[i].GetType();
+        if (!annots.empty()) {
+            entry.pageId = annots.front().GetPageRef().ToString();
+            entry.boundary = annots.front().GetBoundary();
+        }
+        const std::string signedValue = signatures[i].GetSignedValuePath();
+        entry.signedValuePresent = !signedValue.empty() && ofdBase::IsRegularFile(signedValue);
+        report.signatures.push_back(entry);
+    }
+}
+
 }  // namespace
+
+size_t DocumentReport::AnnotationCount() const
+{
+    size_t count = 0;
+    for (const AnnotationPage& page : annotations)
+        count += page.types.size();
+    return count;
+}
 
 DocumentReport MakeDocumentReport(const ofdBase::OFDReader& reader)
 {
@@ -38,5 +142,8 @@ DocumentReport MakeDocumentReport(const ofdBase::OFDReader& reader)
     report.outlineEntries = CountEntries(reader.GetDocument().GetOutlines().GetOutlineElems());
     report.droppedObjects = reader.GetDroppedObjectCount();
     report.pageErrors = reader.GetPageErrorCount();
+    AddAnnotations(reader, report);
+    AddAttachments(reader, report);
+    AddSignatures(reader, report);
     return report;
 }

@@ -136,3 +136,10 @@ JsonWriter& JsonWriter::Raw(const std::string& json)
     m_text += json;
     return *this;
 }
+
+JsonWriter& JsonWriter::RawField(const std::string& key, const std::string& json)
+{
+    Key(key);
+    m_text += json;
+    return *this;
+}

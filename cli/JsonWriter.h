@@ -15,8 +15,9 @@ public:
     JsonWriter& Field(const std::string& key, long long value);
     JsonWriter& Field(const std::string& key, bool value);
     JsonWriter& StringItem(const std::string& value);
-    // An array item that is already JSON text.
+    // An array item, or a field value, that is already JSON text.
     JsonWriter& Raw(const std::string& json);
+    JsonWriter& RawField(const std::string& key, const std::string& json);
     const std::string& Text() const { return m_text; }
 
     static std::string Quote(const std::string& text);

@@ -170,6 +170,14 @@ float TextCode::GetDeltalY_average() const
     return Average(GetDeltalYVec());
 }
 
+void CompositeObject::Init(const std::string& id, const std::string& resourceId, const std::string& boundary,
+                           const std::string& ctm)
+{
+    InitGraphicUnit(boundary.c_str(), ctm.c_str());
+    SetID(id);
+    SetResourceID(ST_RefID::GetInstance(resourceId));
+}
+
 float CT_Text::ConvertToPix(float mm)
 {
     return STBase::ConvertToPix(mm);

@@ -316,6 +316,9 @@ private:
 class CompositeObject : public CT_Composite {
 public:
     std::string GetObjectType() const override { return "CompositeObject"; }
+    // From attribute texts; a boundary that does not parse throws std::invalid_argument.
+    void Init(const std::string& id, const std::string& resourceId, const std::string& boundary,
+              const std::string& ctm);
     const std::string& GetID() const { return m_id; }
     void SetID(const std::string& id) { m_id = id; }
 

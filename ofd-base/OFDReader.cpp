@@ -62,11 +62,14 @@ bool OFDReader::PraseOFD()
     xml.DecodeDocumentXml(m_document);
 
     LoadResources(xml);
+    LoadAnnotations(xml);
+    LoadAttachments(xml);
     m_locator.Init(&m_publicRes, &m_documentRes, &m_document);
     m_locator.SetBasePath(m_docFolder);
     m_locator.SetPackageRoot(m_filePath);
     LoadTemplates(xml);
     LoadPages(xml);
+    LoadSignatures(xml);
     return true;
 }
 
@@ -109,6 +112,80 @@ void OFDReader::LoadResources(const XmlHelper& xml)
     const CT_CommonData& common = m_document.GetCommonData();
     LoadResFiles(xml, common.GetDocumentResList(), "DocumentRes.xml", &XmlHelper::DecodeDocumentResXml, m_documentRes);
     LoadResFiles(xml, common.GetPublicResList(), "PublicRes.xml", &XmlHelper::DecodePublicResXml, m_publicRes);
+}
+
+void OFDReader::LoadAnnotations(XmlHelper xml)
+{
+    const std::string index = Resolve(m_document.GetAnnotationsPath().GetLoc());
+    if (index.empty())
+        return;
+    xml.SetFilePath(index);
+    xml.DecodeAnnotationsXml(m_annotations);
+    for (const AnnPage& entry : m_annotations.GetPages()) {
+        const std::string fileLoc = entry.GetFileLoc().GetLoc();
+        PageAnnot pageAnnot;
+        std::vector<CT_PageBlock> appearances;
+        xml.SetFilePath(ResolveLoc(m_filePath, ParentFolder(index), fileLoc));
+        xml.DecodeAnnotationXml(pageAnnot, &appearances);
+        m_pageAnnots[fileLoc] = pageAnnot;
+        m_annotAppearances[fileLoc] = std::move(appearances);
+    }
+}
+
+void OFDReader::LoadAttachments(XmlHelper xml)
+{
+    const std::string list = Resolve(m_document.GetAttachmentsPath().GetLoc());
+    if (list.empty())
+        return;
+    xml.SetFilePath(list);
+    xml.DecodeAttachments(m_attachments);
+    for (const CT_Attachment& attachment : m_attachments.GetAttachments()) {
+        const std::string path = GetAttachmentFile(attachment);
+        OriginalInvoice invoice;
+        xml.SetFilePath(path);
+        if (attachment.GetFormat() == "xml" && !path.empty() && xml.DecodeAttachmentFile(invoice))
+            m_invoices[path] = invoice;
+    }
+}
+
+// An attachment without a file location (or with an empty one) is listed but has no file.
+std::string OFDReader::GetAttachmentFile(const CT_Attachment& attachment) const
+{
+    if (!attachment.IsElementExist("FileLoc"))
+        return {};
+    const std::string list = Resolve(m_document.GetAttachmentsPath().GetLoc());
+    return ResolveLoc(m_filePath, ParentFolder(list), attachment.GetFileLoc().GetLoc());
+}
+
+// The list file OFD.xml names, or the first file of the Signs folder. Each entry of the
+// list is read from the Signature.xml its BaseLoc names, or else from the Sign_N folder
+// at the entry's position.
+void OFDReader::LoadSignatures(XmlHelper xml)
+{
+    const std::string named = ResolveLoc(m_filePath, m_filePath, m_ofd.GetDocBody().GetSignatures().GetLoc());
+    const std::string listFile =
+        IsRegularFile(named) ? named : ofdPkg::SignsDir(m_docFolder + "/Signs").GetSignaturesXml();
+    if (listFile.empty())
+        return;
+    xml.SetFilePath(listFile);
+    xml.DecodeSignaturesXml(m_signatures);
+    const ofdPkg::SignsDir signFolders(ParentFolder(listFile));
+    const std::vector<SignatureNode> nodes = m_signatures.GetSignatureNodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Signature signature;
+        xml.SetFilePath(SignatureFile(listFile, nodes[i], signFolders.GetSignDir(static_cast<int>(i))));
+        xml.DecodeSignatureXml(signature);
+        m_signatureList.push_back(std::move(signature));
+    }
+}
+
+std::string OFDReader::SignatureFile(const std::string& listFile, const SignatureNode& node,
+                                     const std::string& folderAtPosition) const
+{
+    const std::string named = ResolveLoc(m_filePath, ParentFolder(listFile), node.GetBaseLoc().GetLoc());
+    if (IsRegularFile(named))
+        return named;
+    return folderAtPosition.empty() ? std::string() : ofdPkg::SignDir(folderAtPosition).GetSignature();
 }
 
 void OFDReader::LoadTemplates(const XmlHelper& xml)
@@ -217,6 +294,20 @@ int OFDReader::GetPageIndex(const std::string& pageId) const
             return static_cast<int>(i) + 1;
     }
     return 1;
+}
+
+std::string OFDReader::GetMaxSignID() const
+{
+    return m_signatureList.empty() ? "1" : m_signatures.GetMaxSignID();
+}
+
+std::string OFDReader::GetSignaturesPath() const
+{
+    if (m_signatureList.empty())
+        return {};
+    const std::string loc = m_ofd.GetDocBody().GetSignatures().GetLoc();
+    const size_t slash = loc.rfind('/');
+    return slash == std::string::npos ? loc : loc.substr(0, slash);
 }
 
 std::string OFDReader::GetDocRoot() const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Annotations.h"
+#include "Attachments.h"
 #include "DocumentModel.h"
 #include "PageContent.h"
 #include "ResourceLocator.h"
 #include "Resources.h"
+#include "SignatureModel.h"
 #include "XmlHelper.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,25 @@ public:
     // The full path of the document folder that was loaded.
     const std::string& GetDocumentFolder() const { return m_docFolder; }
 
+    // Annotations: the index, each annotation file's list keyed by the index's FileLoc
+    // text, and for each of those lists the drawing objects of every annotation's appearance.
+    const Annotations& GetAnnotations() const { return m_annotations; }
+    const std::map<std::string, PageAnnot>& GetPageAnnots() const { return m_pageAnnots; }
+    const std::map<std::string, std::vector<CT_PageBlock>>& GetAnnotAppearances() const { return m_annotAppearances; }
+
+    // Attachments, and the invoice data of XML attachments keyed by the file's full path.
+    const Attachments& GetAttachments() const { return m_attachments; }
+    const std::map<std::string, OriginalInvoice>& GetInvoices() const { return m_invoices; }
+    // The full path of an attachment's file; empty when it has no usable location.
+    std::string GetAttachmentFile(const CT_Attachment& attachment) const;
+
+    // Signatures, numbered by their place in the signature list file.
+    const Signatures& GetSignatures() const { return m_signatures; }
+    int GetSignatureCount() const { return static_cast<int>(m_signatureList.size()); }
+    const std::vector<Signature>& GetSignatureList() const { return m_signatureList; }
+    std::string GetMaxSignID() const;
+    std::string GetSignaturesPath() const;
+
     // Pages whose content could not be read (they are in the page list as blank pages),
     // and objects left out because they lacked a required value.
     int GetPageErrorCount() const { return m_pageErrors; }
@@ -70,6 +93,11 @@ private:
     template <typename Res>
     void LoadResFiles(XmlHelper xml, const std::vector<std::string>& named, const char* usual,
                       bool (XmlHelper::*decode)(Res&) const, Res& res) const;
+    void LoadAnnotations(XmlHelper xml);
+    void LoadAttachments(XmlHelper xml);
+    void LoadSignatures(XmlHelper xml);
+    std::string SignatureFile(const std::string& listFile, const SignatureNode& node,
+                              const std::string& folderAtPosition) const;
     void LoadTemplates(const XmlHelper& xml);
     void LoadPages(const XmlHelper& xml);
     void LoadPagesFromDocumentList(const XmlHelper& xml);
@@ -86,6 +114,13 @@ private:
     std::vector<PageElement> m_pages;
     ResourceLocator m_locator;
     std::vector<CT_TemplatePage_Data> m_templates;
+    Annotations m_annotations;
+    std::map<std::string, PageAnnot> m_pageAnnots;
+    std::map<std::string, std::vector<CT_PageBlock>> m_annotAppearances;
+    Attachments m_attachments;
+    std::map<std::string, OriginalInvoice> m_invoices;
+    Signatures m_signatures;
+    std::vector<Signature> m_signatureList;
     std::string m_docFolder;
     int m_pageErrors = 0;
 };

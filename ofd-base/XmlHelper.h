@@ -9,8 +9,19 @@
 #include <tinyxml2.h>
 
 #include <string>
+#include <vector>
 
 namespace ofdBase {
+
+class Annotations;
+class PageAnnot;
+class Attachments;
+class OriginalInvoice;
+class Signatures;
+class Signature;
+class SignedInfo;
+class StampAnnot;
+class References;
 
 // Reads the XML parts of a package into the model. Each Decode call parses the file at
 // the current path anew. Names are matched by their local part, whatever the prefix.
@@ -59,6 +70,26 @@ public:
     void ParseActioNode(const XMLElement* element, CT_Action& action) const;
     void ParseGotoNode(const XMLElement* element, Goto& gotoAction) const;
     void ParseDestNode(const XMLElement* element, CT_Dest& dest) const;
+
+    // Annotation index and one page's annotation file. `appearances`, when given, receives
+    // one block per annotation added: the drawing objects of its appearance.
+    bool DecodeAnnotationsXml(Annotations& annotations) const;
+    bool DecodeAnnotationXml(PageAnnot& pageAnnot, std::vector<CT_PageBlock>* appearances = nullptr) const;
+
+    // Attachment list and one invoice data file
+    bool DecodeAttachments(Attachments& attachments) const;
+    bool DecodeAttachmentFile(OriginalInvoice& invoice) const;
+
+    // Signature files: readers
+    bool DecodeSignaturesXml(Signatures& signatures) const;
+    bool DecodeSignatureXml(Signature& signature) const;
+    bool ParseSignedInfoNode(const XMLElement* element, SignedInfo& info) const;
+    // Signature files: writers. Each builds the whole file, then saves it through a
+    // temporary file renamed over the target; true when saved.
+    bool AppendToOFDXml(const std::string& signaturesLoc) const;
+    bool AddToSignaturesXml(const std::string& baseLoc, const std::string& id, const std::string& type) const;
+    bool CreateSignatureXml(const std::string& folder, const std::string& method, const std::string& dateTime,
+                            const StampAnnot& annot, const References& references) const;
 
 private:
     // Parses the file at the current path; false when it is missing or malformed.

@@ -75,7 +75,8 @@ TEST_F(InfoCommandTest, ReportsTheLoadedDocument)
     EXPECT_EQ("{\"file\":\"" + At("doc.ofd") + "\",\"pages\":3,\"pageSizes\":[[210,297],[100,50.5],[210,297]],"
               "\"templates\":1,\"fonts\":[{\"id\":\"3\",\"family\":\"宋体\",\"embedded\":false},"
               "{\"id\":\"4\",\"family\":\"Embedded \\\"\\\\\",\"embedded\":true}],"
-              "\"media\":1,\"outline\":2,\"dropped\":1,\"pageErrors\":1}\n",
+              "\"media\":1,\"outline\":2,\"dropped\":1,\"pageErrors\":1,\"annotations\":0,\"attachments\":[],"
+              "\"invoices\":[],\"signatures\":[]}\n",
               json.out);
 
     const ToolRun text = Run("info " + Quoted("doc.ofd"));
@@ -129,6 +130,62 @@ TEST_F(InfoCommandTest, WrongUsage)
     }
 }
 
+TEST_F(InfoCommandTest, ReportsAnnotationsAttachmentsInvoicesAndSignatures)
+{
+    const std::string ns = R"( xmlns:ofd="http://www.ofdspec.org/2016")";
+    PackageBuilder package;
+    package.Add("OFD.xml", ofdTest::OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"))
+        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(1, "",
+                                                        "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>"
+                                                        "<ofd:Attachments>Attachs/Attachments.xml</ofd:Attachments>"))
+        .Add("Doc_0/Pages/Page_0/Content.xml", ofdTest::PageContentXml(""))
+        .Add("Doc_0/Annots/Annotations.xml",
+             "<ofd:Annotations" + ns + "><ofd:Page PageID=\"1\"><ofd:FileLoc>a.xml</ofd:FileLoc></ofd:Page>"
+             "<ofd:Page PageID=\"99\"><ofd:FileLoc>b.xml</ofd:FileLoc></ofd:Page></ofd:Annotations>")
+        .Add("Doc_0/Annots/a.xml", "<ofd:PageAnnot" + ns + "><ofd:Annot ID=\"1\" Type=\"Link\"/><ofd:Annot ID=\"2\" Type=\"Stamp\"/></ofd:PageAnnot>")
+        .Add("Doc_0/Attachs/Attachments.xml",
+             "<ofd:Attachments" + ns + "><ofd:Attachment ID=\"1\" Name=\"inv\" Format=\"xml\" Size=\"1.5\"><ofd:FileLoc>inv.xml</ofd:FileLoc></ofd:Attachment>"
+             "<ofd:Attachment Name=\"broken\" Format=\"xml\"/></ofd:Attachments>")
+        .Add("Doc_0/Attachs/inv.xml",
+             "<fp:eInvoice xmlns:fp=\"urn:x\"><fp:InvoiceCode>0320</fp:InvoiceCode><fp:Buyer><fp:BuyerName>甲</fp:BuyerName></fp:Buyer>"
+             "<fp:GoodsInfos><fp:GoodsInfo><fp:Item>纸</fp:Item><fp:Amount>9.00</fp:Amount></fp:GoodsInfo></fp:GoodsInfos></fp:eInvoice>")
+        .Add("Doc_0/Signs/Signatures.xml",
+             "<ofd:Signatures" + ns + "><ofd:MaxSignId>2</ofd:MaxSignId><ofd:Signature ID=\"1\" Type=\"Seal\" BaseLoc=\"Sign_0/Signature.xml\"/></ofd:Signatures>")
+        .Add("Doc_0/Signs/Sign_0/Signature.xml",
+             "<ofd:Signature" + ns + "><ofd:SignedInfo><ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod>"
+             "<ofd:SignatureDateTime>2024</ofd:SignatureDateTime><ofd:References CheckMethod=\"SM3\"><ofd:Reference FileRef=\"/OFD.xml\">"
+             "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References>"
+             "<ofd:StampAnnot ID=\"1\" PageRef=\"1\" Boundary=\"10 20 40 40\"/></ofd:SignedInfo>"
+             "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>")
+        .Add("Doc_0/Signs/Sign_0/SignedValue.dat", "value");
+    ASSERT_TRUE(package.WriteZip(At("extras.ofd")));
+    const ToolRun run = Run("info --json " + Quoted("extras.ofd"));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("\"annotations\":2,\"attachments\":[{\"name\":\"inv\",\"format\":\"xml\",\"size\":1.500000},"
+                           "{\"name\":\"broken\",\"format\":\"xml\",\"size\":-1.000000}],"
+                           "\"invoices\":[{\"InvoiceCode\":\"0320\",\"BuyerName\":\"甲\",\"goods\":[{\"Item\":\"纸\",\"Amount\":\"9.00\"}]}],"
+                           "\"signatures\":[{\"id\":\"1\",\"type\":\"Seal\",\"pageId\":\"1\",\"boundary\":[10,20,40,40]}]}"))
+        << run.out;
+    const ToolRun text = Run("info " + Quoted("extras.ofd"));
+    EXPECT_NE(std::string::npos, text.out.find("第1页：2 个（Link, Stamp）")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("签名值文件存在")) << text.out;
+}
+
+TEST_F(InfoCommandTest, ReportsCorpusInvoiceAndAttachmentsAsWritten)
+{
+    const std::string dir = std::string(SOLVANE_CORPUS_DIR) + "/ofd/";
+    if (ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR).empty())
+        GTEST_SKIP() << "corpus not present";
+    const ToolRun invoice = Run("info --json '" + dir + "keyword2.ofd'");
+    for (const char* field : {"\"name\":\"original_invoice\",\"format\":\"xml\"", "\"InvoiceCode\":\"032001600511\"",
+                              "\"InvoiceNo\":\"31471858\"", "\"BuyerName\":\"上海后衍品牌管理有限公司钟楼分公司\"",
+                              "\"TaxInclusiveTotalAmount\":\"200.00\"", "\"Item\":\"*印刷品*POP制作费\""})
+        EXPECT_NE(std::string::npos, invoice.out.find(field)) << field;
+    const ToolRun attachment = Run("info --json '" + dir + "AddAttachment.ofd'");
+    EXPECT_NE(std::string::npos, attachment.out.find("{\"name\":\"Gao\",\"format\":\"\",\"size\":35.638672}")) << attachment.out;
+}
+
 TEST_F(InfoCommandTest, OpensEveryCorpusFile)
 {
     const auto files = ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR);
@@ -138,7 +195,7 @@ TEST_F(InfoCommandTest, OpensEveryCorpusFile)
         const ToolRun run = Run("info --json '" + file + "'");
         EXPECT_EQ(0, run.status) << file << ": " << run.err;
         EXPECT_EQ(std::string::npos, run.out.find("\"pages\":0,")) << file;
-        EXPECT_NE(std::string::npos, run.out.find("\"dropped\":0,\"pageErrors\":0}")) << file;
+        EXPECT_NE(std::string::npos, run.out.find("\"dropped\":0,\"pageErrors\":0,")) << file;
     }
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
 }

@@ -364,6 +364,66 @@ TEST_F(DocumentLoaderTest, PageAreaWithOnlyAPhysicalBox)
     EXPECT_EQ("0 0 210 297", area.GetPhysicalBox().ToString());
 }
 
+TEST_F(DocumentLoaderTest, InvoicesComeFromXmlAttachmentsOnly)
+{
+    const std::string ns = R"( xmlns:ofd="http://www.ofdspec.org/2016")";
+    const std::string invoice = "<eInvoice><InvoiceNo>1</InvoiceNo></eInvoice>";
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", DocumentXml(1, "", "<ofd:Attachments>Attachs/Attachments.xml</ofd:Attachments>"))
+        .Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(kText))
+        .Add("Doc_0/Attachs/Attachments.xml",
+             "<ofd:Attachments" + ns + ">"
+             "<ofd:Attachment Format=\"xml\"><ofd:FileLoc>invoice.xml</ofd:FileLoc></ofd:Attachment>"
+             "<ofd:Attachment Format=\"XML\"><ofd:FileLoc>upper.xml</ofd:FileLoc></ofd:Attachment>"
+             "<ofd:Attachment Format=\"xml\"/><ofd:Attachment Format=\"xml\"><ofd:FileLoc/></ofd:Attachment>"
+             "<ofd:Attachment Format=\"xml\"><ofd:FileLoc>../../../outside.xml</ofd:FileLoc></ofd:Attachment>"
+             "</ofd:Attachments>")
+        .Add("Doc_0/Attachs/invoice.xml", invoice)
+        .Add("Doc_0/Attachs/upper.xml", invoice);
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ(5u, doc.GetAttachments().GetAttachments().size());
+    ASSERT_EQ(1u, doc.GetInvoices().size());
+    EXPECT_EQ(folder->Path() + "/Doc_0/Attachs/invoice.xml", doc.GetInvoices().begin()->first);
+    EXPECT_EQ("1", doc.GetInvoices().begin()->second.GetInvoiceNO());
+}
+
+TEST_F(DocumentLoaderTest, SignaturesFollowTheirList)
+{
+    const std::string ns = R"( xmlns:ofd="http://www.ofdspec.org/2016")";
+    const auto signature = [&](const char* id) {
+        return "<ofd:Signature" + ns + "><ofd:SignedInfo><ofd:SignatureMethod>m</ofd:SignatureMethod>"
+               "<ofd:SignatureDateTime>t</ofd:SignatureDateTime><ofd:References><ofd:Reference FileRef=\"/OFD.xml\">"
+               "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References><ofd:StampAnnot ID=\"" + std::string(id)
+             + "\" PageRef=\"1\" Boundary=\"0 0 1 1\"/></ofd:SignedInfo><ofd:SignedValue>v.dat</ofd:SignedValue></ofd:Signature>";
+    };
+    const auto signatureIds = [](const OFDReader& doc) {
+        std::vector<std::string> ids;
+        for (const Signature& s : doc.GetSignatureList())
+            ids.push_back(s.GetSignedInfo().GetStampAnnots().empty() ? "" : s.GetSignedInfo().GetStampAnnots()[0].GetID());
+        return ids;
+    };
+    PackageBuilder package;
+    package.AddStandardDocument({kText})
+        .Add("Doc_0/Signs/Signatures.xml",
+             "<ofd:Signatures" + ns + "><ofd:MaxSignId>4</ofd:MaxSignId>"
+             "<ofd:Signature ID=\"1\" BaseLoc=\"Sign_1/Signature.xml\"/><ofd:Signature ID=\"2\" BaseLoc=\"Missing/Signature.xml\"/>"
+             "<ofd:Signature ID=\"3\" BaseLoc=\"Gone/Signature.xml\"/></ofd:Signatures>")
+        .Add("Doc_0/Signs/Sign_0/Signature.xml", signature("zero"))
+        .Add("Doc_0/Signs/Sign_1/Signature.xml", signature("one"));
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ((std::vector<std::string>{"one", "one", ""}), signatureIds(doc))
+        << "BaseLoc is followed; a missing file falls back to the Sign_N folder at the same place, if any";
+    EXPECT_EQ("4", doc.GetMaxSignID());
+
+    PackageBuilder unlisted;
+    unlisted.AddStandardDocument({kText}).Add("Doc_0/Signs/Sign_0/Signature.xml", signature("zero"));
+    const OFDReader& none = Load(unlisted);
+    EXPECT_EQ(0, none.GetSignatureCount()) << "signature folders without a list file are not signatures";
+    EXPECT_EQ("1", none.GetMaxSignID());
+    EXPECT_EQ("", none.GetSignaturesPath());
+}
+
 TEST(DocumentLoaderCorpusTest, EveryCorpusFileLoadsItsListedPages)
 {
     const std::map<std::string, int> expectedPages = {

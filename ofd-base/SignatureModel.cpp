@@ -1,0 +1,79 @@
+#include "SignatureModel.h"
+
+#include <algorithm>
+
+namespace ofdBase {
+
+namespace {
+
+std::string OrEmpty(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+}  // namespace
+
+SignatureNode::SignatureNode(const std::string& id, const std::string& type, const std::string& baseLoc)
+    : m_id(id), m_type(type), m_baseLoc(baseLoc)
+{
+}
+
+void Provider::Init(const std::string& providerName, const std::string& version, const std::string& company)
+{
+    m_providerName = providerName;
+    m_version = version;
+    m_company = company;
+}
+
+Reference::Reference(const std::string& fileRef, const std::string& checkValue)
+    : m_fileRef(fileRef), m_checkValue(checkValue)
+{
+}
+
+bool References::HasFile(const std::string& name) const
+{
+    return !name.empty() && std::any_of(m_references.begin(), m_references.end(), [&name](const Reference& r) {
+               return r.GetFileRef().GetLoc() == name;
+           });
+}
+
+void StampAnnot::Init(const char* id, const char* pageRef, const char* boundary, const char* clip)
+{
+    // Both boxes are parsed before anything is stored, so a throw leaves the annotation as it was.
+    const ST_Box boundaryBox(OrEmpty(boundary));
+    const ST_Box clipBox(OrEmpty(clip));
+    m_id = OrEmpty(id);
+    m_pageRef = ST_RefID::GetInstance(OrEmpty(pageRef));
+    m_boundary = boundaryBox;
+    m_clip = clipBox;
+    m_boundaryStr = OrEmpty(boundary);
+}
+
+void SignedInfo::Init(const Provider& provider, const std::string& signatureMethod,
+                      const std::string& signatureDateTime, const References& references, const Seal& seal)
+{
+    m_provider = provider;
+    m_signatureMethod = signatureMethod;
+    m_signatureDateTime = signatureDateTime;
+    m_references = references;
+    m_seal = seal;
+}
+
+void Signature::Init(const SignedInfo& signedInfo, const std::string& signedValue)
+{
+    m_signedInfo = signedInfo;
+    m_signedValue = ST_Loc(signedValue);
+}
+
+void Signature::SetAbsPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    m_folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Signature::GetSignedValuePath() const
+{
+    return m_folder + m_signedValue.GetFileName();
+}
+
+}  // namespace ofdBase

@@ -1,0 +1,310 @@
+#include "SignatureModel.h"
+#include "STBase.h"
+#include "XmlHelper.h"
+#include "XmlNames.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+
+namespace ofdBase {
+
+using namespace xml;
+
+namespace {
+
+const char* const kOfdNamespace = "http://www.ofdspec.org/2016";
+
+// Finders work on const elements; the documents edited here are our own, non-const ones.
+XMLElement* Editable(const XMLElement* element)
+{
+    return const_cast<XMLElement*>(element);
+}
+
+// The root element's namespace prefix with its colon ("ofd:", another one, or empty for a
+// default namespace), so that added elements stay in the namespace the file already uses.
+std::string RootPrefix(const tinyxml2::XMLDocument& doc)
+{
+    const char* name = doc.RootElement()->Name();
+    return std::string(name, LocalName(name));
+}
+
+const XMLElement* MaxIdElement(const XMLElement* root)
+{
+    const XMLElement* maxId = FirstChild(root, "MaxSignId");
+    return maxId ? maxId : FirstChild(root, "MaxSignID");
+}
+
+// The ID after a max-ID text; such texts may begin with "s". False for anything but a
+// whole non-negative number whose successor fits an int.
+bool NextId(const std::string& maxId, int& next)
+{
+    const char* const blanks = " \t\r\n";
+    std::string number = maxId;
+    number.erase(0, number.find_first_not_of(blanks));
+    number.erase(number.find_last_not_of(blanks) + 1);
+    if (!number.empty() && number[0] == 's')
+        number.erase(0, 1);
+    try {
+        const int value = STBase::ParseInt(number);
+        if (value < 0 || value == INT_MAX)
+            return false;
+        next = value + 1;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ReadReferences(const XMLElement* element, References& references)
+{
+    const XMLElement* first = FirstChild(element, "Reference");
+    if (!first)
+        return false;
+    references.SetCheckMethod(AttrOr(element, "CheckMethod"));
+    for (const XMLElement* e = first; e; e = NextSibling(e, "Reference")) {
+        if (const XMLElement* checkValue = FirstChild(e, "CheckValue"))
+            references.AddReference(Reference(AttrOr(e, "FileRef"), Text(checkValue)));
+    }
+    return true;
+}
+
+bool ReadStampAnnot(const XMLElement* element, StampAnnot& annot)
+{
+    if (!element)
+        return false;
+    try {
+        annot.Init(Attr(element, "ID"), Attr(element, "PageRef"), Attr(element, "Boundary"), Attr(element, "Clip"));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// An absent seal element leaves the location empty; a present one must name it.
+bool ReadSeal(const XMLElement* element, Seal& seal)
+{
+    if (!element)
+        return true;
+    const XMLElement* baseLoc = FirstChild(element, "BaseLoc");
+    if (!baseLoc)
+        return false;
+    seal.SetBaseLoc(Text(baseLoc));
+    return true;
+}
+
+bool IsAbsent(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The process umask, read without umask(2), which would change it for every thread meanwhile.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+// A replaced file keeps its mode; a new one gets what creating it directly would give.
+mode_t ModeFor(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+// Writes `doc` into a temporary file beside `path` and renames it over `path` once it is
+// complete on disk, so that the target is either replaced whole or left untouched.
+bool SaveReplacing(tinyxml2::XMLDocument& doc, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return false;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    bool ok = fchmod(fd, ModeFor(path)) == 0;
+    ok = ok && doc.SaveFile(file) == tinyxml2::XML_SUCCESS;
+    // The printer does not report failed writes; the stream's error flag does.
+    ok = ok && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+// A new document: the XML declaration and a root element in the OFD namespace.
+XMLElement* NewRoot(tinyxml2::XMLDocument& doc, const char* name)
+{
+    doc.InsertFirstChild(doc.NewDeclaration());
+    XMLElement* root = doc.NewElement(name);
+    root->SetAttribute("xmlns:ofd", kOfdNamespace);
+    doc.InsertEndChild(root);
+    return root;
+}
+
+// Sets the max-ID element to the max ID + 1. A list without one gets "MaxSignId" as its first
+// child, taking the ID being added as the max ID. False, with nothing changed, for a max ID
+// that is not a number.
+bool RaiseMaxId(tinyxml2::XMLDocument& doc, const std::string& id)
+{
+    XMLElement* root = doc.RootElement();
+    XMLElement* maxId = Editable(MaxIdElement(root));
+    int next = 0;
+    if (!NextId(maxId ? Text(maxId) : id, next))
+        return false;
+    if (!maxId) {
+        maxId = doc.NewElement((RootPrefix(doc) + "MaxSignId").c_str());
+        root->InsertFirstChild(maxId);
+    }
+    maxId->SetText(std::to_string(next).c_str());
+    return true;
+}
+
+void AppendSignedFiles(XMLElement* signedInfo, const References& references)
+{
+    XMLElement* list = signedInfo->InsertNewChildElement("ofd:References");
+    list->SetAttribute("CheckMethod", references.GetCheckMethod().c_str());
+    for (const Reference& reference : references.GetReferences()) {
+        XMLElement* entry = list->InsertNewChildElement("ofd:Reference");
+        entry->SetAttribute("FileRef", reference.GetFileRef().GetLoc().c_str());
+        entry->InsertNewChildElement("ofd:CheckValue")->SetText(reference.GetCheckValue().c_str());
+    }
+}
+
+void AppendSignedInfo(XMLElement* root, const std::string& folder, const std::string& method,
+                      const std::string& dateTime, const StampAnnot& annot, const References& references)
+{
+    XMLElement* signedInfo = root->InsertNewChildElement("ofd:SignedInfo");
+    XMLElement* provider = signedInfo->InsertNewChildElement("ofd:Provider");
+    provider->SetAttribute("Company", "QVRA");
+    provider->SetAttribute("ProviderName", "SolvaneReader");
+    provider->SetAttribute("Version", "1.0");
+    signedInfo->InsertNewChildElement("ofd:SignatureMethod")->SetText(method.c_str());
+    signedInfo->InsertNewChildElement("ofd:SignatureDateTime")->SetText(dateTime.c_str());
+    AppendSignedFiles(signedInfo, references);
+    XMLElement* stamp = signedInfo->InsertNewChildElement("ofd:StampAnnot");
+    stamp->SetAttribute("Boundary", annot.GetBoundary().ToString().c_str());
+    stamp->SetAttribute("ID", annot.GetID().c_str());
+    stamp->SetAttribute("PageRef", annot.GetPageRef().ToString().c_str());
+    XMLElement* seal = signedInfo->InsertNewChildElement("ofd:Seal");
+    seal->InsertNewChildElement("ofd:BaseLoc")->SetText((folder + "/Seal.esl").c_str());
+}
+
+}  // namespace
+
+bool XmlHelper::DecodeSignaturesXml(Signatures& signatures) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load(doc))
+        return false;
+    const XMLElement* root = doc.RootElement();
+    const XMLElement* maxId = MaxIdElement(root);
+    if (!maxId)
+        return false;
+    signatures.SetMaxSignID(Text(maxId));
+    const XMLElement* first = FirstChild(root, "Signature");
+    for (const XMLElement* e = first; e; e = NextSibling(e, "Signature")) {
+        if (HasAttr(e, "BaseLoc"))
+            signatures.AddSignatureNode(SignatureNode(AttrOr(e, "ID"), AttrOr(e, "Type"), AttrOr(e, "BaseLoc")));
+    }
+    return first != nullptr;
+}
+
+bool XmlHelper::DecodeSignatureXml(Signature& signature) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load(doc))
+        return false;
+    const XMLElement* root = doc.RootElement();
+    SignedInfo info;
+    if (!ParseSignedInfoNode(FirstChild(root, "SignedInfo"), info))
+        return false;
+    const XMLElement* signedValue = FirstChild(root, "SignedValue");
+    if (!signedValue)
+        return false;
+    signature.Init(info, Text(signedValue));
+    signature.SetAbsPath(m_path);
+    return true;
+}
+
+bool XmlHelper::ParseSignedInfoNode(const XMLElement* element, SignedInfo& info) const
+{
+    if (!element)
+        return false;
+    Provider provider;
+    if (const XMLElement* e = FirstChild(element, "Provider"))
+        provider.Init(AttrOr(e, "ProviderName"), AttrOr(e, "Version"), AttrOr(e, "Company"));
+    const XMLElement* method = FirstChild(element, "SignatureMethod");
+    const XMLElement* dateTime = FirstChild(element, "SignatureDateTime");
+    References references;
+    StampAnnot annot;
+    Seal seal;
+    if (!method || !dateTime || !ReadReferences(FirstChild(element, "References"), references)
+        || !ReadStampAnnot(FirstChild(element, "StampAnnot"), annot) || !ReadSeal(FirstChild(element, "Seal"), seal))
+        return false;
+    info.Init(provider, Text(method), Text(dateTime), references, seal);
+    info.AddStampAnnot(annot);
+    return true;
+}
+
+bool XmlHelper::AppendToOFDXml(const std::string& signaturesLoc) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load(doc))
+        return false;
+    XMLElement* body = Editable(FirstChild(doc.RootElement(), "DocBody"));
+    if (!body || FirstChild(body, "Signatures"))
+        return false;
+    body->InsertNewChildElement((RootPrefix(doc) + "Signatures").c_str())->SetText(signaturesLoc.c_str());
+    return SaveReplacing(doc, m_path);
+}
+
+bool XmlHelper::AddToSignaturesXml(const std::string& baseLoc, const std::string& id, const std::string& type) const
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (IsAbsent(m_path))
+        NewRoot(doc, "ofd:Signatures");
+    else if (!Load(doc))
+        return false;
+    if (!RaiseMaxId(doc, id))
+        return false;
+    XMLElement* node = doc.RootElement()->InsertNewChildElement((RootPrefix(doc) + "Signature").c_str());
+    node->SetAttribute("BaseLoc", baseLoc.c_str());
+    node->SetAttribute("ID", id.c_str());
+    node->SetAttribute("Type", type.c_str());
+    return SaveReplacing(doc, m_path);
+}
+
+bool XmlHelper::CreateSignatureXml(const std::string& folder, const std::string& method, const std::string& dateTime,
+                                   const StampAnnot& annot, const References& references) const
+{
+    if (!IsAbsent(m_path))
+        return false;
+    tinyxml2::XMLDocument doc;
+    XMLElement* root = NewRoot(doc, "ofd:Signature");
+    AppendSignedInfo(root, folder, method, dateTime, annot, references);
+    root->InsertNewChildElement("ofd:SignedValue")->SetText((folder + "/SignedValue.dat").c_str());
+    return SaveReplacing(doc, m_path);
+}
+
+}  // namespace ofdBase
