@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
+
+#include "FolderListing.h"
 
 namespace ofdBase {
 
@@ -63,6 +67,50 @@ std::string ParentFolder(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The entry of `folder` named `name` ignoring case; empty when none.
+std::string MatchInFolder(const std::string& folder, const std::string& name)
+{
+    ofdZlib::FolderListing listing;
+    if (!ofdZlib::ListFolder(folder, listing))
+        return {};
+    const std::string wanted = Lower(name);
+    for (const auto* names : {&listing.dirs, &listing.files}) {
+        for (const std::string& entry : *names) {
+            if (Lower(entry) == wanted)
+                return entry;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string FindIgnoringCase(const std::string& packageRoot, const std::string& path)
+{
+    if (path.compare(0, packageRoot.size(), packageRoot) != 0)
+        return {};
+    std::vector<std::string> segments;
+    if (!AppendSegments(path.substr(packageRoot.size()), 0, segments))
+        return {};
+    std::string found = packageRoot;
+    for (const std::string& segment : segments) {
+        const std::string entry = MatchInFolder(found, segment);
+        if (entry.empty())
+            return {};
+        found += "/" + entry;
+    }
+    return IsRegularFile(found) ? found : std::string();
 }
 
 bool IsRegularFile(const std::string& path)

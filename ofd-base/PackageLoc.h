@@ -15,4 +15,8 @@ std::string ParentFolder(const std::string& path);
 
 bool IsRegularFile(const std::string& path);
 
+// The file below `packageRoot` whose path matches `path` letter for letter ignoring case,
+// as packages made on case-blind systems expect; empty when there is none.
+std::string FindIgnoringCase(const std::string& packageRoot, const std::string& path);
+
 }  // namespace ofdBase

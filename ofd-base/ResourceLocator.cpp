@@ -46,9 +46,16 @@ std::string ResourceLocator::PathOf(const std::string& resFolder, const std::str
     const std::string declared = resFolder.empty() ? std::string() : ResolveLoc(m_root, resFolder, fileText);
     // `legacy` is "/Res/..." below the document folder, not a location from the package root.
     const std::string inRes = ResolveLoc(m_root, m_basePath, legacy.substr(1));
-    if (!declared.empty() && (IsRegularFile(declared) || !IsRegularFile(inRes)))
-        return declared;
-    return inRes;
+    for (const std::string& candidate : {declared, inRes}) {
+        if (!candidate.empty() && IsRegularFile(candidate))
+            return candidate;
+    }
+    for (const std::string& candidate : {declared, inRes}) {
+        const std::string found = candidate.empty() ? std::string() : FindIgnoringCase(m_root, candidate);
+        if (!found.empty())
+            return found;
+    }
+    return declared.empty() ? inRes : declared;
 }
 
 std::string ResourceLocator::GetFontFile(const char* fontId) const

@@ -21,6 +21,8 @@ public:
     std::string GetFontFile(const char* fontId) const;
     bool GetFontInfo(const char* fontId, Font& out) const;
     std::string GetMediaFile(const char* mediaId) const;
+    // The medium with that ID; null when there is none.
+    const CT_MultiMedia* GetMedia(const char* mediaId) const { return FindMedia(mediaId); }
     std::string GetPageContent(size_t index) const;
     const CT_DrawParam* GetDrawParam(const std::string& id) const;
     const CT_ColorSpace* GetColorSpace(const std::string& id) const;

@@ -137,7 +137,8 @@ bool XmlHelper::ParsePathBody(const XMLElement* element, CT_Path& path) const
     ParseColorNode(FirstChild(element, "StrokeColor"), stroke);
     path.SetStrokeColor(stroke);
     path.SetAbbreviatedData(ChildText(element, "AbbreviatedData"));
-    path.SetStroke(Flag(element, "Stroke"));
+    // A path is stroked and not filled unless it says otherwise.
+    path.SetStroke(STBase::ToBoolen(AttrOr(element, "Stroke", "true")));
     path.SetFill(Flag(element, "Fill"));
     path.SetRule(AttrOr(element, "Rule"));
     return true;
