@@ -1,0 +1,16 @@
+#include "Ctm.h"
+
+namespace ofdRender {
+
+QTransform CtmOf(const ofdBase::ST_Array& ctm)
+{
+    try {
+        const std::vector<float> m = ctm.ToCtm();
+        if (m.size() == 6)
+            return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    } catch (const std::exception&) {
+    }
+    return QTransform();
+}
+
+}  // namespace ofdRender

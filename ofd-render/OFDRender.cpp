@@ -1,0 +1,151 @@
+#include "OFDRender.h"
+
+#include "ImagePainter.h"
+#include "PageDrawer.h"
+#include "PackageLoc.h"
+#include "STBase.h"
+
+#include <QPainter>
+
+namespace ofdRender {
+
+namespace {
+
+// Pages beyond this many pixels are refused rather than allocated.
+constexpr double kMaxPagePixels = 400.0e6;
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string base = name.substr(0, name.find('.'));
+    return base.empty() ? "document" : base;
+}
+
+}  // namespace
+
+int OFDRender::OpenFile(const std::string& path)
+{
+    const std::string folder = m_tempFolder + BaseName(path);
+    if (!ofdBase::OFDReader::UnZip(path, folder))
+        return -1;
+    auto reader = std::make_unique<ofdBase::OFDReader>(folder);
+    ofdBase::OFDReader::SetFileZoomLevel(1.0f);
+    reader->PraseOFD();
+    m_reader = std::move(reader);
+    m_media.Clear();
+    return 0;
+}
+
+int OFDRender::GetPageCount() const
+{
+    return m_reader ? m_reader->GetPageCount() : 0;
+}
+
+ofdBase::ST_Box OFDRender::GetPageSize(int index) const
+{
+    return m_reader ? m_reader->GetPageSize(static_cast<unsigned>(index)) : ofdBase::ST_Box("0 0 0 0");
+}
+
+void OFDRender::SetZoomLevel(float zoom)
+{
+    m_zoomLevel = zoom;
+    ofdBase::OFDReader::SetFileZoomLevel(zoom);
+}
+
+QImage OFDRender::RenderPage(int index)
+{
+    if (!m_reader)
+        return QImage();
+    const ofdBase::ST_Box size = m_reader->GetPageSize(static_cast<unsigned>(index));
+    const double width = size.GetWidth();
+    const double height = size.GetHeight();
+    if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
+        return QImage();
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const double pixelsPerMm = ofdBase::STBase::ConvertToPix(1.0f);
+    painter.scale(pixelsPerMm, pixelsPerMm);
+    painter.translate(-size.GetRawLX(), -size.GetRawLY());
+    const RenderContext context(*m_reader, m_media);
+    PageDrawer(context).DrawPageElement(painter, m_reader->GetPageInfo(static_cast<unsigned>(index)));
+    DrawSeals(painter, index);
+    DrawAnnotations(painter, index);
+    painter.end();
+    return image;
+}
+
+void OFDRender::DrawSeals(QPainter& painter, int index) const
+{
+    const RenderContext context(*m_reader, const_cast<MediaCache&>(m_media));
+    const ImagePainter images(context);
+    for (const ofdBase::Signature& signature : m_reader->GetSignatureList()) {
+        for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
+            QImage picture;
+            if (m_reader->GetPageIndex(stamp.GetPageRef().ToString()) == index + 1
+                && GetStampImage(signature.GetSignedValuePath(), picture))
+                images.DrawStamp(painter, stamp.GetBoundary(), picture);
+        }
+    }
+}
+
+bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& picture) const
+{
+    return !signedValuePath.empty() && m_sealPictures && m_sealPictures(signedValuePath, picture);
+}
+
+void OFDRender::DrawAnnotations(QPainter& painter, int index) const
+{
+    const RenderContext context(*m_reader, const_cast<MediaCache&>(m_media));
+    const PageDrawer drawer(context);
+    for (const ofdBase::AnnPage& entry : m_reader->GetAnnotations().GetPages()) {
+        if (m_reader->GetPageIndex(entry.GetPageID().ToString()) != index + 1)
+            continue;
+        const std::string fileLoc = entry.GetFileLoc().GetLoc();
+        const auto annots = m_reader->GetPageAnnots().find(fileLoc);
+        const auto blocks = m_reader->GetAnnotAppearances().find(fileLoc);
+        if (annots == m_reader->GetPageAnnots().end() || blocks == m_reader->GetAnnotAppearances().end())
+            continue;
+        const std::vector<ofdBase::Annot> list = annots->second.GetAnnots();
+        for (size_t i = 0; i < list.size() && i < blocks->second.size(); ++i) {
+            if (!list[i].GetVisible())
+                continue;
+            const ofdBase::ST_Box box = list[i].GetAppearance().GetBoundary();
+            painter.save();
+            painter.setClipRect(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight()),
+                                Qt::IntersectClip);
+            painter.translate(box.GetRawLX(), box.GetRawLY());
+            drawer.DrawBlock(painter, blocks->second[i].GetvecGraphicUnit(), 0);
+            painter.restore();
+        }
+    }
+}
+
+void OFDRender::UpdateOFDReader()
+{
+    if (!m_reader)
+        return;
+    const std::string folder = m_reader->GetFilePath();
+    m_reader = std::make_unique<ofdBase::OFDReader>(folder);
+    m_reader->PraseOFD();
+    m_media.Clear();
+}
+
+void OFDRender::CloseFile()
+{
+    if (m_reader)
+        m_reader->Close();
+}
+
+void OFDRender::Dispose()
+{
+    m_reader.reset();
+    m_media.Clear();
+}
+
+}  // namespace ofdRender

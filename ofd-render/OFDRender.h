@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MediaCache.h"
+#include "OFDReader.h"
+
+#include <QImage>
+
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ofdRender {
+
+// Opens one document and turns its pages into images: a white page, the templates
+// beneath it, every layer, the seals of its signatures and its annotations on top.
+class OFDRender {
+public:
+    OFDRender() = default;
+
+    // Folder that receives extracted packages.
+    void SetTempFloder(const std::string& folder) { m_tempFolder = folder + "/"; }
+    // 0 on success, -1 when the package cannot be extracted.
+    int OpenFile(const std::string& path);
+    int GetPageCount() const;
+    ofdBase::ST_Box GetPageSize(int index) const;
+    // Sets the process-wide zoom (pixels per millimetre = zoom × 72 / 25.4).
+    void SetZoomLevel(float zoom);
+    // A null image when the page is too large to allocate. Throws "index is out of Range".
+    QImage RenderPage(int index);
+    ofdBase::OFDReader* GetOFDReader() const { return m_reader.get(); }
+    void UpdateOFDReader();
+    void CloseFile();
+    void Dispose();
+
+    // Reads the picture of a seal from a signed-value file; seals are drawn once one is set.
+    // Pictures are images, not pixmaps, because pages render away from the GUI thread.
+    using SealPictureSource = std::function<bool(const std::string& signedValuePath, QImage& picture)>;
+    void SetSealPictureSource(SealPictureSource source) { m_sealPictures = std::move(source); }
+
+private:
+    void DrawSeals(class QPainter& painter, int index) const;
+    void DrawAnnotations(class QPainter& painter, int index) const;
+    bool GetStampImage(const std::string& signedValuePath, QImage& picture) const;
+
+    std::string m_tempFolder;
+    std::unique_ptr<ofdBase::OFDReader> m_reader;
+    float m_zoomLevel = 1.0f;
+    MediaCache m_media;
+    SealPictureSource m_sealPictures;
+};
+
+}  // namespace ofdRender

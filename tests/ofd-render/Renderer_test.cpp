@@ -1,0 +1,306 @@
+#include "OFDRender.h"
+#include "PackageBuilder.h"
+#include "PathData.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using ofdTest::DocumentXml;
+using ofdTest::OfdXml;
+using ofdTest::PackageBuilder;
+using ofdTest::PageContentXml;
+
+namespace {
+
+// At this zoom one millimetre is two pixels, so probes are easy to place.
+const float kTwoPixelsPerMm = static_cast<float>(2 * 25.4 / 72);
+
+const std::string kNs = R"( xmlns:ofd="http://www.ofdspec.org/2016")";
+
+std::string Path(const std::string& attributes, const std::string& data, const std::string& children = "")
+{
+    return "<ofd:PathObject ID=\"1\" " + attributes + ">" + children + "<ofd:AbbreviatedData>" + data
+         + "</ofd:AbbreviatedData></ofd:PathObject>";
+}
+
+const std::string kRed = R"(<ofd:FillColor Value="255 0 0"/>)";
+
+std::string Png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    // A 100 × 100 mm page holding `objects`, with extra package entries and CommonData.
+    QImage Render(const std::string& pageXml, PackageBuilder package = PackageBuilder(), const std::string& commonData = "",
+                  float zoom = kTwoPixelsPerMm)
+    {
+        package.Add("OFD.xml", OfdXml())
+            .Add("Doc_0/Document.xml",
+                 DocumentXml(1, "<ofd:DocumentRes>DocumentRes.xml</ofd:DocumentRes><ofd:PublicRes>PublicRes.xml</ofd:PublicRes>" + commonData))
+            .Add("Doc_0/Pages/Page_0/Content.xml", pageXml);
+        const std::string file = scratch.Path() + "/doc" + std::to_string(++documents) + ".ofd";
+        EXPECT_TRUE(package.WriteZip(file));
+        ofdRender::OFDRender render;
+        render.SetTempFloder(scratch.Path());
+        EXPECT_EQ(0, render.OpenFile(file));
+        render.SetZoomLevel(zoom);
+        QImage image = render.RenderPage(0);
+        render.CloseFile();
+        render.Dispose();
+        return image;
+    }
+
+    static std::string Page(const std::string& objects, const std::string& extra = "")
+    {
+        return "<ofd:Page" + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 100 100</ofd:PhysicalBox></ofd:Area>" + extra
+             + "<ofd:Content><ofd:Layer ID=\"2\">" + objects + "</ofd:Layer></ofd:Content></ofd:Page>";
+    }
+
+    // The colour at a point given in millimetres.
+    static QColor At(const QImage& image, double xMm, double yMm)
+    {
+        return image.pixelColor(static_cast<int>(xMm * 2), static_cast<int>(yMm * 2));
+    }
+
+    ofdZlib::TempFolder scratch;
+    int documents = 0;
+};
+
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kRedColor(255, 0, 0);
+
+TEST_F(RendererTest, PageSizeFollowsZoom)
+{
+    EXPECT_EQ(QSize(200, 200), Render(Page("")).size());
+    EXPECT_EQ(QSize(400, 400), Render(Page(""), PackageBuilder(), "", 2 * kTwoPixelsPerMm).size());
+}
+
+TEST_F(RendererTest, StrokeAndFillFollowTheirAttributes)
+{
+    const std::string square = "M 0 0 L 40 0 L 40 40 L 0 40 C";
+    const struct {
+        const char* name;
+        std::string attributes;
+        std::string children;
+        QColor edge;
+        QColor inside;
+    } cases[] = {
+        {"stroked by default, black", R"(Boundary="10 10 40 40" LineWidth="2")", "", kBlack, kWhite},
+        {"fill in its own colour", R"(Boundary="10 10 40 40" LineWidth="2" Fill="true")", kRed, kBlack, kRedColor},
+        {"fill without colour fills nothing", R"(Boundary="10 10 40 40" Fill="true" Stroke="false")", "", kWhite, kWhite},
+        {"stroke off", R"(Boundary="10 10 40 40" Stroke="false" Fill="true")", kRed, kRedColor, kRedColor},
+        {"stroke colour", R"(Boundary="10 10 40 40" LineWidth="2")", R"(<ofd:StrokeColor Value="0 0 255"/>)",
+         QColor(0, 0, 255), kWhite},
+        {"fill under a CTM", R"(Boundary="10 10 40 40" CTM="0.5 0 0 0.5 0 0" Fill="true" Stroke="false")", kRed, kWhite,
+         kRedColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = Render(Page(Path(c.attributes, square, c.children)));
+        EXPECT_EQ(c.edge, At(image, 10.5, 30));
+        EXPECT_EQ(c.inside, At(image, 19, 19));
+    }
+}
+
+TEST_F(RendererTest, FillRuleChoosesNonZeroOrEvenOdd)
+{
+    const std::string squares = "M 0 0 L 40 0 L 40 40 L 0 40 C M 10 10 L 30 10 L 30 30 L 10 30 C";
+    const std::string attributes = R"(Boundary="10 10 40 40" Fill="true" Stroke="false")";
+    EXPECT_EQ(kRedColor, At(Render(Page(Path(attributes, squares, kRed))), 30, 30));
+    EXPECT_EQ(kWhite, At(Render(Page(Path(attributes + R"( Rule="Even-Odd")", squares, kRed))), 30, 30));
+}
+
+TEST_F(RendererTest, AbbreviatedDataCommands)
+{
+    const struct {
+        const char* data;
+        QPointF inside;
+        QPointF outside;
+    } cases[] = {
+        {"M 0 0 L 10 0 L 10 10 C", {5, 5}, {9, 3}},                       // C closes with the diagonal
+        {"M 0 0 L 10 0 20 0", {15, 0}, {15, 5}},                          // repeated operands repeat L
+        {"S 0 10 Q 10 -10 20 10", {10, 0}, {10, 8}},                      // quadratic through its middle
+        {"M 0 10 B 0 0 20 0 20 10", {10, 2.5}, {10, 8}},                  // cubic
+        {"M 0 10 A 10 10 0 0 1 20 10", {10, 0}, {10, 8}},                 // half circle over the chord
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const QPainterPath path = ofdRender::ParseAbbreviatedData(c.data);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1);
+        const QPainterPath outline = stroker.createStroke(path);
+        EXPECT_TRUE(outline.contains(c.inside));
+        EXPECT_FALSE(outline.contains(c.outside));
+    }
+}
+
+TEST_F(RendererTest, CtmTranslationIsInMillimetres)
+{
+    const QImage image = Render(Page(Path(R"(Boundary="0 0 100 100" LineWidth="2" CTM="1 0 0 1 20 30")", "M 0 0 L 10 0")));
+    EXPECT_EQ(kBlack, At(image, 25, 30));
+    EXPECT_EQ(kWhite, At(image, 5, 30));
+}
+
+TEST_F(RendererTest, DrawParamSuppliesWhatTheObjectLeavesOpen)
+{
+    PackageBuilder package;
+    package.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:DrawParams><ofd:DrawParam ID="8" LineWidth="3">)"
+                                           R"(<ofd:StrokeColor Value="0 128 0"/></ofd:DrawParam></ofd:DrawParams></ofd:Res>)");
+    const QImage image = Render(Page(Path(R"(Boundary="0 0 100 100" DrawParam="8")", "M 10 50 L 90 50")), package);
+    EXPECT_EQ(QColor(0, 128, 0), At(image, 50, 51));
+}
+
+TEST_F(RendererTest, OpacityVisibilityAndClipping)
+{
+    const std::string square = "M 0 0 L 40 0 L 40 40 L 0 40 C";
+    const std::string fill = R"(Boundary="10 10 40 40" Fill="true" Stroke="false")";
+    const QColor half = At(Render(Page(Path(fill + R"( Alpha="128")", square, kRed))), 30, 30);
+    EXPECT_NEAR(127, half.green(), 2);
+    EXPECT_EQ(255, half.red());
+    EXPECT_EQ(kWhite, At(Render(Page(Path(fill + R"( Visible="false")", square, kRed))), 30, 30));
+
+    const std::string clip = R"(<ofd:Clips><ofd:Clip><ofd:Area><ofd:Path Boundary="0 0 40 40"><ofd:AbbreviatedData>)"
+                             R"(M 0 0 L 20 0 L 20 40 L 0 40 C</ofd:AbbreviatedData></ofd:Path></ofd:Area></ofd:Clip></ofd:Clips>)";
+    const QImage clipped = Render(Page(Path(fill, square, kRed + clip)));
+    EXPECT_EQ(kRedColor, At(clipped, 20, 30));
+    EXPECT_EQ(kWhite, At(clipped, 40, 30));
+
+    const QImage outside = Render(Page(Path(R"(Boundary="10 10 20 20" Fill="true" Stroke="false")", square, kRed)));
+    EXPECT_EQ(kRedColor, At(outside, 20, 20));
+    EXPECT_EQ(kWhite, At(outside, 40, 40)) << "cut at the boundary";
+}
+
+TEST_F(RendererTest, LayersBlocksAndTemplatesInOrder)
+{
+    const auto square = [](const char* color, const char* box) {
+        return Path(std::string("Boundary=\"") + box + "\" Fill=\"true\" Stroke=\"false\"", "M 0 0 L 20 0 L 20 20 L 0 20 C",
+                    std::string("<ofd:FillColor Value=\"") + color + "\"/>");
+    };
+    const std::string page = "<ofd:Page" + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 100 100</ofd:PhysicalBox></ofd:Area>"
+                           "<ofd:Template TemplateID=\"5\"/><ofd:Template TemplateID=\"6\" ZOrder=\"Foreground\"/>"
+                           "<ofd:Content><ofd:Layer>" + square("255 0 0", "10 10 20 20") + "</ofd:Layer><ofd:Layer>"
+                           "<ofd:PageBlock>" + square("0 0 255", "20 20 20 20") + "</ofd:PageBlock></ofd:Layer></ofd:Content></ofd:Page>";
+    PackageBuilder package;
+    package.Add("Doc_0/Tpls/Back.xml", PageContentXml(square("0 255 0", "0 0 100 100")))
+        .Add("Doc_0/Tpls/Front.xml", PageContentXml(square("255 255 0", "60 60 20 20")));
+    const QImage image = Render(page, package,
+                                R"(<ofd:TemplatePage ID="5" BaseLoc="Tpls/Back.xml"/><ofd:TemplatePage ID="6" BaseLoc="Tpls/Front.xml"/>)");
+    EXPECT_EQ(QColor(0, 255, 0), At(image, 5, 5)) << "background template";
+    EXPECT_EQ(kRedColor, At(image, 15, 15)) << "first layer over the template";
+    EXPECT_EQ(QColor(0, 0, 255), At(image, 25, 25)) << "second layer, inside a page block, over the first";
+    EXPECT_EQ(QColor(255, 255, 0), At(image, 70, 70)) << "foreground template over the page";
+}
+
+TEST_F(RendererTest, ImagesFillTheirUnitSquare)
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixelColor(0, 0, Qt::red);
+    picture.setPixelColor(1, 0, Qt::blue);
+    picture.setPixelColor(0, 1, Qt::blue);
+    picture.setPixelColor(1, 1, Qt::red);
+    PackageBuilder package;
+    package.Add("Doc_0/DocumentRes.xml", "<ofd:Res" + kNs + R"( BaseLoc="Res"><ofd:MultiMedias><ofd:MultiMedia ID="5" Format="PNG">)"
+                                             R"(<ofd:MediaFile>p.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>)")
+        .Add("Doc_0/Res/p.png", Png(picture));
+    const QImage withCtm = Render(
+        Page(R"(<ofd:ImageObject ID="1" Boundary="10 10 80 80" CTM="40 0 0 40 20 20" ResourceID="5"/>)"
+             R"(<ofd:ImageObject ID="2" Boundary="0 0 10 10" ResourceID="99"/>)"),
+        package);
+    EXPECT_EQ(kWhite, At(withCtm, 25, 25)) << "placed by the CTM inside the boundary";
+    EXPECT_EQ(kRedColor.red(), At(withCtm, 35, 35).red());
+    EXPECT_EQ(0, At(withCtm, 35, 35).blue());
+    EXPECT_EQ(255, At(withCtm, 65, 35).blue());
+
+    const QImage noCtm = Render(Page(R"(<ofd:ImageObject ID="1" Boundary="10 10 80 40" ResourceID="5"/>)"), package);
+    EXPECT_EQ(255, At(noCtm, 15, 15).red());
+    EXPECT_EQ(255, At(noCtm, 85, 15).blue()) << "stretched to the boundary";
+    EXPECT_EQ(kWhite, At(noCtm, 50, 60));
+}
+
+TEST_F(RendererTest, CompositeUnitsAreScaledByTheirObjectsCtm)
+{
+    PackageBuilder package;
+    package.Add("Doc_0/DocumentRes.xml",
+                "<ofd:Res" + kNs + "><ofd:CompositeGraphicUnits>"
+                R"(<ofd:CompositeGraphicUnit ID="7" Width="10" Height="10"><ofd:Content>)"
+                + Path(R"(Boundary="0 0 10 10" Fill="true" Stroke="false")", "M 0 0 L 5 0 L 5 5 L 0 5 C", kRed)
+                + R"(<ofd:CompositeObject ID="3" Boundary="5 5 5 5" ResourceID="8"/></ofd:Content></ofd:CompositeGraphicUnit>)"
+                R"(<ofd:CompositeGraphicUnit ID="8" Width="5" Height="5"><ofd:Content>)"
+                + Path(R"(Boundary="0 0 5 5" Fill="true" Stroke="false")", "M 0 0 L 5 0 L 5 5 L 0 5 C",
+                       R"(<ofd:FillColor Value="0 0 255"/>)")
+                + "</ofd:Content></ofd:CompositeGraphicUnit></ofd:CompositeGraphicUnits></ofd:Res>");
+    const QImage image =
+        Render(Page(R"(<ofd:CompositeObject ID="1" Boundary="20 20 40 40" CTM="4 0 0 4 0 0" ResourceID="7"/>)"), package);
+    EXPECT_EQ(kRedColor, At(image, 25, 25)) << "the unit's 5 mm square, four times larger";
+    EXPECT_EQ(QColor(0, 0, 255), At(image, 50, 50)) << "a nested unit in its own boundary";
+    EXPECT_EQ(kWhite, At(image, 45, 25));
+}
+
+TEST_F(RendererTest, AnnotationAppearancesAreDrawnOverThePage)
+{
+    PackageBuilder package;
+    package.Add("Doc_0/Annots/Annotations.xml",
+                "<ofd:Annotations" + kNs + R"(><ofd:Page PageID="1"><ofd:FileLoc>a.xml</ofd:FileLoc></ofd:Page></ofd:Annotations>)")
+        .Add("Doc_0/Annots/a.xml", "<ofd:PageAnnot" + kNs + R"(><ofd:Annot ID="1" Type="Watermark"><ofd:Appearance Boundary="50 50 20 20">)"
+                                       + Path(R"(Boundary="0 0 40 40" Fill="true" Stroke="false")", "M 0 0 L 40 0 L 40 40 L 0 40 C", kRed)
+                                       + "</ofd:Appearance></ofd:Annot></ofd:PageAnnot>");
+    const std::string page = Page(Path(R"(Boundary="0 0 100 100" Fill="true" Stroke="false")", "M 50 50 L 100 50 L 100 100 L 50 100 C",
+                                       R"(<ofd:FillColor Value="0 0 255"/>)"));
+    package.Add("Doc_0/Document.xml.extra", "");
+    const std::string documentWithAnnots = "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>";
+    PackageBuilder full = package;
+    full.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", DocumentXml(1, "", documentWithAnnots))
+        .Add("Doc_0/Pages/Page_0/Content.xml", page);
+    const std::string file = scratch.Path() + "/annots.ofd";
+    ASSERT_TRUE(full.WriteZip(file));
+    ofdRender::OFDRender render;
+    render.SetTempFloder(scratch.Path());
+    ASSERT_EQ(0, render.OpenFile(file));
+    render.SetZoomLevel(kTwoPixelsPerMm);
+    const QImage image = render.RenderPage(0);
+    EXPECT_EQ(kRedColor, At(image, 60, 60)) << "over the page";
+    EXPECT_EQ(QColor(0, 0, 255), At(image, 80, 80)) << "cut at the appearance's boundary";
+    render.CloseFile();
+}
+
+TEST(RendererCorpusTest, EveryCorpusPageRendersAndJbig2ScansShow)
+{
+    const auto files = ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR);
+    if (files.empty())
+        GTEST_SKIP() << "corpus not present";
+    ofdZlib::TempFolder scratch;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ofdRender::OFDRender render;
+        render.SetTempFloder(scratch.Path());
+        ASSERT_EQ(0, render.OpenFile(file));
+        render.SetZoomLevel(0.5f);
+        for (int i = 0; i < render.GetPageCount(); ++i)
+            EXPECT_FALSE(render.RenderPage(i).isNull()) << "page " << i + 1;
+        if (file.find("keyword2") != std::string::npos) {
+            // The JBIG2 code in the top-left corner is black and white.
+            const QImage page = render.RenderPage(0);
+            int dark = 0;
+            for (int y = 0; y < page.height() / 5; ++y)
+                for (int x = 0; x < page.width() / 5; ++x)
+                    dark += qGray(page.pixel(x, y)) < 64;
+            EXPECT_GT(dark, 50);
+        }
+        render.CloseFile();
+        render.Dispose();
+    }
+}
+
+}  // namespace
