@@ -3,6 +3,7 @@
 // Exit status of solvane-ofd.
 enum ExitCode {
     ExitOk = 0,
+    ExitFailure = 1,     // part of the work failed (the rest was done)
     ExitCannotOpen = 2,  // the file cannot be opened or is not an OFD package
     ExitUsage = 64,      // wrong usage
 };

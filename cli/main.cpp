@@ -1,5 +1,6 @@
 #include "ExitCodes.h"
 #include "InfoCommand.h"
+#include "RenderCommand.h"
 
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@ const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
         {"info", &RunInfoCommand},
+        {"render", &RunRenderCommand},
     };
     return commands;
 }
@@ -21,7 +23,9 @@ const std::map<std::string, Command>& Commands()
 void PrintUsage()
 {
     std::cerr << "用法：solvane-ofd info 文件.ofd [--json]\n"
-                 "  info    列出OFD文件中的文档、页面和签章目录\n";
+                 "      solvane-ofd render 文件.ofd -o 目录 [--zoom 比例] [--pages 页码如1,3-5]\n"
+                 "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
+                 "  render  把页面渲染为PNG图片（目录/page-N.png）\n";
 }
 
 }  // namespace
