@@ -1,6 +1,9 @@
 #include "PackageBuilder.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "zlibHelper.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,61 @@ TEST_F(InfoCommandTest, OpensEveryCorpusFile)
         EXPECT_NE(std::string::npos, run.out.find("\"dropped\":0,\"pageErrors\":0,")) << file;
     }
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class RenderCommandTest : public InfoCommandTest {};
+
+TEST_F(RenderCommandTest, WritesOnePngPerChosenPage)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({"", "", ""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolder(At("out")));
+
+    const ToolRun all = Run("render " + Quoted("doc.ofd") + " -o " + Quoted("out"));
+    EXPECT_EQ(0, all.status) << all.err;
+    EXPECT_EQ((std::vector<std::string>{"page-1.png", "page-2.png", "page-3.png"}), TreeOf(At("out")));
+    EXPECT_EQ(QSize(797, 1128), QImage(QString::fromStdString(At("out/page-1.png"))).size()) << "A4 at 96.48 pixels per inch";
+
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolder(At("some")));
+    const ToolRun some = Run("render " + Quoted("doc.ofd") + " -o " + Quoted("some") + " --pages 1,3-3 --zoom 0.5");
+    EXPECT_EQ(0, some.status) << some.err;
+    EXPECT_EQ((std::vector<std::string>{"page-1.png", "page-3.png"}), TreeOf(At("some")));
+    EXPECT_EQ(QSize(398, 564), QImage(QString::fromStdString(At("some/page-3.png"))).size());
+    EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+TEST_F(RenderCommandTest, ExitStatus)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    PackageBuilder huge;
+    huge.Add("OFD.xml", ofdTest::OfdXml())
+        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(1))
+        .Add("Doc_0/Pages/Page_0/Content.xml",
+             R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 1e9 1e9</ofd:PhysicalBox></ofd:Area></ofd:Page>)");
+    ASSERT_TRUE(huge.WriteZip(At("huge.ofd")));
+    ofdTest::WriteText(At("text.ofd"), "not a zip");
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"render " + Quoted("text.ofd") + " -o " + Quoted(""), 2},
+        {"render " + Quoted("huge.ofd") + " -o " + Quoted(""), 1},
+        {"render " + Quoted("doc.ofd"), 64},
+        {"render " + Quoted("doc.ofd") + " -o " + Quoted("") + " --pages 2", 64},
+        {"render " + Quoted("doc.ofd") + " -o " + Quoted("") + " --pages 1-x", 64},
+        {"render " + Quoted("doc.ofd") + " -o " + Quoted("") + " --zoom abc", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(c.status, Run(c.args).status);
+    }
 }
 
 }  // namespace
