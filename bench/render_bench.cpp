@@ -1,11 +1,14 @@
-// Rendering at the viewer's 100 % (ratio 1.0): every page of the generated 500-page
-// document, and every page of the corpus documents when they are present. Reports pages
+// Rendering at the viewer's 100 % (ratio 1.0): every page of the generated, text-heavy
+// 500-page document (200 text objects a page), and every page of the corpus documents
+// when they are present. Reports pages
 // per second and the peak resident memory.
 
 #include "BenchDocument.h"
 #include "OFDRender.h"
 #include "TestFiles.h"
 #include "zlibHelper.h"
+
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -70,4 +73,13 @@ BENCHMARK(BM_RenderCorpus)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Text needs a GUI application; the benchmark draws offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

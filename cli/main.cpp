@@ -1,6 +1,9 @@
 #include "ExitCodes.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "TempFolder.h"
+
+#include <QGuiApplication>
 
 #include <iostream>
 #include <map>
@@ -18,6 +21,13 @@ const std::map<std::string, Command>& Commands()
         {"render", &RunRenderCommand},
     };
     return commands;
+}
+
+// The tool reports for itself; Qt's own notices would only clutter standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toStdString() << "\n";
 }
 
 void PrintUsage()
@@ -42,6 +52,16 @@ int main(int argc, char** argv)
         PrintUsage();
         return ExitUsage;
     }
+    // Fonts need a GUI application; the tool never shows a window. Its runtime folder,
+    // when the session has none, is a private one removed on exit.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ofdZlib::TempFolder runtime("solvane-ofd-runtime-");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.IsValid())
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
+    qInstallMessageHandler(QuietQtMessages);
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
     const int status = found->second(std::vector<std::string>(argv + 2, argv + argc));
     if (status == ExitUsage)
         PrintUsage();

@@ -126,27 +126,35 @@ double TextCode::GetY() const
     return STBase::ConvertToPix(static_cast<float>(m_y));
 }
 
-std::vector<float> TextCode::GetAllDeltal(const std::string& text)
+std::vector<double> TextCode::ExpandDeltas(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> tokens{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-    std::vector<float> offsets;
+    std::vector<double> offsets;
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] != "g") {
-            offsets.push_back(STBase::ConvertToPix(static_cast<float>(STBase::LeadingDouble(tokens[i]))));
+            offsets.push_back(STBase::LeadingDouble(tokens[i]));
             continue;
         }
         if (i + 2 >= tokens.size())
             break;
         const int count = STBase::LeadingInt(tokens[i + 1]);
-        const float value = STBase::ConvertToPix(static_cast<float>(STBase::LeadingDouble(tokens[i + 2])));
         // A run longer than any real line of text comes from a broken file; it is cut
         // rather than allowed to exhaust memory.
         if (count > 0)
-            offsets.insert(offsets.end(), static_cast<size_t>(std::min(count, kMaxRun)), value);
+            offsets.insert(offsets.end(), static_cast<size_t>(std::min(count, kMaxRun)),
+                           STBase::LeadingDouble(tokens[i + 2]));
         i += 2;
     }
     return offsets;
+}
+
+std::vector<float> TextCode::GetAllDeltal(const std::string& text)
+{
+    std::vector<float> pixels;
+    for (double mm : ExpandDeltas(text))
+        pixels.push_back(STBase::ConvertToPix(static_cast<float>(mm)));
+    return pixels;
 }
 
 namespace {
@@ -176,6 +184,13 @@ void CompositeObject::Init(const std::string& id, const std::string& resourceId,
     InitGraphicUnit(boundary.c_str(), ctm.c_str());
     SetID(id);
     SetResourceID(ST_RefID::GetInstance(resourceId));
+}
+
+void CT_Text::SetDirections(int readDirection, int charDirection)
+{
+    const auto normal = [](int degrees) { return degrees == 90 || degrees == 180 || degrees == 270 ? degrees : 0; };
+    m_readDirection = normal(readDirection);
+    m_charDirection = normal(charDirection);
 }
 
 float CT_Text::ConvertToPix(float mm)

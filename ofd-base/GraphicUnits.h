@@ -183,8 +183,12 @@ public:
     int GetCodePosition() const { return m_codePosition; }
     int GetGlyphCount() const { return m_glyphCount; }
     ST_Array GetGlyphs() const { return ST_Array(m_glyphs); }
+    // The text code this mapping belongs to: the one that follows it in the object.
+    size_t GetTextCodeIndex() const { return m_textCodeIndex; }
+    void SetTextCodeIndex(size_t index) { m_textCodeIndex = index; }
 
 private:
+    size_t m_textCodeIndex = 0;
     int m_codeCount = 0;
     int m_codePosition = 0;
     int m_glyphCount = 0;
@@ -211,6 +215,10 @@ public:
 
     // The offsets in pixels, "g COUNT VALUE" expanded to COUNT copies of VALUE.
     static std::vector<float> GetAllDeltal(const std::string& text);
+    // The same offsets in millimetres.
+    static std::vector<double> ExpandDeltas(const std::string& text);
+    std::vector<double> GetDeltaXMm() const { return ExpandDeltas(m_deltaX); }
+    std::vector<double> GetDeltaYMm() const { return ExpandDeltas(m_deltaY); }
 
 private:
     double m_x = 0;
@@ -231,6 +239,10 @@ public:
     bool GetItalic() const { return m_italic; }
     int GetWeight() const { return m_weight; }
     double GetHScale() const { return m_hScale; }
+    // Reading and character directions in degrees: 0, 90, 180 or 270.
+    int GetReadDirection() const { return m_readDirection; }
+    int GetCharDirection() const { return m_charDirection; }
+    void SetDirections(int readDirection, int charDirection);
     const std::optional<CT_Color>& GetFillColor() const { return m_fillColor; }
     const std::optional<CT_Color>& GetStrokeColor() const { return m_strokeColor; }
     const std::vector<CT_CGTransfrom>& GetCGTransforms() const { return m_cgTransforms; }
@@ -259,6 +271,8 @@ private:
     bool m_italic = false;
     int m_weight = 0;
     double m_hScale = 1.0;
+    int m_readDirection = 0;
+    int m_charDirection = 0;
     std::optional<CT_Color> m_fillColor;
     std::optional<CT_Color> m_strokeColor;
     std::vector<CT_CGTransfrom> m_cgTransforms;

@@ -94,16 +94,20 @@ bool XmlHelper::ParseTextBody(const XMLElement* element, CT_Text& text) const
     ParseGraphicUnit(element, text);
     text.SetFont(AttrOr(element, "Font"));
     text.SetSize(STBase::LeadingDouble(AttrOr(element, "Size")));
+    // Text is filled and not stroked unless it says otherwise.
     text.SetStroke(Flag(element, "Stroke"));
-    text.SetFill(Flag(element, "Fill"));
+    text.SetFill(STBase::ToBoolen(AttrOr(element, "Fill", "true")));
     text.SetItalic(Flag(element, "Italic"));
     text.SetWeight(STBase::LeadingInt(AttrOr(element, "Weight")));
     text.SetHScale(STBase::LeadingDouble(AttrOr(element, "HScale", "1")));
+    text.SetDirections(STBase::LeadingInt(AttrOr(element, "ReadDirection")),
+                       STBase::LeadingInt(AttrOr(element, "CharDirection")));
     if (!element->FirstChildElement())
         return false;
     for (const XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (NameIs(child, "CGTransform")) {
             CT_CGTransfrom transform;
+            transform.SetTextCodeIndex(text.getTextCodes().size());
             if (ParseCGTransformNode(child, transform))
                 text.AddCGTransform(transform);
         } else if (NameIs(child, "TextCode")) {

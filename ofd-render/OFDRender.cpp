@@ -34,6 +34,7 @@ int OFDRender::OpenFile(const std::string& path)
     reader->PraseOFD();
     m_reader = std::move(reader);
     m_media.Clear();
+    m_fonts.Clear();
     return 0;
 }
 
@@ -72,7 +73,7 @@ QImage OFDRender::RenderPage(int index)
     const double pixelsPerMm = ofdBase::STBase::ConvertToPix(1.0f);
     painter.scale(pixelsPerMm, pixelsPerMm);
     painter.translate(-size.GetRawLX(), -size.GetRawLY());
-    const RenderContext context(*m_reader, m_media);
+    const RenderContext context(*m_reader, m_media, m_fonts);
     PageDrawer(context).DrawPageElement(painter, m_reader->GetPageInfo(static_cast<unsigned>(index)));
     DrawSeals(painter, index);
     DrawAnnotations(painter, index);
@@ -80,9 +81,9 @@ QImage OFDRender::RenderPage(int index)
     return image;
 }
 
-void OFDRender::DrawSeals(QPainter& painter, int index) const
+void OFDRender::DrawSeals(QPainter& painter, int index)
 {
-    const RenderContext context(*m_reader, const_cast<MediaCache&>(m_media));
+    const RenderContext context(*m_reader, m_media, m_fonts);
     const ImagePainter images(context);
     for (const ofdBase::Signature& signature : m_reader->GetSignatureList()) {
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
@@ -99,9 +100,9 @@ bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& pictur
     return !signedValuePath.empty() && m_sealPictures && m_sealPictures(signedValuePath, picture);
 }
 
-void OFDRender::DrawAnnotations(QPainter& painter, int index) const
+void OFDRender::DrawAnnotations(QPainter& painter, int index)
 {
-    const RenderContext context(*m_reader, const_cast<MediaCache&>(m_media));
+    const RenderContext context(*m_reader, m_media, m_fonts);
     const PageDrawer drawer(context);
     for (const ofdBase::AnnPage& entry : m_reader->GetAnnotations().GetPages()) {
         if (m_reader->GetPageIndex(entry.GetPageID().ToString()) != index + 1)
@@ -134,6 +135,7 @@ void OFDRender::UpdateOFDReader()
     m_reader = std::make_unique<ofdBase::OFDReader>(folder);
     m_reader->PraseOFD();
     m_media.Clear();
+    m_fonts.Clear();
 }
 
 void OFDRender::CloseFile()
@@ -146,6 +148,7 @@ void OFDRender::Dispose()
 {
     m_reader.reset();
     m_media.Clear();
+    m_fonts.Clear();
 }
 
 }  // namespace ofdRender

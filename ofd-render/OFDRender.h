@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
 
@@ -39,14 +40,15 @@ public:
     void SetSealPictureSource(SealPictureSource source) { m_sealPictures = std::move(source); }
 
 private:
-    void DrawSeals(class QPainter& painter, int index) const;
-    void DrawAnnotations(class QPainter& painter, int index) const;
+    void DrawSeals(class QPainter& painter, int index);
+    void DrawAnnotations(class QPainter& painter, int index);
     bool GetStampImage(const std::string& signedValuePath, QImage& picture) const;
 
     std::string m_tempFolder;
     std::unique_ptr<ofdBase::OFDReader> m_reader;
     float m_zoomLevel = 1.0f;
     MediaCache m_media;
+    FontCache m_fonts;
     SealPictureSource m_sealPictures;
 };
 

@@ -20,7 +20,10 @@ QRectF BoxRect(const ofdBase::ST_Box& box)
 
 }  // namespace
 
-PageDrawer::PageDrawer(const RenderContext& context) : m_context(context), m_paths(context), m_images(context) {}
+PageDrawer::PageDrawer(const RenderContext& context)
+    : m_context(context), m_paths(context), m_texts(context), m_images(context)
+{
+}
 
 void PageDrawer::DrawPageElement(QPainter& painter, const ofdBase::PageElement& page, int depth) const
 {
@@ -71,6 +74,9 @@ void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& un
     if (type == "PathObject") {
         ApplyCtm(painter, unit.GetCTM());
         m_paths.DrawPath(painter, static_cast<const ofdBase::CT_Path&>(unit));
+    } else if (type == "TextObject") {
+        ApplyCtm(painter, unit.GetCTM());
+        m_texts.DrawText(painter, static_cast<const ofdBase::CT_Text&>(unit));
     } else if (type == "ImageObject") {
         m_images.DrawImage(painter, static_cast<const ofdBase::CT_Image&>(unit));
     } else if (type == "CompositeObject") {

@@ -3,6 +3,7 @@
 #include "ImagePainter.h"
 #include "PathPainter.h"
 #include "RenderContext.h"
+#include "TextPainter.h"
 
 #include <QPainter>
 
@@ -31,6 +32,7 @@ private:
 
     const RenderContext& m_context;
     PathPainter m_paths;
+    TextPainter m_texts;
     ImagePainter m_images;
 };
 

@@ -1,22 +1,24 @@
 #pragma once
 
 #include "ColorConverter.h"
+#include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
 
 namespace ofdRender {
 
 // What the painters of one document share while drawing: the loaded document, the
-// colour conversion bound to its colour spaces and its decoded pictures.
+// colour conversion bound to its colour spaces, its decoded pictures and its fonts.
 struct RenderContext {
-    RenderContext(const ofdBase::OFDReader& document, MediaCache& pictures)
-        : reader(document), colors(&document.GetResourceLocator()), media(pictures)
+    RenderContext(const ofdBase::OFDReader& document, MediaCache& pictures, FontCache& documentFonts)
+        : reader(document), colors(&document.GetResourceLocator()), media(pictures), fonts(documentFonts)
     {
     }
 
     const ofdBase::OFDReader& reader;
     ColorConverter colors;
     MediaCache& media;
+    FontCache& fonts;
 };
 
 }  // namespace ofdRender

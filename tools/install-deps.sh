@@ -8,7 +8,8 @@ PACKAGES=(
   libtinyxml2-dev libminizip-dev zlib1g-dev libssl-dev
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea
+  xvfb xauth
   zip unzip
 )
 

@@ -11,18 +11,12 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using ofdTest::PackageBuilder;
-
-int CodePoints(const std::string& utf8)
-{
-    int count = 0;
-    for (unsigned char c : utf8)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
 
 std::string Num(double v)
 {
@@ -33,18 +27,44 @@ std::string Num(double v)
     return text;
 }
 
-// One line of text; every character advances by `advance` millimetres.
-std::string Text(int id, double x, double y, double size, double advance, const std::string& text,
-                 int font, const std::string& color = "0 0 0")
+// The text split into runs of Chinese and of Latin characters.
+std::vector<std::pair<bool, std::string>> Runs(const std::string& utf8)
 {
-    std::string deltas;
-    for (int i = 1; i < CodePoints(text); ++i)
-        deltas += (deltas.empty() ? "" : " ") + Num(advance);
-    const double width = advance * CodePoints(text) + size;
+    std::vector<std::pair<bool, std::string>> runs;
+    for (size_t i = 0; i < utf8.size();) {
+        const bool wide = static_cast<unsigned char>(utf8[i]) >= 0x80;
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (runs.empty() || runs.back().first != wide)
+            runs.emplace_back(wide, "");
+        runs.back().second += utf8.substr(i, length);
+        i += length;
+    }
+    return runs;
+}
+
+// One line of text: Chinese characters advance by the full size, written with DeltaX;
+// Latin runs take their font's own advances (about 0.6 of the size, used to place the
+// next run).
+std::string Text(int id, double x, double y, double size, const std::string& text, int font,
+                 const std::string& color = "0 0 0")
+{
+    std::string codes;
+    double pen = 0;
+    for (const auto& [wide, run] : Runs(text)) {
+        size_t count = 0;
+        for (unsigned char c : run)
+            count += (c & 0xC0) != 0x80;
+        std::string deltas;
+        for (size_t i = 1; wide && i < count; ++i)
+            deltas += (deltas.empty() ? "" : " ") + Num(size);
+        codes += "<ofd:TextCode X=\"" + Num(pen) + "\" Y=\"" + Num(size) + "\""
+               + (deltas.empty() ? "" : " DeltaX=\"" + deltas + "\"") + ">" + run + "</ofd:TextCode>";
+        pen += static_cast<double>(count) * size * (wide ? 1.0 : 0.62);
+    }
     return "<ofd:TextObject ID=\"" + std::to_string(id) + "\" Boundary=\"" + Num(x) + " " + Num(y) + " "
-         + Num(width) + " " + Num(size * 1.5) + "\" Font=\"" + std::to_string(font) + "\" Size=\"" + Num(size)
-         + "\"><ofd:FillColor Value=\"" + color + "\"/><ofd:TextCode X=\"0\" Y=\"" + Num(size) + "\" DeltaX=\""
-         + deltas + "\">" + text + "</ofd:TextCode></ofd:TextObject>";
+         + Num(pen + size) + " " + Num(size * 1.5) + "\" Font=\"" + std::to_string(font) + "\" Size=\"" + Num(size)
+         + "\"><ofd:FillColor Value=\"" + color + "\"/>" + codes + "</ofd:TextObject>";
 }
 
 std::string Path(int id, const std::string& boundary, const std::string& data, const std::string& stroke,
@@ -116,9 +136,9 @@ std::string TemplateContent()
 {
     const std::string objects =
         Path(20, "15 20 180 1", "M 0 0.5 L 180 0.5", "0 80 160", "", 0.6)
-        + Text(21, 15, 12, 4, 4, "SolvaneOFD 印章阅读器", kSongTi, "0 80 160")
+        + Text(21, 15, 12, 4, "SolvaneOFD 印章阅读器", kSongTi, "0 80 160")
         + Path(22, "15 280 180 1", "M 0 0.5 L 180 0.5", "0 80 160", "", 0.3)
-        + Text(23, 15, 282, 3, 1.6, "Welcome sample / 示例文档", kLatin, "90 90 90");
+        + Text(23, 15, 282, 3, "Welcome sample / 示例文档", kLatin, "90 90 90");
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Content><ofd:Layer ID=\"19\">"
            + objects + "</ofd:Layer></ofd:Content></ofd:Page>";
@@ -136,11 +156,11 @@ std::string PageContent(int layerId, const std::string& objects)
 std::string FirstPage()
 {
     return PageContent(30,
-        Text(31, 25, 35, 9, 9, "欢迎使用 SolvaneOFD", kSongTi)
-        + Text(32, 25, 55, 4.5, 4.5, "这是一份示例文档，用来检查阅读器的显示效果。", kSongTi)
-        + Text(33, 25, 63, 4.5, 2.4, "The quick brown fox jumps over the lazy dog.", kLatin)
+        Text(31, 25, 35, 9, "欢迎使用 SolvaneOFD", kSongTi)
+        + Text(32, 25, 55, 4.5, "这是一份示例文档，用来检查阅读器的显示效果。", kSongTi)
+        + Text(33, 25, 63, 4.5, "The quick brown fox jumps over the lazy dog.", kLatin)
         + Path(34, "25 80 160 50", "M 0 0 L 160 0 L 160 50 L 0 50 C", "0 80 160", "232 241 252", 0.5)
-        + Text(35, 32, 88, 5, 5, "电子印章 · 验证 · 盖章", kSongTi, "0 80 160")
+        + Text(35, 32, 88, 5, "电子印章 · 验证 · 盖章", kSongTi, "0 80 160")
         + Image(36, 135, 85, 40, 40, kLogo)
         + Path(37, "25 145 160 60",
                "M 0 60 L 20 35 L 40 45 L 60 15 L 80 30 L 100 5 L 120 25 L 140 10 L 160 20",
@@ -150,9 +170,9 @@ std::string FirstPage()
 std::string SecondPage()
 {
     return PageContent(40,
-        Text(41, 25, 35, 7, 7, "第二页：目录与跳转", kSongTi)
-        + Text(42, 25, 52, 4.5, 4.5, "左侧目录中的条目可以跳转到各页。", kSongTi)
-        + Text(43, 25, 60, 4.5, 2.4, "Outline entries jump to pages 1 and 2.", kLatin)
+        Text(41, 25, 35, 7, "第二页：目录与跳转", kSongTi)
+        + Text(42, 25, 52, 4.5, "左侧目录中的条目可以跳转到各页。", kSongTi)
+        + Text(43, 25, 60, 4.5, "Outline entries jump to pages 1 and 2.", kLatin)
         + Path(44, "60 90 90 90",
                "M 45 0 B 69.85 0 90 20.15 90 45 B 90 69.85 69.85 90 45 90 B 20.15 90 0 69.85 0 45 "
                "B 0 20.15 20.15 0 45 0 C", "214 64 48", "", 1.5));

@@ -177,7 +177,7 @@ TEST_F(DocumentLoaderTest, ObjectDetailsForDrawing)
 
     const TextObject& text = *layer.GetTextObjectList().at(0);
     EXPECT_TRUE(text.GetItalic());
-    EXPECT_FALSE(text.GetFill());
+    EXPECT_TRUE(text.GetFill()) << "text is filled unless it says otherwise";
     EXPECT_EQ(700, text.GetWeight());
     EXPECT_DOUBLE_EQ(0.5, text.GetHScale());
     EXPECT_EQ(128, text.GetAlpha());

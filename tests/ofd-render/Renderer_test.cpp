@@ -1,13 +1,17 @@
 #include "OFDRender.h"
 #include "PackageBuilder.h"
+#include "FontSubstitution.h"
 #include "PathData.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QRawFont>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using ofdTest::DocumentXml;
 using ofdTest::OfdXml;
@@ -273,6 +277,134 @@ TEST_F(RendererTest, AnnotationAppearancesAreDrawnOverThePage)
     EXPECT_EQ(kRedColor, At(image, 60, 60)) << "over the page";
     EXPECT_EQ(QColor(0, 0, 255), At(image, 80, 80)) << "cut at the appearance's boundary";
     render.CloseFile();
+}
+
+// Columns (in millimetres, at the renderer's two pixels per millimetre) that hold ink in a band of rows.
+std::vector<int> InkColumns(const QImage& image, double topMm, double bottomMm)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = static_cast<int>(topMm * 2); y < static_cast<int>(bottomMm * 2); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                columns.push_back(x / 2);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+bool InkBetween(const std::vector<int>& columns, int from, int to)
+{
+    return std::any_of(columns.begin(), columns.end(), [&](int c) { return c >= from && c < to; });
+}
+
+std::string Text(const std::string& attributes, const std::string& codes)
+{
+    return R"(<ofd:TextObject ID="1" Boundary="0 0 100 100" Font="3" Size="6" )" + attributes + ">" + codes + "</ofd:TextObject>";
+}
+
+TEST_F(RendererTest, CharactersFollowTheirDeltas)
+{
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:Fonts><ofd:Font ID="3" FontName="Arial"/></ofd:Fonts></ofd:Res>)");
+    const QImage spaced = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20" DeltaX="20 25">HHH</ofd:TextCode>)")), fonts);
+    const std::vector<int> ink = InkColumns(spaced, 14, 20);
+    EXPECT_TRUE(InkBetween(ink, 10, 15));
+    EXPECT_FALSE(InkBetween(ink, 16, 29));
+    EXPECT_TRUE(InkBetween(ink, 30, 35)) << "second character 20 mm on";
+    EXPECT_FALSE(InkBetween(ink, 36, 54));
+    EXPECT_TRUE(InkBetween(ink, 55, 60)) << "third character 25 mm further";
+
+    const QImage beyond = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20" DeltaX="30">HHHH</ofd:TextCode>)")), fonts);
+    const std::vector<int> after = InkColumns(beyond, 14, 20);
+    EXPECT_TRUE(InkBetween(after, 40, 45));
+    EXPECT_TRUE(InkBetween(after, 45, 55)) << "characters past the list advance by the font";
+    EXPECT_FALSE(InkBetween(after, 56, 100)) << "not by the last delta";
+
+    const QImage vertical = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20" DeltaY="15 15">HHH</ofd:TextCode>)")), fonts);
+    EXPECT_FALSE(InkColumns(vertical, 44, 50).empty()) << "the third character 30 mm lower";
+    EXPECT_FALSE(InkBetween(InkColumns(vertical, 14, 20), 20, 100)) << "nothing to the right";
+}
+
+TEST_F(RendererTest, TextCtmColourAndOutline)
+{
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:Fonts><ofd:Font ID="3" FontName="Arial"/></ofd:Fonts></ofd:Res>)");
+    const std::string h = R"(<ofd:TextCode X="0" Y="0">H</ofd:TextCode>)";
+    // Turned a quarter clockwise and moved 50 mm right and 20 mm down: the letter, standing
+    // above its baseline, now lies just right of x = 50 and below y = 20.
+    const QImage turned = Render(Page(Text(R"(CTM="0 1 -1 0 50 20")", h)), fonts);
+    const std::vector<int> ink = InkColumns(turned, 20, 26);
+    EXPECT_TRUE(InkBetween(ink, 50, 56));
+    EXPECT_FALSE(InkBetween(ink, 0, 49));
+    EXPECT_FALSE(InkBetween(ink, 57, 100));
+    EXPECT_TRUE(InkColumns(turned, 0, 19).empty());
+
+    const QImage red = Render(Page(Text("", R"(<ofd:FillColor Value="255 0 0"/><ofd:TextCode X="10" Y="20">HHHH</ofd:TextCode>)")), fonts);
+    bool redInk = false;
+    for (int x = 20; x < 60 && !redInk; ++x)
+        for (int y = 30; y < 40; ++y)
+            redInk = redInk || (red.pixelColor(x, y).red() > 200 && red.pixelColor(x, y).green() < 60);
+    EXPECT_TRUE(redInk);
+
+    const QImage outlined = Render(
+        Page(R"(<ofd:TextObject ID="1" Boundary="0 0 100 100" Font="3" Size="40" Fill="false" Stroke="true" LineWidth="1">)"
+             R"(<ofd:StrokeColor Value="0 0 255"/><ofd:TextCode X="10" Y="50">H</ofd:TextCode></ofd:TextObject>)"),
+        fonts);
+    int blue = 0;
+    int filled = 0;
+    for (int x = 20; x < 80; ++x) {
+        for (int y = 40; y < 100; ++y) {
+            const QColor c = outlined.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 100;
+            filled += c.blue() < 100 && c.red() < 100;
+        }
+    }
+    EXPECT_GT(blue, 20) << "outlined in the stroke colour";
+    EXPECT_EQ(0, filled) << "not filled";
+}
+
+TEST_F(RendererTest, EmbeddedFontsDrawTheirGlyphIndices)
+{
+    const std::string fontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    if (!ofdTest::Exists(fontFile))
+        GTEST_SKIP() << "font not installed";
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"( BaseLoc="Res"><ofd:Fonts><ofd:Font ID="3" FontName="Subset">)"
+                                         R"(<ofd:FontFile>f.ttf</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>)")
+        .Add("Doc_0/Res/f.ttf", ofdTest::ReadText(fontFile));
+    const QRawFont raw(QString::fromStdString(fontFile), 10);
+    const std::string indexOfB = std::to_string(raw.glyphIndexesForString("B").value(0));
+    const QImage mapped = Render(
+        Page(Text("", R"(<ofd:CGTransform CodePosition="0" CodeCount="1" GlyphCount="1"><ofd:Glyphs>)" + indexOfB
+                          + R"(</ofd:Glyphs></ofd:CGTransform><ofd:TextCode X="10" Y="20">A</ofd:TextCode>)")),
+        fonts);
+    const QImage plainB = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20">B</ofd:TextCode>)")), fonts);
+    const QImage plainA = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20">A</ofd:TextCode>)")), fonts);
+    EXPECT_EQ(plainB, mapped) << "the mapped glyph, not the character's own";
+    EXPECT_NE(plainA, mapped);
+}
+
+TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
+{
+    const struct {
+        const char* name;
+        const char* first;
+    } cases[] = {
+        {"宋体", "Noto Serif CJK SC"}, {"SimSun", "Noto Serif CJK SC"}, {"黑体", "Noto Sans CJK SC"},
+        {"Microsoft YaHei", "Noto Sans CJK SC"}, {"楷体_GB2312", "AR PL UKai CN"}, {"KaiTi", "AR PL UKai CN"},
+        {"仿宋_GB2312", "AR PL UMing CN"}, {"FangSong", "AR PL UMing CN"}, {"方正小标宋简体", "Noto Serif CJK SC"},
+        {"华文楷体", "AR PL UKai CN"}, {"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"},
+        {"Courier New", "Liberation Mono"}, {"Calibri", "Carlito"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.first, ofdRender::FontSubstitution::Candidates(c.name).at(0)) << c.name;
+    EXPECT_TRUE(ofdRender::FontSubstitution::Candidates("NoSuchFont").empty());
+    if (!ofdRender::FontSubstitution::IsInstalled("Noto Serif CJK SC"))
+        GTEST_SKIP() << "CJK fonts not installed";
+    EXPECT_EQ("Noto Serif CJK SC", ofdRender::FontSubstitution::ResolveFamily("NoSuchFont")) << "SimSun's stand-in";
+    EXPECT_EQ("Noto Serif CJK SC", ofdRender::FontSubstitution::ResolveFamily("宋体"));
 }
 
 TEST(RendererCorpusTest, EveryCorpusPageRendersAndJbig2ScansShow)

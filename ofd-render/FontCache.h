@@ -1,0 +1,41 @@
+#pragma once
+
+#include "OFDReader.h"
+
+#include <QRawFont>
+
+#include <map>
+#include <string>
+
+namespace ofdRender {
+
+// The fonts of one document: an embedded font file is loaded once and kept for the
+// document's lifetime, outside the process-wide font database, so documents never
+// disturb each other's fonts; a font without a usable file is its substituted family.
+class FontCache {
+public:
+    struct ResolvedFont {
+        QRawFont raw;  // at kReferenceSize pixels
+        bool embedded = false;
+    };
+    static constexpr double kReferenceSize = 64.0;
+
+    const ResolvedFont& Get(const ofdBase::OFDReader& reader, const std::string& fontId, int weight, bool italic);
+    // Used for characters the chosen font does not have.
+    const QRawFont& Fallback();
+    // `font` at a pixel size; kept, so glyphs drawn at that size are shaped only once.
+    const QRawFont& Sized(const QRawFont& font, double pixelSize);
+    void Clear();
+
+private:
+    ResolvedFont Load(const ofdBase::OFDReader& reader, const std::string& fontId, int weight, bool italic) const;
+
+    std::map<std::string, ResolvedFont> m_fonts;
+    std::map<std::pair<const QRawFont*, long>, QRawFont> m_sized;
+    QRawFont m_fallback;
+};
+
+// The font of the installed family closest to the weight (100 to 900) and slant, at the reference size.
+QRawFont InstalledRawFont(const std::string& family, int weight, bool italic);
+
+}  // namespace ofdRender
