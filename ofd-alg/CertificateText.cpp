@@ -1,0 +1,87 @@
+#include "CertificateText.h"
+
+#include <QString>
+#include <QTextCodec>
+
+#include <algorithm>
+
+namespace ofdAlg {
+
+namespace {
+
+bool IsValidUtf8(const std::string& bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.data(), static_cast<int>(bytes.size()), &state);
+    return state.invalidChars == 0;
+}
+
+// Big-endian UTF-16 up to the first zero code unit, as UTF-8.
+std::string Utf16Reading(const std::string& bytes)
+{
+    QString text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8)
+                                                    | static_cast<unsigned char>(bytes[i + 1]));
+        if (unit == 0)
+            break;
+        text.append(QChar(unit));
+    }
+    return text.toUtf8().toStdString();
+}
+
+bool SubjectIsUtf8(const Certificate& certificate)
+{
+    const auto& subject = certificate.tbsCertificate.subject;
+    return std::all_of(subject.begin(), subject.end(),
+                       [](const AttributeTypeAndValue& a) { return IsValidUtf8(a.value.data); });
+}
+
+std::string Reading(const AttributeTypeAndValue& attribute, bool utf8)
+{
+    return utf8 ? attribute.value.data : Utf16Reading(attribute.value.data);
+}
+
+}  // namespace
+
+std::string SubjectText(const Certificate& certificate)
+{
+    const bool utf8 = SubjectIsUtf8(certificate);
+    std::string text;
+    for (const AttributeTypeAndValue& attribute : certificate.tbsCertificate.subject)
+        text += attribute.type.shortName + "=" + Reading(attribute, utf8) + " ";
+    return text;
+}
+
+std::string IssuerText(const Certificate& certificate)
+{
+    std::string text;
+    for (const AttributeTypeAndValue& attribute : certificate.tbsCertificate.issuer)
+        text += attribute.type.shortName + "=" + attribute.value.data + " ";
+    return text;
+}
+
+std::string CommonName(const Certificate& certificate)
+{
+    const bool utf8 = SubjectIsUtf8(certificate);
+    std::string cn;
+    for (const AttributeTypeAndValue& attribute : certificate.tbsCertificate.subject) {
+        if (attribute.type.shortName == "CN")
+            cn = Reading(attribute, utf8);
+    }
+    return cn;
+}
+
+std::string HexString(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+        text += ' ';
+    }
+    return text;
+}
+
+}  // namespace ofdAlg
