@@ -1,0 +1,342 @@
+#include "GMSealParser.h"
+
+#include "AlgorithmMgr.h"
+#include "Der.h"
+#include "TransformEntityMgr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+
+namespace ofdAlg {
+
+namespace {
+
+// Capacities of the fixed-size fields; longer values make the read fail.
+constexpr size_t kGmHeaderId = 8;
+constexpr size_t kGmVid = 128;
+constexpr size_t kGmEsId = 132;
+constexpr size_t kGmName = 132;
+constexpr size_t kPictureType = 16;
+constexpr size_t kGmAlgorithm = 132;
+constexpr size_t kTimeInfo = 128;
+constexpr size_t kLongField = 1024;
+constexpr size_t kMaxCertList = 64;
+constexpr size_t kGbText = 128;
+
+bool ReadFile(const std::string& path, Bytes& out)
+{
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (!TransformEntityMgr().readFileData(path, buffer, length))
+        return false;
+    out.assign(buffer, buffer + length);
+    delete[] buffer;
+    return true;
+}
+
+bool ReadGmProperty(const DerSequence& property, Struct_SES_SESEAL& seal)
+{
+    if (property.Count() != 6 || !property.IntegerAt(0, seal.propertyType) || !property.TextAt(1, seal.name, kGmName))
+        return false;
+    const auto certList = property.SequenceAt(2);
+    if (!certList || static_cast<size_t>(certList->Count()) > kMaxCertList)
+        return false;
+    for (int i = 0; i < certList->Count(); ++i) {
+        Bytes cert;
+        if (!certList->StringAt(i, cert))
+            return false;
+        seal.certList.push_back(std::move(cert));
+    }
+    // A date that does not convert is kept as 0.
+    long long* dates[] = {&seal.createDate, &seal.validStart, &seal.validEnd};
+    for (int i = 0; i < 3; ++i) {
+        if (property.TypeAt(3 + i) != V_ASN1_UTCTIME && property.TypeAt(3 + i) != V_ASN1_GENERALIZEDTIME)
+            return false;
+        if (!property.TimeAt(3 + i, *dates[i]))
+            *dates[i] = 0;
+    }
+    return true;
+}
+
+bool ReadPicture(const DerSequence& picture, std::string& type, Bytes& data, int& width, int& height, bool oidAllowed)
+{
+    if (picture.Count() != 4 || !picture.TextAt(0, type, kPictureType))
+        return false;
+    std::string oid;
+    const bool dataRead = picture.StringAt(1, data) || (oidAllowed && picture.AlgorithmAt(1, oid, kGbText));
+    if (!oid.empty())
+        data.assign(oid.begin(), oid.end());
+    return dataRead && picture.IntegerAt(2, width) && picture.IntegerAt(3, height);
+}
+
+bool ReadGmSeal(const DerSequence& outer, Struct_SES_SESEAL& seal)
+{
+    const auto info = outer.SequenceAt(0);
+    const auto sign = outer.SequenceAt(1);
+    if (outer.Count() != 2 || !info || !sign || !info->CountIs(4, 5))
+        return false;
+    const auto header = info->SequenceAt(0);
+    const auto property = info->SequenceAt(2);
+    const auto picture = info->SequenceAt(3);
+    return header && header->Count() == 3 && header->TextAt(0, seal.headerID, kGmHeaderId)
+        && header->IntegerAt(1, seal.version) && header->TextAt(2, seal.vid, kGmVid)
+        && info->TextAt(1, seal.esID, kGmEsId) && property && ReadGmProperty(*property, seal) && picture
+        && ReadPicture(*picture, seal.pictureType, seal.pictureData, seal.width, seal.height, false)
+        && sign->Count() == 3 && sign->StringAt(0, seal.cert)
+        && sign->AlgorithmAt(1, seal.signatureAlgorithm, kGmAlgorithm) && sign->StringAt(2, seal.signData);
+}
+
+bool ReadGmSignature(const DerSequence& outer, Struct_SES_SIGNATURE& signature)
+{
+    const auto tbs = outer.SequenceAt(0);
+    if (outer.Count() != 2 || !tbs || tbs->Count() != 7 || !outer.RawAt(0, signature.toSignDer))
+        return false;
+    const auto seal = tbs->SequenceAt(1);
+    Bytes timeInfo;
+    return tbs->IntegerAt(0, signature.version) && seal && ReadGmSeal(*seal, signature.eseal)
+        && tbs->TextAt(2, signature.timeInfo, kTimeInfo) && tbs->StringAt(3, signature.dataHash, kLongField)
+        && tbs->TextAt(4, signature.propertyInfo, kLongField) && tbs->StringAt(5, signature.cert)
+        && tbs->AlgorithmAt(6, signature.signatureAlgorithm, kGmAlgorithm) && outer.StringAt(1, signature.signature);
+}
+
+bool NonEmptyStringAt(const DerSequence& sequence, int index, Bytes& out)
+{
+    return sequence.StringAt(index, out) && !out.empty();
+}
+
+bool ReadGbSealInfo(const DerSequence& info, GB_SES_SEALINFO& sealInfo)
+{
+    if (!info.CountIs(4, 5))
+        return false;
+    const auto header = info.SequenceAt(0);
+    const auto property = info.SequenceAt(2);
+    const auto picture = info.SequenceAt(3);
+    if (info.Count() == 5) {
+        const auto extDatas = info.SequenceAt(4);
+        if (!extDatas || extDatas->Count() != 1)
+            return false;
+    }
+    GB_SES_ESPROPERTYINFO& p = sealInfo.property;
+    GB_SES_ESPICTUREINFO& pic = sealInfo.picture;
+    return header && header->Count() == 3 && header->TextAt(0, sealInfo.header.ID, kGbText)
+        && header->IntegerAt(1, sealInfo.header.version) && header->TextAt(2, sealInfo.header.Vid)
+        && info.TextAt(1, sealInfo.esID, kGbText) && property && property->Count() == 7 && property->IntegerAt(0, p.type)
+        && property->TextAt(1, p.name, kGbText) && property->IntegerAt(2, p.certListType)
+        && property->TimeAt(4, p.createDate) && property->TimeAt(5, p.validStart) && property->TimeAt(6, p.validEnd)
+        && picture && ReadPicture(*picture, pic.type, pic.data, pic.width, pic.height, true) && !pic.data.empty();
+}
+
+bool ReadGbSeal(const DerSequence& outer, GB_SESEAL& seal)
+{
+    const auto info = outer.SequenceAt(0);
+    return outer.Count() == 4 && info && ReadGbSealInfo(*info, seal.sealInfo) && NonEmptyStringAt(outer, 1, seal.cert)
+        && outer.AlgorithmAt(2, seal.signAlgID, kGbText) && NonEmptyStringAt(outer, 3, seal.signedValue);
+}
+
+bool ReadGbSignature(const DerSequence& outer, GB_SES_SIGNATURE& signature)
+{
+    const auto tbs = outer.SequenceAt(0);
+    if (!outer.CountIs(4, 5) || !tbs || !tbs->CountIs(5, 6) || !outer.RawAt(0, signature.toSignDer))
+        return false;
+    GB_TBS_SIGN& t = signature.toSign;
+    const auto seal = tbs->SequenceAt(1);
+    return tbs->IntegerAt(0, t.version) && seal && ReadGbSeal(*seal, t.eseal) && tbs->TimeAt(2, t.timeInfo)
+        && tbs->StringAt(3, t.dataHash, kLongField) && tbs->StringAt(4, t.propertyInfo, kLongField)
+        && NonEmptyStringAt(outer, 1, signature.cert) && outer.AlgorithmAt(2, signature.signatureAlgorithm, kGbText)
+        && NonEmptyStringAt(outer, 3, signature.signature);
+}
+
+// A PNG picture may come with a prefix of the writer's own; it starts at the PNG signature.
+Bytes PngFromSignature(const Bytes& data)
+{
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto at = std::search(data.begin(), data.end(), std::begin(signature), std::end(signature));
+    return at == data.end() ? Bytes() : Bytes(at, data.end());
+}
+
+// Copies the encoding when the output is given and large enough; the capacity receives
+// the encoded length either way.
+int CopyOut(const Bytes& encoded, unsigned char* out, unsigned int& capacity)
+{
+    const bool fits = capacity >= encoded.size();
+    if (out && fits)
+        std::memcpy(out, encoded.data(), encoded.size());
+    capacity = static_cast<unsigned int>(encoded.size());
+    return !out || fits ? 0 : -1;
+}
+
+}  // namespace
+
+int GMSealParser::Func_AnalySESeal_GMT0031(const unsigned char* data, size_t length, Struct_SES_SESEAL* seal) const
+{
+    const auto outer = DerSequence::Parse(data, length);
+    return seal && outer && ReadGmSeal(*outer, *seal) ? 0 : -1;
+}
+
+int GMSealParser::Func_AnalySESeal_GB(const unsigned char* data, size_t length, GB_SESEAL* seal) const
+{
+    const auto outer = DerSequence::Parse(data, length);
+    return seal && outer && ReadGbSeal(*outer, *seal) ? 0 : -1;
+}
+
+int GMSealParser::Func_AnalySESignature(const unsigned char* data, size_t length, Struct_SES_SIGNATURE* signature) const
+{
+    const auto outer = DerSequence::Parse(data, length);
+    return signature && outer && ReadGmSignature(*outer, *signature) ? 0 : -1;
+}
+
+int GMSealParser::Func_AnalySESignature(const unsigned char* data, size_t length, GB_SES_SIGNATURE* signature) const
+{
+    const auto outer = DerSequence::Parse(data, length);
+    return signature && outer && ReadGbSignature(*outer, *signature) ? 0 : -1;
+}
+
+int GMSealParser::AnalySESignature(const std::string& path, Struct_SES_SIGNATURE* signature) const
+{
+    Bytes file;
+    return ReadFile(path, file) ? Func_AnalySESignature(file.data(), file.size(), signature) : -1;
+}
+
+int GMSealParser::AnalySESignature(const std::string& path, GB_SES_SIGNATURE* signature) const
+{
+    Bytes file;
+    return ReadFile(path, file) ? Func_AnalySESignature(file.data(), file.size(), signature) : -1;
+}
+
+int GMSealParser::AnalySESignature(const std::string& path, OFDStamp& stamp) const
+{
+    Bytes file;
+    if (!ReadFile(path, file))
+        return -1;
+    const auto outer = DerSequence::Parse(file);
+    if (!outer)
+        return -1;
+    AlgorithmMgr algorithms;
+    if (outer->Count() == 2) {
+        Struct_SES_SIGNATURE signature;
+        if (!ReadGmSignature(*outer, signature))
+            return -1;
+        const Struct_SES_SESEAL& seal = signature.eseal;
+        stamp.width = static_cast<float>(seal.width);
+        stamp.height = static_cast<float>(seal.height);
+        stamp.imageType = seal.pictureType;
+        stamp.pictureData = seal.pictureType == "png" || seal.pictureType == "PNG" ? PngFromSignature(seal.pictureData)
+                                                                                   : seal.pictureData;
+    } else if (outer->Count() == 4) {
+        GB_SES_SIGNATURE signature;
+        if (!ReadGbSignature(*outer, signature))
+            return -1;
+        const GB_SES_ESPICTUREINFO& picture = signature.toSign.eseal.sealInfo.picture;
+        stamp.width = static_cast<float>(picture.width);
+        stamp.height = static_cast<float>(picture.height);
+        stamp.imageType = picture.type;
+        stamp.pictureData = picture.data;
+    } else {
+        return -1;
+    }
+    stamp.image = algorithms.base64Encode(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
+    return 0;
+}
+
+int GMSealParser::ElectronicSignature(const unsigned char* seal, size_t sealLength, const std::string& algorithm,
+                                      const unsigned char* digest, size_t digestLength, const unsigned char* cert,
+                                      size_t certLength, const unsigned char* signature, size_t signatureLength,
+                                      unsigned char* out, unsigned int& capacity) const
+{
+    try {
+        return BuildSignedValue(seal, sealLength, algorithm, Bytes(digest, digest + (digest ? digestLength : 0)),
+                                Bytes(cert, cert + (cert ? certLength : 0)),
+                                Bytes(signature, signature + (signature ? signatureLength : 0)), out, capacity);
+    } catch (const std::bad_alloc&) {
+        return -3;
+    }
+}
+
+int GMSealParser::BuildSignedValue(const unsigned char* seal, size_t sealLength, const std::string& algorithm,
+                                   const Bytes& digest, const Bytes& cert, const Bytes& signature, unsigned char* out,
+                                   unsigned int& capacity) const
+{
+    Struct_SES_SESEAL parsed;
+    if (!seal || Func_AnalySESeal_GMT0031(seal, sealLength, &parsed) != 0)
+        return -4;
+    Struct_TBS_SIGN tbs;
+    char time[16];
+    unsigned int timeLength = sizeof time;
+    Func_GetCurrentUTCTime(time, timeLength);
+    tbs.timeInfo.assign(time, timeLength);
+    tbs.dataHash = digest;
+    tbs.propertyInfo = "all";
+    tbs.cert = cert;
+    tbs.signatureAlgorithm = algorithm;
+
+    unsigned int tbsLength = 0;
+    if (i2d_TBS_Sign(&tbs, seal, sealLength, nullptr, tbsLength) != 0)
+        return -4;
+    Bytes encodedTbs(tbsLength);
+    if (i2d_TBS_Sign(&tbs, seal, sealLength, encodedTbs.data(), tbsLength) != 0)
+        return -4;
+    const int encoded = i2d_SES_Signature(encodedTbs.data(), encodedTbs.size(), signature.data(), signature.size(),
+                                          out, capacity);
+    return encoded == 0 && out ? 0 : -4;
+}
+
+int GMSealParser::Func_GetCurrentUTCTime(char* buffer, unsigned int& length) const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    const unsigned int written = std::min<unsigned int>(static_cast<unsigned int>(std::strlen(text)), length);
+    std::memcpy(buffer, text, written);
+    length = written;
+    return 0;
+}
+
+int GMSealParser::i2d_TBS_Sign(const Struct_TBS_SIGN* tbs, const unsigned char* seal, size_t sealLength,
+                               unsigned char* out, unsigned int& capacity) const
+{
+    const Bytes oid = der::ObjectIdentifier(tbs ? tbs->signatureAlgorithm : std::string());
+    if (!tbs || !seal || oid.empty())
+        return -1;
+    const Bytes encoded = der::Sequence({
+        der::Integer(tbs->version),
+        Bytes(seal, seal + sealLength),
+        der::BitString(Bytes(tbs->timeInfo.begin(), tbs->timeInfo.end())),
+        der::BitString(tbs->dataHash),
+        der::Ia5String(tbs->propertyInfo),
+        der::OctetString(tbs->cert),
+        oid,
+    });
+    return CopyOut(encoded, out, capacity);
+}
+
+int GMSealParser::i2d_SES_Signature(const unsigned char* tbs, size_t tbsLength, const unsigned char* signature,
+                                    size_t signatureLength, unsigned char* out, unsigned int& capacity) const
+{
+    if (!tbs)
+        return -1;
+    const Bytes encoded = der::Sequence({Bytes(tbs, tbs + tbsLength),
+                                         der::BitString(Bytes(signature, signature + signatureLength))});
+    return CopyOut(encoded, out, capacity);
+}
+
+int GMSealParser::freeSESeal(Struct_SES_SESEAL* seal) const
+{
+    if (seal)
+        *seal = Struct_SES_SESEAL();
+    return 0;
+}
+
+int GMSealParser::freeTBSign(Struct_SES_SIGNATURE* signature) const
+{
+    if (signature)
+        *signature = Struct_SES_SIGNATURE();
+    return 0;
+}
+
+}  // namespace ofdAlg

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CertificateMaker.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ofdTest {
+
+struct SealSpec {
+    std::string headerId = "ES";
+    int version = 4;
+    std::string vid = "vid";
+    std::string esID = "11010000000001";
+    int type = 1;
+    std::string name = "测试专用章";
+    std::vector<std::string> certList;  // DER certificates of the holders
+    std::string createDate = "240101000000Z";
+    std::string validStart = "240101000000Z";
+    std::string validEnd = "340101000000Z";
+    std::string pictureType = "png";
+    std::string picture;  // the picture file's bytes
+    int width = 40;
+    int height = 40;
+    // Extension data (extnID dotted OID, extnValue bytes), written when not empty.
+    std::vector<std::pair<std::string, std::string>> extensions;
+};
+
+// A seal in the GM layout: SESeal { SES_SealInfo, SES_SignInfo { issuer certificate,
+// 1.2.156.10197.1.501, SM2 signature over SEQUENCE { SES_SealInfo, cert, algorithm } } }.
+std::string MakeGmSeal(const SealSpec& sealSpec, const std::string& issuerCertDer, EVP_PKEY* issuerKey);
+
+// A seal in the GB layout: SESeal { SES_SealInfo (GB), cert, signAlgID, signedValue }.
+std::string MakeGbSeal(const SealSpec& sealSpec, const std::string& issuerCertDer, EVP_PKEY* issuerKey);
+
+// A signed value in the GB layout over `dataHash`: SES_Signature { TBS_Sign { 4, seal,
+// GeneralizedTime, dataHash, "all" }, cert, 1.2.156.10197.1.501, signature } with a fifth
+// element (a time stamp placeholder) when asked.
+std::string MakeGbSignedValue(const std::string& gbSealDer, const std::string& dataHash,
+                              const std::string& signerCertDer, EVP_PKEY* signerKey, bool withTimeStamp = false);
+
+}  // namespace ofdTest
