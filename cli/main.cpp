@@ -1,6 +1,7 @@
 #include "ExitCodes.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "SealInfoCommand.h"
 #include "TempFolder.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ const std::map<std::string, Command>& Commands()
     static const std::map<std::string, Command> commands = {
         {"info", &RunInfoCommand},
         {"render", &RunRenderCommand},
+        {"sealinfo", &RunSealInfoCommand},
     };
     return commands;
 }
@@ -34,8 +36,10 @@ void PrintUsage()
 {
     std::cerr << "用法：solvane-ofd info 文件.ofd [--json]\n"
                  "      solvane-ofd render 文件.ofd -o 目录 [--zoom 比例] [--pages 页码如1,3-5]\n"
+                 "      solvane-ofd sealinfo 印章或签名值文件 [--json]\n"
                  "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
-                 "  render  把页面渲染为PNG图片（目录/page-N.png）\n";
+                 "  render  把页面渲染为PNG图片（目录/page-N.png）\n"
+                 "  sealinfo  读取印章（Seal.esl）或签名值（SignedValue.dat）\n";
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "OFDRender.h"
 
+#include "GMSealParser.h"
 #include "ImagePainter.h"
 #include "PageDrawer.h"
 #include "PackageLoc.h"
 #include "STBase.h"
 
 #include <QPainter>
+
+#include <cstdio>
 
 namespace ofdRender {
 
@@ -20,6 +23,28 @@ std::string BaseName(const std::string& path)
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string base = name.substr(0, name.find('.'));
     return base.empty() ? "document" : base;
+}
+
+// A page-sized image at the current zoom; null when the page is too large to allocate.
+QImage PageImage(const ofdBase::ST_Box& box, const QColor& background)
+{
+    const double width = box.GetWidth();
+    const double height = box.GetHeight();
+    if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
+        return QImage();
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (!image.isNull())
+        image.fill(background);
+    return image;
+}
+
+// Page millimetres to pixels.
+void PreparePainter(QPainter& painter, const ofdBase::ST_Box& box)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const double pixelsPerMm = ofdBase::STBase::ConvertToPix(1.0f);
+    painter.scale(pixelsPerMm, pixelsPerMm);
+    painter.translate(-box.GetRawLX(), -box.GetRawLY());
 }
 
 }  // namespace
@@ -58,22 +83,12 @@ QImage OFDRender::RenderPage(int index)
 {
     if (!m_reader)
         return QImage();
-    const ofdBase::ST_Box size = m_reader->GetPageSize(static_cast<unsigned>(index));
-    const double width = size.GetWidth();
-    const double height = size.GetHeight();
-    if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
-        return QImage();
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    const RenderContext context(*m_reader, m_media, m_fonts);
+    QImage image = PageImage(m_reader->GetPageSize(static_cast<unsigned>(index)), Qt::white);
     if (image.isNull())
         return image;
-    image.fill(Qt::white);
-
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const double pixelsPerMm = ofdBase::STBase::ConvertToPix(1.0f);
-    painter.scale(pixelsPerMm, pixelsPerMm);
-    painter.translate(-size.GetRawLX(), -size.GetRawLY());
-    const RenderContext context(*m_reader, m_media, m_fonts);
+    PreparePainter(painter, m_reader->GetPageSize(static_cast<unsigned>(index)));
     PageDrawer(context).DrawPageElement(painter, m_reader->GetPageInfo(static_cast<unsigned>(index)));
     DrawSeals(painter, index);
     DrawAnnotations(painter, index);
@@ -97,7 +112,50 @@ void OFDRender::DrawSeals(QPainter& painter, int index)
 
 bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& picture) const
 {
-    return !signedValuePath.empty() && m_sealPictures && m_sealPictures(signedValuePath, picture);
+    ofdAlg::OFDStamp stamp;
+    if (signedValuePath.empty() || ofdAlg::GMSealParser().AnalySESignature(signedValuePath, stamp) != 0)
+        return false;
+    if (stamp.imageType.find("ofd") != std::string::npos)
+        return DrawOfdSealImage(stamp.pictureData, picture);
+    // A picture that does not load leaves an empty image, which draws nothing.
+    picture.loadFromData(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
+    return true;
+}
+
+bool OFDRender::DrawOfdSealImage(const std::vector<unsigned char>& package, QImage& picture) const
+{
+    const std::string file = m_tempFolder + "sealImage.ofd";
+    const std::string folder = m_tempFolder + "sealImage";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out)
+            return false;
+        const bool written = std::fwrite(package.data(), 1, package.size(), out) == package.size();
+        if (std::fclose(out) != 0 || !written) {
+            std::remove(file.c_str());
+            return false;
+        }
+    }
+    ofdBase::OFDReader seal(folder);
+    const bool opened = ofdBase::OFDReader::UnZip(file, folder) && seal.PraseOFD();
+    std::remove(file.c_str());
+    ofdBase::OFDReader::SetFileZoomLevel(m_zoomLevel);
+    MediaCache media;
+    FontCache fonts;
+    const RenderContext context(seal, media, fonts);
+    for (int i = 0; opened && i < seal.GetPageCount(); ++i) {
+        const ofdBase::ST_Box box = seal.GetPageSize(static_cast<unsigned>(i));
+        QImage page = PageImage(box, Qt::transparent);
+        if (page.isNull())
+            continue;
+        QPainter painter(&page);
+        PreparePainter(painter, box);
+        PageDrawer(context).DrawPageElement(painter, seal.GetPageInfo(static_cast<unsigned>(i)));
+        painter.end();
+        picture = page;
+    }
+    seal.Close();
+    return opened;
 }
 
 void OFDRender::DrawAnnotations(QPainter& painter, int index)

@@ -7,9 +7,9 @@
 #include <QImage>
 
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ofdRender {
 
@@ -34,22 +34,20 @@ public:
     void CloseFile();
     void Dispose();
 
-    // Reads the picture of a seal from a signed-value file; seals are drawn once one is set.
-    // Pictures are images, not pixmaps, because pages render away from the GUI thread.
-    using SealPictureSource = std::function<bool(const std::string& signedValuePath, QImage& picture)>;
-    void SetSealPictureSource(SealPictureSource source) { m_sealPictures = std::move(source); }
-
 private:
     void DrawSeals(class QPainter& painter, int index);
     void DrawAnnotations(class QPainter& painter, int index);
+    // The seal picture of a signed value. Pictures are images, not pixmaps, because pages
+    // render away from the GUI thread.
     bool GetStampImage(const std::string& signedValuePath, QImage& picture) const;
+    // A seal whose picture is itself an OFD document, rendered in the temporary folder.
+    bool DrawOfdSealImage(const std::vector<unsigned char>& package, QImage& picture) const;
 
     std::string m_tempFolder;
     std::unique_ptr<ofdBase::OFDReader> m_reader;
     float m_zoomLevel = 1.0f;
     MediaCache m_media;
     FontCache m_fonts;
-    SealPictureSource m_sealPictures;
 };
 
 }  // namespace ofdRender

@@ -1,4 +1,5 @@
 #include "PackageBuilder.h"
+#include "SealMaker.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "zlibHelper.h"
@@ -256,6 +257,59 @@ TEST_F(RenderCommandTest, ExitStatus)
         SCOPED_TRACE(c.args);
         EXPECT_EQ(c.status, Run(c.args).status);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class SealInfoCommandTest : public InfoCommandTest {};
+
+TEST_F(SealInfoCommandTest, ReadsSealsAndSignedValuesInBothLayouts)
+{
+    const ofdTest::PKey key = ofdTest::MakeSm2Key();
+    ofdTest::CertSpec holder;
+    holder.subject = {{"C", "CN"}, {"CN", "印章持有人"}};
+    const std::string cert = ofdTest::MakeCertificate(holder, key.get());
+    ofdTest::SealSpec sealSpec;
+    sealSpec.picture = "\x89PNG";
+    sealSpec.width = 42;
+    ofdTest::WriteText(At("gm.esl"), ofdTest::MakeGmSeal(sealSpec, cert, key.get()));
+    const std::string gbSeal = ofdTest::MakeGbSeal(sealSpec, cert, key.get());
+    ofdTest::WriteText(At("gb.dat"), ofdTest::MakeGbSignedValue(gbSeal, "digest", cert, key.get()));
+    ofdTest::WriteText(At("junk.dat"), "not a seal");
+
+    const ToolRun gm = Run("sealinfo --json " + Quoted("gm.esl"));
+    EXPECT_EQ(0, gm.status) << gm.err;
+    EXPECT_NE(std::string::npos, gm.out.find("\"layout\":\"GMStamp\",\"kind\":\"seal\",\"name\":\"测试专用章\","
+                                             "\"esID\":\"11010000000001\",\"pictureType\":\"png\",\"width\":42"))
+        << gm.out;
+    EXPECT_NE(std::string::npos, gm.out.find("\"subject\":\"C=CN CN=印章持有人 \"")) << gm.out;
+    EXPECT_NE(std::string::npos, gm.out.find("\"cn\":\"印章持有人\"")) << gm.out;
+
+    const ToolRun gb = Run("sealinfo --json " + Quoted("gb.dat"));
+    EXPECT_EQ(0, gb.status) << gb.err;
+    EXPECT_NE(std::string::npos, gb.out.find("\"layout\":\"GBStamp\",\"kind\":\"signedValue\"")) << gb.out;
+
+    const ToolRun junk = Run("sealinfo " + Quoted("junk.dat"));
+    EXPECT_EQ(2, junk.status);
+    EXPECT_NE(std::string::npos, junk.err.find(At("junk.dat")));
+}
+
+TEST_F(SealInfoCommandTest, ReadsTheCorpusSeals)
+{
+    const std::string keys = std::string(SOLVANE_CORPUS_DIR) + "/keys/";
+    if (!ofdTest::Exists(keys + "UserV1.esl"))
+        GTEST_SKIP() << "corpus not present";
+    const ToolRun v1 = Run("sealinfo --json '" + keys + "UserV1.esl'");
+    EXPECT_EQ(0, v1.status);
+    EXPECT_NE(std::string::npos, v1.out.find("\"layout\":\"GMStamp\",\"kind\":\"seal\",\"name\":\"OFDRW测试用印章\"")) << v1.out;
+    EXPECT_NE(std::string::npos, v1.out.find("\"pictureType\":\"PNG\",\"width\":40,\"height\":40")) << v1.out;
+    EXPECT_NE(std::string::npos, v1.out.find("\"cn\":\"Test Certificate\"")) << v1.out;
+    const ToolRun v4 = Run("sealinfo --json '" + keys + "UserV4.esl'");
+    EXPECT_EQ(0, v4.status);
+    EXPECT_NE(std::string::npos, v4.out.find("\"layout\":\"GBStamp\",\"kind\":\"seal\",\"name\":\"OFD R&W 测试用印章\"")) << v4.out;
+    EXPECT_NE(std::string::npos, v4.out.find("\"esID\":\"51f044b76510434e9bc67a1185c2fba5\"")) << v4.out;
 }
 
 }  // namespace
