@@ -2,6 +2,7 @@
 #include "PackageBuilder.h"
 #include "FontSubstitution.h"
 #include "PathData.h"
+#include "SealMaker.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
@@ -405,6 +406,74 @@ TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
         GTEST_SKIP() << "CJK fonts not installed";
     EXPECT_EQ("Noto Serif CJK SC", ofdRender::FontSubstitution::ResolveFamily("NoSuchFont")) << "SimSun's stand-in";
     EXPECT_EQ("Noto Serif CJK SC", ofdRender::FontSubstitution::ResolveFamily("宋体"));
+}
+
+// A package with two pages whose signature puts `picture` (of `type`) on the second page.
+PackageBuilder SignedPackage(const std::string& type, const std::string& picture)
+{
+    const ofdTest::PKey key = ofdTest::MakeSm2Key();
+    const std::string cert = ofdTest::MakeCertificate(ofdTest::CertSpec(), key.get());
+    ofdTest::SealSpec sealSpec;
+    sealSpec.pictureType = type;
+    sealSpec.picture = picture;
+    const std::string value = ofdTest::MakeGbSignedValue(ofdTest::MakeGbSeal(sealSpec, cert, key.get()), "d", cert, key.get());
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"))
+        .Add("Doc_0/Document.xml", DocumentXml(2))
+        .Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(""))
+        .Add("Doc_0/Pages/Page_1/Content.xml", PageContentXml(""))
+        .Add("Doc_0/Signs/Signatures.xml", "<ofd:Signatures" + kNs + "><ofd:MaxSignId>2</ofd:MaxSignId>"
+                                           R"(<ofd:Signature ID="1" Type="Seal" BaseLoc="Sign_0/Signature.xml"/></ofd:Signatures>)")
+        .Add("Doc_0/Signs/Sign_0/Signature.xml",
+             "<ofd:Signature" + kNs + "><ofd:SignedInfo><ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod>"
+             "<ofd:SignatureDateTime>t</ofd:SignatureDateTime><ofd:References CheckMethod=\"SM3\"><ofd:Reference FileRef=\"/OFD.xml\">"
+             "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References>"
+             "<ofd:StampAnnot ID=\"1\" PageRef=\"2\" Boundary=\"20 20 40 40\"/></ofd:SignedInfo>"
+             "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>")
+        .Add("Doc_0/Signs/Sign_0/SignedValue.dat", value);
+    return package;
+}
+
+QImage RenderSignedPage(const PackageBuilder& package, const std::string& folder, int page)
+{
+    const std::string file = folder + "/signed.ofd";
+    EXPECT_TRUE(package.WriteZip(file));
+    ofdRender::OFDRender render;
+    render.SetTempFloder(folder);
+    EXPECT_EQ(0, render.OpenFile(file));
+    render.SetZoomLevel(kTwoPixelsPerMm);
+    QImage image = render.RenderPage(page);
+    render.CloseFile();
+    return image;
+}
+
+TEST_F(RendererTest, SealsAreDrawnOnTheirPage)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const PackageBuilder package = SignedPackage("png", Png(red));
+    EXPECT_EQ(kWhite, At(RenderSignedPage(package, scratch.Path(), 0), 40, 40));
+    EXPECT_EQ(kRedColor, At(RenderSignedPage(package, scratch.Path(), 1), 40, 40)) << "scaled into the stamp's boundary";
+    EXPECT_EQ(kWhite, At(RenderSignedPage(package, scratch.Path(), 1), 70, 70));
+}
+
+TEST_F(RendererTest, SealPicturesThatAreOfdDocuments)
+{
+    PackageBuilder seal;
+    seal.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", DocumentXml(1))
+        .Add("Doc_0/Pages/Page_0/Content.xml",
+             "<ofd:Page" + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 40 40</ofd:PhysicalBox></ofd:Area><ofd:Content><ofd:Layer>"
+                 + Path(R"(Boundary="0 0 40 40" Fill="true" Stroke="false")", "M 0 0 L 40 0 L 40 40 L 0 40 C",
+                        R"(<ofd:FillColor Value="0 0 255"/>)")
+                 + "</ofd:Layer></ofd:Content></ofd:Page>");
+    const std::string sealFile = scratch.Path() + "/seal.ofd";
+    ASSERT_TRUE(seal.WriteZip(sealFile));
+    ofdZlib::TempFolder work("work-", scratch.Path());
+    const QImage page = RenderSignedPage(SignedPackage("ofd", ofdTest::ReadText(sealFile)), work.Path(), 1);
+    EXPECT_EQ(QColor(0, 0, 255), At(page, 40, 40));
+    EXPECT_EQ(std::vector<std::string>{"signed.ofd"}, ofdTest::TreeOf(work.Path()))
+        << "the seal document's files are removed";
 }
 
 TEST(RendererCorpusTest, EveryCorpusPageRendersAndJbig2ScansShow)
