@@ -85,3 +85,30 @@ std::string HexString(const std::string& bytes)
 }
 
 }  // namespace ofdAlg
+
+namespace ofdAlg {
+
+std::string AlgorithmName(const std::string& oid)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"1.2.840.113549.1.1.1", "rsaEncryption"},    {"1.2.840.10040.4.1", "dsa"},
+        {"1.2.840.113549.2.2", "md2"},                {"1.2.156.10197.1.503", "sha256withSM2"},
+        {"1.2.156.10197.1.504", "sm3withRSAEncryption"}, {"1.2.840.10045.2.1", "ECC"},
+        {"1.2.156.10197.1.502", "sha1withSM2"},       {"1.2.840.113549.2.5", "md5"},
+        {"1.3.14.3.2.26", "sha-1"},                   {"1.2.156.10197.1.501", "SM3WithSM2"},
+        {"2.16.840.1.101.3.4.2.4", "sha-224"},        {"2.16.840.1.101.3.4.2.1", "sha-256"},
+        {"2.16.840.1.101.3.4.2.2", "sha-384"},        {"2.16.840.1.101.3.4.2.3", " sha-512"},
+        {"1.2.840.113549.1.1.2", "md2WithRSAEncryption"}, {"1.2.840.113549.1.1.4", "md5WithRSAEncryption"},
+        {"1.2.840.113549.1.1.5", "sha1WithRSAEncryption"}, {"1.2.840.113549.1.1.11", "sha256WithRSAEncryption"},
+        {"1.2.840.113549.1.1.12", "sha384WithRSAEncryption"}, {"1.2.840.113549.1.1.13", "sha512WithRSAEncryption"},
+        {"1.2.840.10040.4.3", "sha1WithDSA"},
+    };
+    const QString trimmed = QString::fromStdString(oid).trimmed();
+    for (const auto& [dotted, name] : names) {
+        if (trimmed == QLatin1String(dotted))
+            return name;
+    }
+    return trimmed.toStdString();
+}
+
+}  // namespace ofdAlg

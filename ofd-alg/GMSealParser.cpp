@@ -247,40 +247,39 @@ int GMSealParser::ElectronicSignature(const unsigned char* seal, size_t sealLeng
                                       unsigned char* out, unsigned int& capacity) const
 {
     try {
-        return BuildSignedValue(seal, sealLength, algorithm, Bytes(digest, digest + (digest ? digestLength : 0)),
-                                Bytes(cert, cert + (cert ? certLength : 0)),
-                                Bytes(signature, signature + (signature ? signatureLength : 0)), out, capacity);
+        Bytes tbs;
+        const Bytes sealBytes(seal, seal + (seal ? sealLength : 0));
+        if (BuildTBSSign(sealBytes, algorithm, Bytes(digest, digest + (digest ? digestLength : 0)),
+                         Bytes(cert, cert + (cert ? certLength : 0)), tbs) != 0)
+            return -4;
+        const int encoded = i2d_SES_Signature(tbs.data(), tbs.size(), signature, signature ? signatureLength : 0, out,
+                                              capacity);
+        return encoded == 0 && out ? 0 : -4;
     } catch (const std::bad_alloc&) {
         return -3;
     }
 }
 
-int GMSealParser::BuildSignedValue(const unsigned char* seal, size_t sealLength, const std::string& algorithm,
-                                   const Bytes& digest, const Bytes& cert, const Bytes& signature, unsigned char* out,
-                                   unsigned int& capacity) const
+int GMSealParser::BuildTBSSign(const Bytes& seal, const std::string& algorithm, const Bytes& digest, const Bytes& cert,
+                               Bytes& tbs) const
 {
     Struct_SES_SESEAL parsed;
-    if (!seal || Func_AnalySESeal_GMT0031(seal, sealLength, &parsed) != 0)
+    if (Func_AnalySESeal_GMT0031(seal.data(), seal.size(), &parsed) != 0)
         return -4;
-    Struct_TBS_SIGN tbs;
+    Struct_TBS_SIGN fields;
     char time[16];
     unsigned int timeLength = sizeof time;
     Func_GetCurrentUTCTime(time, timeLength);
-    tbs.timeInfo.assign(time, timeLength);
-    tbs.dataHash = digest;
-    tbs.propertyInfo = "all";
-    tbs.cert = cert;
-    tbs.signatureAlgorithm = algorithm;
-
-    unsigned int tbsLength = 0;
-    if (i2d_TBS_Sign(&tbs, seal, sealLength, nullptr, tbsLength) != 0)
+    fields.timeInfo.assign(time, timeLength);
+    fields.dataHash = digest;
+    fields.propertyInfo = "all";
+    fields.cert = cert;
+    fields.signatureAlgorithm = algorithm;
+    unsigned int length = 0;
+    if (i2d_TBS_Sign(&fields, seal.data(), seal.size(), nullptr, length) != 0)
         return -4;
-    Bytes encodedTbs(tbsLength);
-    if (i2d_TBS_Sign(&tbs, seal, sealLength, encodedTbs.data(), tbsLength) != 0)
-        return -4;
-    const int encoded = i2d_SES_Signature(encodedTbs.data(), encodedTbs.size(), signature.data(), signature.size(),
-                                          out, capacity);
-    return encoded == 0 && out ? 0 : -4;
+    tbs.assign(length, 0);
+    return i2d_TBS_Sign(&fields, seal.data(), seal.size(), tbs.data(), length) == 0 ? 0 : -4;
 }
 
 int GMSealParser::Func_GetCurrentUTCTime(char* buffer, unsigned int& length) const

@@ -26,6 +26,10 @@ public:
                             const unsigned char* digest, size_t digestLength, const unsigned char* cert,
                             size_t certLength, const unsigned char* signature, size_t signatureLength,
                             unsigned char* out, unsigned int& capacity) const;
+    // The DER of the TBS_Sign this system writes, timed now: what the signer signs.
+    // -4 when the seal is not a GM seal or the algorithm is not a dotted OID.
+    int BuildTBSSign(const Bytes& seal, const std::string& algorithm, const Bytes& digest, const Bytes& cert,
+                     Bytes& tbs) const;
     // The current UTC time as 14 characters "YYYYMMDDhhmmss".
     int Func_GetCurrentUTCTime(char* buffer, unsigned int& length) const;
     // Encodings; with a null output only the length is computed; -1 when it does not fit.
@@ -37,10 +41,6 @@ public:
     int freeSESeal(Struct_SES_SESEAL* seal) const;
     int freeTBSign(Struct_SES_SIGNATURE* signature) const;
 
-private:
-    int BuildSignedValue(const unsigned char* seal, size_t sealLength, const std::string& algorithm,
-                         const Bytes& digest, const Bytes& cert, const Bytes& signature, unsigned char* out,
-                         unsigned int& capacity) const;
 };
 
 }  // namespace ofdAlg

@@ -28,6 +28,12 @@ bool ListFolder(const std::string& folder, FolderListing& out)
     return true;
 }
 
+bool FolderExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')

@@ -16,6 +16,8 @@ struct FolderListing {
 // Lists `folder`; false when it is not a readable folder (the listing is then empty).
 bool ListFolder(const std::string& folder, FolderListing& out);
 
+bool FolderExists(const std::string& path);
+
 // folder + "/" + name, without doubling a trailing "/".
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -2,6 +2,9 @@
 
 #include "ImageUtil.h"
 #include "PackageLoc.h"
+#include "zlibHelper.h"
+
+#include <functional>
 
 namespace ofdRender {
 
@@ -36,7 +39,10 @@ QImage MediaCache::Decode(const std::string& path, const std::string& format) co
         return QImage();
     if (!jbig::ImageUtil::IsJbig2(format, path))
         return QImage(QString::fromStdString(path));
-    const std::string png = path + ".png";
+    if (m_conversions.empty())
+        return QImage();
+    ofdZlib::zlibHelper::CreateFolderPath(m_conversions);
+    const std::string png = m_conversions + "/" + std::to_string(std::hash<std::string>{}(path)) + ".png";
     if (!ofdBase::IsRegularFile(png) && jbig::ImageUtil::JbigToPng(path, png) <= 0)
         return QImage();
     return QImage(QString::fromStdString(png));

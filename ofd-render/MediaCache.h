@@ -8,16 +8,19 @@
 namespace ofdRender {
 
 // Pictures of one document, decoded once. JBIG2 media are converted to PNG once, into
-// a file beside the medium in the working folder. A missing or undecodable picture is a
-// null image.
+// the conversion folder, outside the package so that saving and stamping never see the
+// conversions. A missing or undecodable picture is a null image.
 class MediaCache {
 public:
+    void SetConversionFolder(const std::string& folder) { m_conversions = folder; }
+    const std::string& GetConversionFolder() const { return m_conversions; }
     const QImage& Get(const std::string& path, const std::string& format);
     void Clear();
 
 private:
     QImage Decode(const std::string& path, const std::string& format) const;
 
+    std::string m_conversions;
     std::map<std::string, QImage> m_pictures;
     size_t m_bytes = 0;
 };

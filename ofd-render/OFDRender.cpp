@@ -5,6 +5,7 @@
 #include "PageDrawer.h"
 #include "PackageLoc.h"
 #include "STBase.h"
+#include "zlibHelper.h"
 
 #include <QPainter>
 
@@ -59,6 +60,7 @@ int OFDRender::OpenFile(const std::string& path)
     reader->PraseOFD();
     m_reader = std::move(reader);
     m_media.Clear();
+    m_media.SetConversionFolder(folder + ".converted");
     m_fonts.Clear();
     return 0;
 }
@@ -141,6 +143,7 @@ bool OFDRender::DrawOfdSealImage(const std::vector<unsigned char>& package, QIma
     std::remove(file.c_str());
     ofdBase::OFDReader::SetFileZoomLevel(m_zoomLevel);
     MediaCache media;
+    media.SetConversionFolder(folder + ".converted");
     FontCache fonts;
     const RenderContext context(seal, media, fonts);
     for (int i = 0; opened && i < seal.GetPageCount(); ++i) {
@@ -155,6 +158,7 @@ bool OFDRender::DrawOfdSealImage(const std::vector<unsigned char>& package, QIma
         picture = page;
     }
     seal.Close();
+    ofdZlib::zlibHelper::DeleteFolder(media.GetConversionFolder());
     return opened;
 }
 
@@ -200,6 +204,8 @@ void OFDRender::CloseFile()
 {
     if (m_reader)
         m_reader->Close();
+    if (!m_media.GetConversionFolder().empty())
+        ofdZlib::zlibHelper::DeleteFolder(m_media.GetConversionFolder());
 }
 
 void OFDRender::Dispose()

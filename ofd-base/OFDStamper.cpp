@@ -1,0 +1,457 @@
+#include "OFDStamper.h"
+
+#include "AlgorithmMgr.h"
+#include "CertificateText.h"
+#include "FolderListing.h"
+#include "GMSealParser.h"
+#include "PackageLoc.h"
+#include "STBase.h"
+#include "TransformEntityMgr.h"
+#include "zlibHelper.h"
+
+#include <QDateTime>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace ofdBase {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+const char kUserId[] = "1234567812345678";
+constexpr unsigned long kSm3 = 1148;
+
+bool PathTaken(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes through a temporary file renamed over the target.
+bool WriteWhole(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp-stamp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << bytes) || !out.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+Bytes Base64Bytes(const std::string& text)
+{
+    int count = 0;
+    const std::string decoded = ofdAlg::AlgorithmMgr().base64Decode(text.data(), static_cast<int>(text.size()), count);
+    return Bytes(decoded.begin(), decoded.begin() + std::min<size_t>(decoded.size(), static_cast<size_t>(count)));
+}
+
+// The digest of a file with the digest of `code`; empty when it cannot be read.
+Bytes FileDigest(unsigned long code, const std::string& path)
+{
+    std::string base64;
+    return ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, base64) == 0 ? Base64Bytes(base64) : Bytes();
+}
+
+std::string RsaPublicKeyPem(const std::string& der)
+{
+    const std::string base64 = ofdAlg::AlgorithmMgr().base64Encode(
+        reinterpret_cast<const unsigned char*>(der.data()), static_cast<int>(der.size()));
+    return "-----BEGIN RSA PUBLIC KEY-----\n" + base64 + "\n-----END RSA PUBLIC KEY-----\n";
+}
+
+// The parts of a signed value that verification needs, in either layout.
+struct SignedValueParts {
+    std::string layout;
+    Bytes toSign;
+    Bytes dataHash;
+    Bytes cert;
+    Bytes signature;
+};
+
+bool ReadSignedValue(const std::string& path, SignedValueParts& parts)
+{
+    const ofdAlg::GMSealParser parser;
+    ofdAlg::GB_SES_SIGNATURE gb;
+    if (parser.AnalySESignature(path, &gb) == 0) {
+        parts = {"GBStamp", gb.toSignDer, gb.toSign.dataHash, gb.cert, gb.signature};
+        return true;
+    }
+    ofdAlg::Struct_SES_SIGNATURE gm;
+    if (parser.AnalySESignature(path, &gm) == 0) {
+        parts = {"GMStamp", gm.toSignDer, gm.dataHash, gm.cert, gm.signature};
+        return true;
+    }
+    return false;
+}
+
+bool Sm2Verifies(const Bytes& data, const std::string& publicKey, const Bytes& value, bool overMessage)
+{
+    if (value.size() < 64)
+        return false;
+    const ofdAlg::SM2SignResult rs = OFDStamper::ConvertToSM2SignResult(value.data(), static_cast<unsigned>(value.size()));
+    const ofdAlg::AlgorithmMgr algorithms;
+    const auto* key = reinterpret_cast<const unsigned char*>(publicKey.data());
+    const int keyLength = static_cast<int>(publicKey.size());
+    if (overMessage)
+        return algorithms.SM2_VerifySignData(kSm3, reinterpret_cast<const unsigned char*>(kUserId), 16, data.data(),
+                                             static_cast<int>(data.size()), key, keyLength, rs, 1) == 0;
+    return algorithms.SM2_VerifySignData(kSm3, nullptr, 0, data.data(), static_cast<int>(data.size()), key, keyLength,
+                                         rs, 0) == 0;
+}
+
+bool RsaVerifies(unsigned long code, const Bytes& data, const std::string& publicKey, const Bytes& value, int mode)
+{
+    const std::string pem = RsaPublicKeyPem(publicKey);
+    return ofdAlg::AlgorithmMgr().RSA_VerifySignDataWithPubKey(code, data.data(), static_cast<int>(data.size()),
+                                                               pem.data(), static_cast<int>(pem.size()), value.data(),
+                                                               static_cast<int>(value.size()), mode) == 0;
+}
+
+}  // namespace
+
+void OFDStamper::SetSealData(const unsigned char* seal, int length)
+{
+    if (seal && length > 0)
+        m_seal.assign(seal, seal + length);
+}
+
+void OFDStamper::SetCertData(const unsigned char* cert, int length)
+{
+    if (!cert || length <= 0)
+        return;
+    m_cert.assign(cert, cert + length);
+    ParseCert();
+}
+
+int OFDStamper::ParseCert()
+{
+    if (m_cert.empty())
+        return -1;
+    ofdAlg::Certificate certificate;
+    if (ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, std::string(m_cert.begin(), m_cert.end())))
+        m_signMethod = certificate.signatureAlgorithm.algorithm.data;
+    return 0;
+}
+
+std::string OFDStamper::GetSignMethod()
+{
+    if (m_signMethod.empty())
+        m_signMethod = "SHA1WithRSA";
+    return m_signMethod;
+}
+
+std::string OFDStamper::GetHashMethod()
+{
+    if (m_signMethod == "1.2.840.113549.1.1.11")
+        m_hashMethod = "SHA256";
+    else if (m_signMethod == "SM3WithSM2" || m_signMethod == "1.2.156.10197.1.501")
+        m_hashMethod = "SM3";
+    else
+        m_hashMethod = "SHA1";
+    return m_hashMethod;
+}
+
+unsigned long OFDStamper::GetHashID(const std::string& name)
+{
+    if (name == "SHA256" || name == "2.16.840.1.101.3.4.2.1")
+        return 672;
+    if (name == "SM3" || name.compare(0, 19, "1.2.156.10197.1.401") == 0)
+        return kSm3;
+    if (name == "MD5" || name == "1.2.840.113549.2.5")
+        return 4;
+    return 64;
+}
+
+std::string OFDStamper::GetCurrentTime()
+{
+    return QDateTime::currentDateTime().toString("yyyy.MM.dd hh:mm:ss.zzz").toStdString();
+}
+
+void OFDStamper::SetStampInfo(float x, float y, int width, int height, int pageIndex)
+{
+    SetStampBox(pageIndex, ST_Box(STBase::COnvertToMM(x), STBase::COnvertToMM(y),
+                                  STBase::COnvertToMM(static_cast<float>(width)),
+                                  STBase::COnvertToMM(static_cast<float>(height))));
+}
+
+void OFDStamper::SetStampBox(int pageIndex, const ST_Box& boxMm)
+{
+    const std::string id = std::to_string(m_reader->GetSignatureCount() + 1);
+    // Page numbers count from 1; the page index from 0.
+    const std::string pageId = m_reader->GetPageId(pageIndex + 1);
+    m_stampAnnot.Init(id.c_str(), pageId.c_str(), boxMm.ToString().c_str(), nullptr);
+}
+
+bool OFDStamper::AddStamp(int pageIndex, const ST_Box& boxPixels)
+{
+    SetStampInfo(boxPixels.GetRawLX(), boxPixels.GetRawLY(), static_cast<int>(boxPixels.GetRawWidth()),
+                 static_cast<int>(boxPixels.GetRawHeight()), pageIndex);
+    return AddStampFiles();
+}
+
+// The package-relative form ("/Doc_0/...") of a path inside the working folder.
+std::string OFDStamper::PackagePath(const std::string& path) const
+{
+    const std::string root = m_reader->GetFilePath();
+    return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
+bool OFDStamper::AddStampAt(int pageIndex, const ST_Box& boxMm)
+{
+    SetStampBox(pageIndex, boxMm);
+    return AddStampFiles();
+}
+
+bool OFDStamper::AddStampFiles()
+{
+    m_changedFiles.clear();
+    m_createdFolders.clear();
+    const std::string signMethod = GetSignMethod();
+    const std::string hashMethod = GetHashMethod();
+
+    std::string folder;
+    const bool written = CreateSignatureFolder(folder) && CreateFile(m_seal, folder + "/Seal.esl")
+        && CreateSignatureXml(signMethod, hashMethod, folder) && CreateSignHash() == 0 && !m_digest.empty();
+    if (!written)
+        Rollback();
+    return written;
+}
+
+// Registers the next Sign_N folder in the signature list (and the list in OFD.xml when
+// the document has none yet) and creates it. Every file changed is remembered for Rollback.
+bool OFDStamper::CreateSignatureFolder(std::string& folder)
+{
+    const std::string root = m_reader->GetFilePath();
+    const std::string named = m_reader->GetOFD().GetDocBody().GetSignatures().GetLoc();
+    const std::string docFolder = PackagePath(m_reader->GetDocumentFolder());
+    const std::string listFile = named.empty() ? root + docFolder + "/Signs/Signatures.xml" : ResolveLoc(root, root, named);
+    if (listFile.empty())
+        return false;
+    const std::string signs = ParentFolder(listFile);
+    int k = m_reader->GetSignatureCount();
+    while (PathTaken(signs + "/Sign_" + std::to_string(k)))
+        ++k;
+    folder = signs + "/Sign_" + std::to_string(k);
+
+    for (const std::string& file : {root + "/OFD.xml", listFile})
+        m_changedFiles.emplace_back(file, ReadWhole(file));
+    // Only what this stamp creates is removed again on failure.
+    const bool signsExisted = PathTaken(signs);
+    ofdZlib::zlibHelper::CreateFolderPath(folder);
+    if (!signsExisted && ofdZlib::FolderExists(signs))
+        m_createdFolders.push_back(signs);
+    if (!ofdZlib::FolderExists(folder))
+        return false;
+    m_createdFolders.push_back(folder);
+    if (named.empty() && !XmlHelper(root + "/OFD.xml").AppendToOFDXml(PackagePath(listFile)))
+        return false;
+    m_signFolder = PackagePath(folder);
+    m_signFolderPath = folder;
+    m_signedValuePath = folder + "/SignedValue.dat";
+    return XmlHelper(listFile).AddToSignaturesXml(m_signFolder + "/Signature.xml", m_reader->GetMaxSignID(), "Seal");
+}
+
+void OFDStamper::Rollback()
+{
+    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
+        ofdZlib::zlibHelper::DeleteFolder(*it);
+    for (const auto& [file, content] : m_changedFiles) {
+        if (content)
+            WriteWhole(file, *content);
+        else
+            std::remove(file.c_str());
+    }
+    m_changedFiles.clear();
+    m_createdFolders.clear();
+}
+
+bool OFDStamper::CreateSignatureXml(const std::string& signMethod, const std::string& hashMethod,
+                                    const std::string& folder)
+{
+    const References references = CreateReferences(hashMethod, folder);
+    return XmlHelper(folder + "/Signature.xml")
+        .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnot, references);
+}
+
+// Every package file except signature lists, by its package path, with its digest.
+References OFDStamper::CreateReferences(const std::string& hashMethod, const std::string& folder)
+{
+    References references;
+    references.SetCheckMethod(hashMethod);
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    ofdZlib::zlibHelper::ListAllFiles(m_reader->GetFilePath(), files, folders);
+    const unsigned long code = GetHashID(hashMethod);
+    for (const std::string& path : files) {
+        if (path.find("Signatures.xml") != std::string::npos)
+            continue;
+        std::string digest;
+        ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest);
+        references.AddReference(Reference(PackagePath(path), digest));
+    }
+    m_signFolderPath = folder;
+    m_signFolder = PackagePath(folder);
+    return references;
+}
+
+int OFDStamper::CreateSignHash()
+{
+    m_digest = FileDigest(GetHashID(m_hashMethod), m_signFolderPath + "/Signature.xml");
+    return 0;
+}
+
+std::string OFDStamper::GetHashData()
+{
+    m_toSign.clear();
+    if (m_digest.empty() || ofdAlg::GMSealParser().BuildTBSSign(m_seal, GetSignMethod(), m_digest, m_cert, m_toSign) != 0)
+        return {};
+    return ofdAlg::AlgorithmMgr().base64Encode(m_toSign.data(), static_cast<int>(m_toSign.size()));
+}
+
+bool OFDStamper::AddSignedValue(const unsigned char* signature, int length)
+{
+    if (!signature || length <= 0 || m_toSign.empty())
+        return false;
+    m_signature.assign(signature, signature + length);
+    unsigned int size = 0;
+    const ofdAlg::GMSealParser parser;
+    parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length), nullptr, size);
+    Bytes encoded(size);
+    if (parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length),
+                                 encoded.data(), size) != 0)
+        return false;
+    return CreateFile(encoded, m_signedValuePath);
+}
+
+bool OFDStamper::SaveFile(const std::string& path) const
+{
+    return !path.empty()
+        && ofdZlib::zlibHelper::ZipCompress(m_reader->GetFilePath().c_str(), path.c_str()) == 0;
+}
+
+bool OFDStamper::CreateFile(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    return !bytes.empty() && !path.empty() && WriteWhole(path, std::string(bytes.begin(), bytes.end()));
+}
+
+unsigned int OFDStamper::VerifySignature(int position)
+{
+    return VerifySignatureDetails(position).valid ? 1 : 0;
+}
+
+VerifyResult OFDStamper::VerifySignatureDetails(int position)
+{
+    VerifyResult result;
+    const std::vector<Signature>& signatures = m_reader->GetSignatureList();
+    if (position < 1 || static_cast<size_t>(position) > signatures.size())
+        return result;
+    const Signature& signature = signatures[static_cast<size_t>(position) - 1];
+    const References& references = signature.GetSignedInfo().GetReferences();
+    const unsigned long code = GetHashID(references.GetCheckMethod());
+    for (const Reference& reference : references.GetReferences()) {
+        std::string digest;
+        const std::string path = ResolveLoc(m_reader->GetFilePath(), m_reader->GetFilePath(), reference.GetFileRef().GetLoc());
+        if (path.empty() || ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest) != 0
+            || digest != reference.GetCheckValue())
+            return result;
+    }
+    SignedValueParts parts;
+    if (!ReadSignedValue(signature.GetSignedValuePath(), parts))
+        return result;
+    result.layout = parts.layout;
+    result.signerCertificate.assign(parts.cert.begin(), parts.cert.end());
+    ofdAlg::Certificate certificate;
+    if (!ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, result.signerCertificate))
+        return result;
+    m_signMethod = certificate.signatureAlgorithm.algorithm.data;
+    const std::string signatureXml = ParentFolder(signature.GetSignedValuePath()) + "/Signature.xml";
+    const Bytes e = FileDigest(GetHashID(GetHashMethod()), signatureXml);
+    const std::string& publicKey = certificate.tbsCertificate.subjectPublicKeyInfo.subjectPublicKey.data;
+
+    const bool rsa = parts.signature.size() >= 80;
+    const bool standard = !e.empty() && parts.dataHash == e
+        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == 672 ? 672 : 64, parts.toSign, publicKey, parts.signature, 1)
+                : Sm2Verifies(parts.toSign, publicKey, parts.signature, true));
+    bool legacy = false;
+    if (!standard && !e.empty()) {
+        if (!rsa) {
+            legacy = Sm2Verifies(e, publicKey, parts.signature, false);
+        } else {
+            unsigned char* value = nullptr;
+            const unsigned int length = ConvertToRsaSignResult(parts.signature.data(),
+                                                               static_cast<unsigned>(parts.signature.size()), value);
+            legacy = length > 0 && RsaVerifies(length >= 256 ? 672 : 64, e, publicKey, Bytes(value, value + length), 0);
+            delete[] value;
+        }
+    }
+    result.valid = standard || legacy;
+    result.scheme = standard ? "standard" : legacy ? "legacy" : "";
+    return result;
+}
+
+ofdAlg::SM2SignResult OFDStamper::ConvertToSM2SignResult(const unsigned char* value, unsigned int length)
+{
+    ofdAlg::SM2SignResult result;
+    result.rLength = 32;
+    result.sLength = 32;
+    unsigned int r = 0;
+    unsigned int s = 32;
+    if (length >= 65 && length <= 69) {
+        r = length - 64;
+        s = length - 32;
+    } else if (length == 70 && value[0] == 0x30) {
+        r = 4;
+        s = 38;
+    } else if (length == 71 && value[0] == 0x30) {
+        r = value[3] == 0x21 ? 5 : 4;
+        s = 39;
+    } else if (length == 72 && value[0] == 0x30) {
+        r = 5;
+        s = 40;
+    } else if (length == 71 && value[1] == 0x30) {
+        r = 5;
+        s = 39;
+    } else if (length == 72 && value[1] == 0x30) {
+        r = value[4] == 0x21 ? 6 : 5;
+        s = 40;
+    }
+    if (length >= 64) {
+        std::memcpy(result.r, value + r, 32);
+        std::memcpy(result.s, value + s, 32);
+    }
+    return result;
+}
+
+unsigned int OFDStamper::ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out)
+{
+    const unsigned int kept = length >= 256 ? 256 : length >= 128 ? 128 : 0;
+    out = nullptr;
+    if (kept == 0)
+        return 0;
+    out = new unsigned char[kept];
+    std::memcpy(out, value + length - kept, kept);
+    return kept;
+}
+
+}  // namespace ofdBase

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "OFDReader.h"
+#include "SignatureModel.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ofdAlg {
+struct SM2SignResult;
+}
+
+namespace ofdBase {
+
+// What verification found out about one signature.
+struct VerifyResult {
+    bool valid = false;
+    std::string layout;  // "GBStamp" or "GMStamp"; empty when the signed value did not read
+    // "standard": the value signs the DER of TBS_Sign, whose digest matches Signature.xml;
+    // "legacy": the value signs the digest of Signature.xml itself. Empty when invalid.
+    std::string scheme;
+    std::string signerCertificate;  // DER
+};
+
+// Adds one seal signature to the open document's working folder, saves the package, and
+// verifies signatures. The caller has the key sign what GetHashData gives and hands the
+// signature back with AddSignedValue.
+class OFDStamper {
+public:
+    explicit OFDStamper(OFDReader* reader) : m_reader(reader) {}
+
+    void SetSealData(const unsigned char* seal, int length);
+    void SetCertData(const unsigned char* cert, int length);
+    int ParseCert();
+
+    // The box in pixels at the current zoom. False, with the working folder as it was, when
+    // a file of the new signature cannot be written.
+    bool AddStamp(int pageIndex, const ST_Box& boxPixels);
+    // The same with the box in millimetres.
+    bool AddStampAt(int pageIndex, const ST_Box& boxMm);
+    // Base64 of the bytes the key must sign: the DER of the TBS_Sign that AddSignedValue wraps.
+    std::string GetHashData();
+    bool AddSignedValue(const unsigned char* signature, int length);
+    // Undoes an AddStamp whose signing did not complete.
+    void Rollback();
+    bool SaveFile(const std::string& path) const;
+
+    void SetStampInfo(float x, float y, int width, int height, int pageIndex);
+    static std::string GetCurrentTime();
+    std::string GetSignMethod();
+    std::string GetHashMethod();
+    static unsigned long GetHashID(const std::string& name);
+
+    unsigned int VerifySignature(int position);
+    VerifyResult VerifySignatureDetails(int position);
+    static ofdAlg::SM2SignResult ConvertToSM2SignResult(const unsigned char* value, unsigned int length);
+    static unsigned int ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out);
+
+private:
+    void SetStampBox(int pageIndex, const ST_Box& boxMm);
+    bool AddStampFiles();
+    bool CreateSignatureFolder(std::string& folder);
+    bool CreateSignatureXml(const std::string& signMethod, const std::string& hashMethod, const std::string& folder);
+    References CreateReferences(const std::string& hashMethod, const std::string& folder);
+    int CreateSignHash();
+    static bool CreateFile(const std::vector<unsigned char>& bytes, const std::string& path);
+    std::string PackagePath(const std::string& path) const;
+
+    OFDReader* m_reader;
+    std::string m_signFolder;      // package-relative, e.g. /Doc_0/Signs/Sign_0
+    std::string m_signFolderPath;  // absolute
+    std::string m_signMethod;
+    std::string m_hashMethod;
+    StampAnnot m_stampAnnot;
+    std::vector<unsigned char> m_seal;
+    std::vector<unsigned char> m_cert;
+    std::vector<unsigned char> m_digest;
+    std::vector<unsigned char> m_toSign;
+    std::vector<unsigned char> m_signature;
+    std::string m_signedValuePath;
+    // Files AddStamp changed, with their former contents (none: the file was new), for Rollback.
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_changedFiles;
+    std::vector<std::string> m_createdFolders;
+};
+
+}  // namespace ofdBase
