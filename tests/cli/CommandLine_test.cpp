@@ -7,9 +7,12 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using ofdTest::PackageBuilder;
@@ -28,10 +31,12 @@ class InfoCommandTest : public ::testing::Test {
 protected:
     InfoCommandTest() : tmp("tmp-", scratch.Path()) {}
 
-    ToolRun Run(const std::string& args)
+    // `environment` holds extra NAME='value' settings for the tool.
+    ToolRun Run(const std::string& args, const std::string& environment = "")
     {
         const std::string errFile = scratch.Path() + "/stderr";
-        const std::string command = "TMPDIR='" + tmp.Path() + "' '" SOLVANE_OFD_TOOL "' " + args + " 2>'" + errFile + "'";
+        const std::string command = environment + " TMPDIR='" + tmp.Path() + "' '" SOLVANE_OFD_TOOL "' " + args + " 2>'"
+                                  + errFile + "'";
         ToolRun run;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -267,16 +272,16 @@ class SealInfoCommandTest : public InfoCommandTest {};
 
 TEST_F(SealInfoCommandTest, ReadsSealsAndSignedValuesInBothLayouts)
 {
-    const ofdTest::PKey key = ofdTest::MakeSm2Key();
-    ofdTest::CertSpec holder;
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    ofdSign::CertSpec holder;
     holder.subject = {{"C", "CN"}, {"CN", "印章持有人"}};
-    const std::string cert = ofdTest::MakeCertificate(holder, key.get());
-    ofdTest::SealSpec sealSpec;
+    const std::string cert = ofdSign::MakeCertificate(holder, key.get());
+    ofdSign::SealSpec sealSpec;
     sealSpec.picture = "\x89PNG";
     sealSpec.width = 42;
-    ofdTest::WriteText(At("gm.esl"), ofdTest::MakeGmSeal(sealSpec, cert, key.get()));
-    const std::string gbSeal = ofdTest::MakeGbSeal(sealSpec, cert, key.get());
-    ofdTest::WriteText(At("gb.dat"), ofdTest::MakeGbSignedValue(gbSeal, "digest", cert, key.get()));
+    ofdTest::WriteText(At("gm.esl"), ofdSign::MakeGmSeal(sealSpec, cert, key.get()));
+    const std::string gbSeal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    ofdTest::WriteText(At("gb.dat"), ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get()));
     ofdTest::WriteText(At("junk.dat"), "not a seal");
 
     const ToolRun gm = Run("sealinfo --json " + Quoted("gm.esl"));
@@ -310,6 +315,215 @@ TEST_F(SealInfoCommandTest, ReadsTheCorpusSeals)
     EXPECT_EQ(0, v4.status);
     EXPECT_NE(std::string::npos, v4.out.find("\"layout\":\"GBStamp\",\"kind\":\"seal\",\"name\":\"OFD R&W 测试用印章\"")) << v4.out;
     EXPECT_NE(std::string::npos, v4.out.find("\"esID\":\"51f044b76510434e9bc67a1185c2fba5\"")) << v4.out;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Base64(const std::string& bytes)
+{
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                       reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::string FromBase64(const std::string& text)
+{
+    std::string bytes(text.size() / 4 * 3, '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                       reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const size_t padding = text.size() - text.find_last_not_of('=') - 1;
+    bytes.resize(length < 0 ? 0 : static_cast<size_t>(length) - padding);
+    return bytes;
+}
+
+std::string Pem(const std::string& der)
+{
+    std::string body = Base64(der);
+    for (size_t at = 64; at < body.size(); at += 65)
+        body.insert(at, "\n");
+    return "-----BEGIN CERTIFICATE-----\n" + body + "\n-----END CERTIFICATE-----\n";
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Token files are written by the tool; a signer's files are made here.
+class SoftKeyCommandTest : public InfoCommandTest {
+protected:
+    SoftKeyCommandTest()
+    {
+        sealSpec.picture = "\x89PNG";
+        sealSpec.certList = {cert};
+        seal = ofdSign::MakeGmSeal(sealSpec, cert, key.get());
+        ofdTest::WriteText(At("seal.esl"), seal);
+        ofdTest::WriteText(At("cert.der"), cert);
+        ofdTest::WriteText(At("cert.pem"), Pem(cert));
+        ofdTest::WriteText(At("key.pem"), ofdSign::PrivateKeyPem(key.get()));
+    }
+
+    std::string Create(const std::string& token, const std::string& sealFile, const std::string& certFile,
+                       const std::string& keyFile) const
+    {
+        return "softkey create " + Quoted(token) + " --seal " + Quoted(sealFile) + " --cert " + Quoted(certFile)
+               + " --key " + Quoted(keyFile) + " --pin 123456";
+    }
+
+    // Every file of the token, which must be readable by its owner only.
+    void ExpectPrivateToken(const std::string& token)
+    {
+        const std::vector<std::string> files = TreeOf(At(token));
+        EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "token.dat"));
+        EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "userdata.34"));
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(0600u, Mode(At(token + "/" + file)));
+        }
+    }
+
+    ofdSign::PKey key = ofdSign::MakeSm2Key();
+    std::string cert = ofdSign::MakeCertificate({}, key.get());
+    ofdSign::SealSpec sealSpec;
+    std::string seal;
+};
+
+TEST_F(SoftKeyCommandTest, DemoMakesAPrivateTokenHoldingARoundRedSeal)
+{
+    const ToolRun run = Run("softkey demo " + Quoted("token") + " --pin 123456");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find(At("token"))) << run.out;
+    ExpectPrivateToken("token");
+
+    const std::string text = ofdTest::ReadText(At("token/userdata.34"));
+    ASSERT_GT(text.size(), 4u);
+    EXPECT_LT(text.size(), 16384u) << "the key reads the seal text through a 16 KB buffer";
+    EXPECT_EQ("@@@@", text.substr(text.size() - 4));
+    ofdTest::WriteText(At("demo.esl"), FromBase64(text.substr(0, text.size() - 4)));
+    const ToolRun info = Run("sealinfo --json " + Quoted("demo.esl"));
+    EXPECT_EQ(0, info.status) << info.err;
+    EXPECT_NE(std::string::npos, info.out.find("\"layout\":\"GMStamp\",\"kind\":\"seal\",\"name\":\"演示专用章\"")) << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("\"pictureType\":\"png\"")) << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("\"cn\":\"SolvaneOFD 演示CA\"")) << info.out;
+}
+
+TEST_F(SoftKeyCommandTest, CreateStoresTheSealTextWithPemOrDerCertificates)
+{
+    for (const std::string certFile : {"cert.der", "cert.pem"}) {
+        SCOPED_TRACE(certFile);
+        const std::string token = "token-" + certFile;
+        const ToolRun run = Run(Create(token, "seal.esl", certFile, "key.pem"));
+        ASSERT_EQ(0, run.status) << run.err;
+        ExpectPrivateToken(token);
+        EXPECT_EQ(Base64(seal) + "@@@@", ofdTest::ReadText(At(token + "/userdata.34")));
+    }
+}
+
+TEST_F(SoftKeyCommandTest, CreateRefusesFilesItCannotUse)
+{
+    const ofdSign::PKey otherKey = ofdSign::MakeSm2Key();
+    ofdTest::WriteText(At("other.pem"), ofdSign::PrivateKeyPem(otherKey.get()));
+    const ofdSign::PKey rsaKey = ofdSign::MakeRsaKey();
+    ofdTest::WriteText(At("rsa.pem"), ofdSign::PrivateKeyPem(rsaKey.get()));
+    ofdTest::WriteText(At("junk"), "not what it should be");
+    sealSpec.picture = std::string(13000, 'p');
+    ofdTest::WriteText(At("large.esl"), ofdSign::MakeGmSeal(sealSpec, cert, key.get()));
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"missing.esl", "cert.der", "key.pem"}, {"seal.esl", "missing.der", "key.pem"},
+        {"seal.esl", "cert.der", "missing.pem"}, {"junk", "cert.der", "key.pem"},
+        {"seal.esl", "junk", "key.pem"}, {"seal.esl", "cert.der", "junk"},
+        {"seal.esl", "cert.der", "rsa.pem"}, {"seal.esl", "cert.der", "other.pem"},
+        {"large.esl", "cert.der", "key.pem"}, {"seal.esl", "", "key.pem"},
+    };
+    for (const auto& files : cases) {
+        SCOPED_TRACE(files[0] + " " + files[1] + " " + files[2]);
+        const ToolRun run = Run(Create("token", files[0], files[1], files[2]));
+        EXPECT_EQ(2, run.status);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_FALSE(ofdTest::Exists(At("token")));
+    }
+}
+
+TEST_F(SoftKeyCommandTest, WrongUsage)
+{
+    const std::string token = Quoted("token");
+    const std::vector<std::string> usages = {
+        "softkey", "softkey demo", "softkey demo " + token, "softkey demo --pin 1",
+        "softkey demo " + token + " --pin", "softkey demo " + token + " --pin ''",
+        "softkey demo " + token + " --pin 1 --seal " + Quoted("seal.esl"), "softkey create " + token + " --pin 1",
+        "softkey frob " + token + " --pin 1", "softkey demo " + token + " " + token + " --pin 1",
+    };
+    for (const std::string& args : usages) {
+        SCOPED_TRACE(args);
+        const ToolRun run = Run(args);
+        EXPECT_EQ(64, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("用法")) << run.err;
+    }
+    EXPECT_FALSE(ofdTest::Exists(At("token")));
+}
+
+}  // namespace
+
+namespace {
+
+// Stamping through the key library (the software token) and verifying the result.
+class StampCommandTest : public InfoCommandTest {
+protected:
+    ToolRun WithToken(const std::string& args) { return Run(args, "SOLVANE_SOFTKEY='" + At("token") + "'"); }
+};
+
+TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({"", ""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+
+    const ToolRun stamp = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("signed.ofd")
+                                    + " --page 2 --x 100 --y 150 --width 30 --pin 2468");
+    ASSERT_EQ(0, stamp.status) << stamp.err;
+    const ToolRun verify = Run("verify --json " + Quoted("signed.ofd"));
+    EXPECT_EQ(0, verify.status) << verify.out;
+    EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"GMStamp\",\"signer\":\"演示用户\""))
+        << verify.out;
+    EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"scheme\":\"standard\"")) << verify.out;
+
+    // A second stamp into the same file keeps the first valid.
+    ASSERT_EQ(0, WithToken("stamp " + Quoted("signed.ofd") + " -o " + Quoted("signed.ofd")
+                           + " --page 1 --x 10 --y 10 --pin 2468").status);
+    const ToolRun both = Run("verify --json " + Quoted("signed.ofd"));
+    EXPECT_EQ(0, both.status) << both.out;
+    EXPECT_EQ(2, std::count(both.out.begin(), both.out.end(), '{') - 1) << both.out;
+
+    const ToolRun wrong = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 1 --x 1 --y 1 --pin 1");
+    EXPECT_EQ(1, wrong.status);
+    EXPECT_FALSE(ofdTest::Exists(At("x.ofd")));
+    EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 0 --x 1 --y 1").status);
+    EXPECT_EQ(2, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
+    EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+TEST_F(StampCommandTest, TamperedFilesVerifyInvalid)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+    ASSERT_EQ(0, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("signed.ofd") + " --page 1 --x 1 --y 1 --pin 2468")
+                     .status);
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("signed.ofd").c_str(), At("unpacked").c_str()));
+    const std::string page = At("unpacked/Doc_0/Pages/Page_0/Content.xml");
+    ofdTest::WriteText(page, ofdTest::ReadText(page) + " ");
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipCompress(At("unpacked").c_str(), At("tampered.ofd").c_str()));
+    const ToolRun verify = Run("verify " + Quoted("tampered.ofd"));
+    EXPECT_EQ(1, verify.status);
+    EXPECT_NE(std::string::npos, verify.out.find("无效")) << verify.out;
 }
 
 }  // namespace

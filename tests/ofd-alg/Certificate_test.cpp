@@ -18,7 +18,7 @@
 using ofdAlg::Asn1Data;
 using ofdAlg::Certificate;
 using ofdAlg::TransformEntityMgr;
-using ofdTest::CertSpec;
+using ofdSign::CertSpec;
 
 namespace {
 
@@ -73,8 +73,8 @@ std::string DerOfPem(const std::string& path)
 
 TEST(CertificateTest, Sm2CertificateCarriesThePointAndTheSm3Algorithm)
 {
-    const ofdTest::PKey key = ofdTest::MakeSm2Key();
-    const std::string der = ofdTest::MakeCertificate({}, key.get());
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string der = ofdSign::MakeCertificate({}, key.get());
     const Certificate cert = Decode(der);
 
     EXPECT_EQ(1, cert.loaded);
@@ -83,7 +83,7 @@ TEST(CertificateTest, Sm2CertificateCarriesThePointAndTheSm3Algorithm)
     EXPECT_EQ(V_ASN1_BIT_STRING, keyInfo.subjectPublicKey.type);
     ASSERT_EQ(65, keyInfo.subjectPublicKey.length);
     EXPECT_EQ('\x04', keyInfo.subjectPublicKey.getCharArray()[0]);
-    EXPECT_EQ(ofdTest::Sm2PublicPoint(key.get()), keyInfo.subjectPublicKey.data);
+    EXPECT_EQ(ofdSign::Sm2PublicPoint(key.get()), keyInfo.subjectPublicKey.data);
     ExpectObject(keyInfo.algorithm.algorithm, "1.2.840.10045.2.1", NID_X9_62_id_ecPublicKey);
     ExpectObject(keyInfo.algorithm.parameters, "1.2.156.10197.1.301", NID_sm2);
 
@@ -101,7 +101,7 @@ TEST(CertificateTest, Version1CertificateHasNoExtensionsAndNoUniqueIds)
     CertSpec certSpec;
     certSpec.version1 = true;
     certSpec.serial = 0x0102;
-    const Certificate cert = Decode(ofdTest::MakeCertificate(certSpec, ofdTest::MakeSm2Key().get()));
+    const Certificate cert = Decode(ofdSign::MakeCertificate(certSpec, ofdSign::MakeSm2Key().get()));
 
     const auto& tbs = cert.tbsCertificate;
     EXPECT_EQ(0, tbs.version);
@@ -130,14 +130,14 @@ TEST(CertificateTest, IssuerEntriesKeepTheirOrderAndStringTypes)
          {V_ASN1_BMPSTRING, V_ASN1_BMPSTRING, V_ASN1_BMPSTRING},
          {std::string("\0C\0N", 4), "\x67\x3a\x67\x84", "\x68\x39\x8b\xc1\x4e\x66"}},
     };
-    const ofdTest::PKey issuerKey = ofdTest::MakeSm2Key();
-    const ofdTest::PKey subjectKey = ofdTest::MakeSm2Key();
+    const ofdSign::PKey issuerKey = ofdSign::MakeSm2Key();
+    const ofdSign::PKey subjectKey = ofdSign::MakeSm2Key();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bmpStrings ? "BMPString" : "UTF8String");
         CertSpec issuer;
         issuer.subject = {{"C", "CN"}, {"O", "机构"}, {"CN", "根证书"}};
         issuer.bmpStrings = row.bmpStrings;
-        const Certificate cert = Decode(ofdTest::MakeCertificate({}, subjectKey.get(), issuerKey.get(), &issuer));
+        const Certificate cert = Decode(ofdSign::MakeCertificate({}, subjectKey.get(), issuerKey.get(), &issuer));
 
         const auto& entries = cert.tbsCertificate.issuer;
         ASSERT_EQ(3u, entries.size());
@@ -155,8 +155,8 @@ TEST(CertificateTest, IssuerEntriesKeepTheirOrderAndStringTypes)
 
 TEST(CertificateTest, RsaCertificate)
 {
-    const ofdTest::PKey key = ofdTest::MakeRsaKey();
-    const Certificate cert = Decode(ofdTest::MakeCertificate({}, key.get()));
+    const ofdSign::PKey key = ofdSign::MakeRsaKey();
+    const Certificate cert = Decode(ofdSign::MakeCertificate({}, key.get()));
 
     ExpectObject(cert.signatureAlgorithm.algorithm, "1.2.840.113549.1.1.11", NID_sha256WithRSAEncryption);
     EXPECT_EQ(V_ASN1_NULL, cert.signatureAlgorithm.parameters.type);
@@ -172,7 +172,7 @@ TEST(CertificateTest, RsaCertificate)
 
 TEST(CertificateTest, ExtensionsInCertificateOrder)
 {
-    const Certificate cert = Decode(ofdTest::MakeCertificate({}, ofdTest::MakeSm2Key().get()));
+    const Certificate cert = Decode(ofdSign::MakeCertificate({}, ofdSign::MakeSm2Key().get()));
 
     const auto& extensions = cert.tbsCertificate.extensions;
     ASSERT_EQ((std::vector<std::string>{"2.5.29.19", "2.5.29.14", "2.5.29.35"}), OidsOf(extensions));
@@ -191,7 +191,7 @@ TEST(CertificateTest, KeyIdentifiersShorterThan20OctetsAreKeptWhole)
     for (const std::string& id : {std::string("\x5a"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08")}) {
         CertSpec certSpec;
         certSpec.subjectKeyId = id;
-        const Certificate cert = Decode(ofdTest::MakeCertificate(certSpec, ofdTest::MakeSm2Key().get()));
+        const Certificate cert = Decode(ofdSign::MakeCertificate(certSpec, ofdSign::MakeSm2Key().get()));
 
         const auto& extensions = cert.tbsCertificate.extensions;
         ASSERT_EQ(3u, extensions.size());
@@ -206,7 +206,7 @@ TEST(CertificateTest, KeyIdentifiersShorterThan20OctetsAreKeptWhole)
 
 TEST(CertificateTest, UndecodableBlobsLeaveTheCertificateAsItWas)
 {
-    const std::string der = ofdTest::MakeCertificate({}, ofdTest::MakeSm2Key().get());
+    const std::string der = ofdSign::MakeCertificate({}, ofdSign::MakeSm2Key().get());
     const std::string prefix = "错误原因-->";
     for (const std::string& blob : {std::string(), std::string("not a certificate"), der.substr(0, der.size() / 2)}) {
         Certificate cert;
@@ -235,7 +235,7 @@ TEST(CertificateTest, UndecodableBlobsLeaveTheCertificateAsItWas)
 
 TEST(CertificateTest, DerConversionsRoundTrip)
 {
-    const std::string der = ofdTest::MakeCertificate({}, ofdTest::MakeSm2Key().get());
+    const std::string der = ofdSign::MakeCertificate({}, ofdSign::MakeSm2Key().get());
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
     X509* decoded = nullptr;
     bin2X509(&decoded, &cursor, static_cast<long>(der.size()));
@@ -261,9 +261,9 @@ TEST(CertificateTest, DerConversionsRoundTrip)
 
 TEST(CertificateTest, MadeSignaturesVerifyWithTheSignerId)
 {
-    const ofdTest::PKey rootKey = ofdTest::MakeSm2Key();
-    const ofdTest::PKey userKey = ofdTest::MakeSm2Key();
-    const std::string der = ofdTest::MakeCertificate({}, userKey.get(), rootKey.get());
+    const ofdSign::PKey rootKey = ofdSign::MakeSm2Key();
+    const ofdSign::PKey userKey = ofdSign::MakeSm2Key();
+    const std::string der = ofdSign::MakeCertificate({}, userKey.get(), rootKey.get());
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
     std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())),
                                                      X509_free);
@@ -274,7 +274,7 @@ TEST(CertificateTest, MadeSignaturesVerifyWithTheSignerId)
     EXPECT_EQ(1, X509_verify(cert.get(), rootKey.get()));
 
     const std::string message = "signed text";
-    const std::string signature = ofdTest::Sm2Sign(userKey.get(), message);
+    const std::string signature = ofdSign::Sm2Sign(userKey.get(), message);
     for (const std::string id : {kSignerId, "8765432187654321"}) {
         std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
         EVP_PKEY_CTX* keyCtx = nullptr;

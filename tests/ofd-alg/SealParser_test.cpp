@@ -24,7 +24,7 @@ Bytes ToBytes(const std::string& s)
 class SealParserTest : public ::testing::Test {
 protected:
     SealParserTest()
-        : key(ofdTest::MakeSm2Key()), cert(ofdTest::MakeCertificate(ofdTest::CertSpec(), key.get()))
+        : key(ofdSign::MakeSm2Key()), cert(ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get()))
     {
         sealSpec.picture = std::string(16, 'x') + kPng;
         sealSpec.certList = {cert};
@@ -34,7 +34,7 @@ protected:
     Bytes SignedValue(const std::string& seal, const Bytes& digest, unsigned int& capacity, int& result)
     {
         Bytes out(capacity);
-        const std::string signature = ofdTest::Sm2Sign(key.get(), "to be signed");
+        const std::string signature = ofdSign::Sm2Sign(key.get(), "to be signed");
         result = parser.ElectronicSignature(reinterpret_cast<const unsigned char*>(seal.data()), seal.size(),
                                             "1.2.156.10197.1.501", digest.data(), digest.size(),
                                             reinterpret_cast<const unsigned char*>(cert.data()), cert.size(),
@@ -51,9 +51,9 @@ protected:
         return path;
     }
 
-    ofdTest::PKey key;
+    ofdSign::PKey key;
     std::string cert;
-    ofdTest::SealSpec sealSpec;
+    ofdSign::SealSpec sealSpec;
     GMSealParser parser;
     ofdZlib::TempFolder scratch;
 };
@@ -63,7 +63,7 @@ TEST_F(SealParserTest, SignedValueTheSystemWritesReadsBackAsGm)
     const Bytes digest = {0x11, 0x22, 0x33, 0x00};
     unsigned int capacity = 1 << 16;
     int result = -1;
-    const Bytes value = SignedValue(ofdTest::MakeGmSeal(sealSpec, cert, key.get()), digest, capacity, result);
+    const Bytes value = SignedValue(ofdSign::MakeGmSeal(sealSpec, cert, key.get()), digest, capacity, result);
     ASSERT_EQ(0, result);
 
     Struct_SES_SIGNATURE gm;
@@ -88,11 +88,11 @@ TEST_F(SealParserTest, SignedValueRefusesGbSealsAndSmallBuffers)
 {
     unsigned int capacity = 1 << 16;
     int result = 0;
-    SignedValue(ofdTest::MakeGbSeal(sealSpec, cert, key.get()), {1, 2}, capacity, result);
+    SignedValue(ofdSign::MakeGbSeal(sealSpec, cert, key.get()), {1, 2}, capacity, result);
     EXPECT_EQ(-4, result);
 
     unsigned int small = 10;
-    SignedValue(ofdTest::MakeGmSeal(sealSpec, cert, key.get()), {1, 2}, small, result);
+    SignedValue(ofdSign::MakeGmSeal(sealSpec, cert, key.get()), {1, 2}, small, result);
     EXPECT_EQ(-4, result);
     EXPECT_GT(small, 10u) << "the capacity receives the length needed";
 }
@@ -101,7 +101,7 @@ TEST_F(SealParserTest, PicturesForTheRenderer)
 {
     unsigned int capacity = 1 << 16;
     int result = -1;
-    const Bytes gmValue = SignedValue(ofdTest::MakeGmSeal(sealSpec, cert, key.get()), {1}, capacity, result);
+    const Bytes gmValue = SignedValue(ofdSign::MakeGmSeal(sealSpec, cert, key.get()), {1}, capacity, result);
     OFDStamp stamp;
     ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gm.dat", gmValue), stamp));
     EXPECT_EQ(ToBytes(kPng), stamp.pictureData) << "the writer's prefix before the PNG signature is dropped";
@@ -110,14 +110,14 @@ TEST_F(SealParserTest, PicturesForTheRenderer)
 
     sealSpec.pictureType = "gif";
     capacity = 1 << 16;
-    const Bytes gif = SignedValue(ofdTest::MakeGmSeal(sealSpec, cert, key.get()), {1}, capacity, result);
+    const Bytes gif = SignedValue(ofdSign::MakeGmSeal(sealSpec, cert, key.get()), {1}, capacity, result);
     ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gif.dat", gif), stamp));
     EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData) << "only PNG pictures are searched";
 
     sealSpec.pictureType = "png";
-    const std::string gbSeal = ofdTest::MakeGbSeal(sealSpec, cert, key.get());
-    const std::string four = ofdTest::MakeGbSignedValue(gbSeal, "digest", cert, key.get());
-    const std::string five = ofdTest::MakeGbSignedValue(gbSeal, "digest", cert, key.get(), true);
+    const std::string gbSeal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string four = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get());
+    const std::string five = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get(), true);
     ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gb4.dat", ToBytes(four)), stamp));
     EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData) << "GB pictures are taken whole";
     EXPECT_EQ(-1, parser.AnalySESignature(WriteFile("gb5.dat", ToBytes(five)), stamp));
@@ -129,15 +129,15 @@ TEST_F(SealParserTest, PicturesForTheRenderer)
 
 TEST_F(SealParserTest, SealLayoutsAndTheirLimits)
 {
-    const std::string gm = ofdTest::MakeGmSeal(sealSpec, cert, key.get());
+    const std::string gm = ofdSign::MakeGmSeal(sealSpec, cert, key.get());
     Struct_SES_SESEAL seal;
     EXPECT_EQ(0, parser.Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(gm.data()), gm.size(), &seal));
     EXPECT_EQ("11010000000001", seal.esID);
 
     sealSpec.extensions = {{"1.2.3.4", "a"}};
-    const std::string oneExtension = ofdTest::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string oneExtension = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
     sealSpec.extensions.push_back({"1.2.3.5", "b"});
-    const std::string twoExtensions = ofdTest::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string twoExtensions = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
     GB_SESEAL gb;
     EXPECT_EQ(0, parser.Func_AnalySESeal_GB(reinterpret_cast<const unsigned char*>(oneExtension.data()),
                                             oneExtension.size(), &gb));
@@ -146,7 +146,7 @@ TEST_F(SealParserTest, SealLayoutsAndTheirLimits)
 
     sealSpec.extensions.clear();
     sealSpec.name = std::string(133, 'n');
-    const std::string longName = ofdTest::MakeGmSeal(sealSpec, cert, key.get());
+    const std::string longName = ofdSign::MakeGmSeal(sealSpec, cert, key.get());
     EXPECT_EQ(-1, parser.Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(longName.data()),
                                                   longName.size(), &seal))
         << "a name longer than its field is refused, not cut";

@@ -411,12 +411,12 @@ TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
 // A package with two pages whose signature puts `picture` (of `type`) on the second page.
 PackageBuilder SignedPackage(const std::string& type, const std::string& picture)
 {
-    const ofdTest::PKey key = ofdTest::MakeSm2Key();
-    const std::string cert = ofdTest::MakeCertificate(ofdTest::CertSpec(), key.get());
-    ofdTest::SealSpec sealSpec;
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    ofdSign::SealSpec sealSpec;
     sealSpec.pictureType = type;
     sealSpec.picture = picture;
-    const std::string value = ofdTest::MakeGbSignedValue(ofdTest::MakeGbSeal(sealSpec, cert, key.get()), "d", cert, key.get());
+    const std::string value = ofdSign::MakeGbSignedValue(ofdSign::MakeGbSeal(sealSpec, cert, key.get()), "d", cert, key.get());
     PackageBuilder package;
     package.Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"))
         .Add("Doc_0/Document.xml", DocumentXml(2))

@@ -89,19 +89,19 @@ bool Sm2Verifies(EVP_PKEY* key, const Bytes& message, const Bytes& signature)
 class SealModelTest : public testing::Test {
 protected:
     SealModelTest()
-        : m_issuerKey(ofdTest::MakeSm2Key()),
-          m_issuerCert(ofdTest::MakeCertificate({}, m_issuerKey.get()))
+        : m_issuerKey(ofdSign::MakeSm2Key()),
+          m_issuerCert(ofdSign::MakeCertificate({}, m_issuerKey.get()))
     {
         m_spec.picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(300, '\x5A') + std::string("\0\xFF\x01", 3);
         m_spec.width = 42;
         m_spec.height = 38;
     }
 
-    Bytes GmSeal() const { return BytesOf(ofdTest::MakeGmSeal(m_spec, m_issuerCert, m_issuerKey.get())); }
+    Bytes GmSeal() const { return BytesOf(ofdSign::MakeGmSeal(m_spec, m_issuerCert, m_issuerKey.get())); }
 
-    ofdTest::PKey m_issuerKey;
+    ofdSign::PKey m_issuerKey;
     std::string m_issuerCert;
-    ofdTest::SealSpec m_spec;
+    ofdSign::SealSpec m_spec;
 };
 
 TEST_F(SealModelTest, PngSealGivesTypeImageWithoutLineBreaksAndSize)
@@ -119,7 +119,7 @@ TEST_F(SealModelTest, PngSealGivesTypeImageWithoutLineBreaksAndSize)
 
 TEST_F(SealModelTest, PartsKeepTheSealFields)
 {
-    const std::string holderCert = ofdTest::MakeCertificate({}, ofdTest::MakeSm2Key().get(), m_issuerKey.get());
+    const std::string holderCert = ofdSign::MakeCertificate({}, ofdSign::MakeSm2Key().get(), m_issuerKey.get());
     m_spec.certList = {holderCert};
     const Bytes der = GmSeal();
     OFDSESeal seal;
@@ -207,7 +207,7 @@ TEST_F(SealModelTest, TwoExtensionsComeInOrderWithDottedIds)
 TEST_F(SealModelTest, GbLayoutSealIsRefused)
 {
     OFDSESeal seal;
-    EXPECT_EQ(seal.init(BytesOf(ofdTest::MakeGbSeal(m_spec, m_issuerCert, m_issuerKey.get()))), -1);
+    EXPECT_EQ(seal.init(BytesOf(ofdSign::MakeGbSeal(m_spec, m_issuerCert, m_issuerKey.get()))), -1);
     EXPECT_EQ(seal.GetSealInfo(), nullptr);
     EXPECT_TRUE(seal.GetSeqData().empty());
     EXPECT_TRUE(seal.GetBase64Image().empty());

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace ofdTest {
+namespace ofdSign {
 
 struct SealSpec {
     std::string headerId = "ES";
@@ -40,4 +40,4 @@ std::string MakeGbSeal(const SealSpec& sealSpec, const std::string& issuerCertDe
 std::string MakeGbSignedValue(const std::string& gbSealDer, const std::string& dataHash,
                               const std::string& signerCertDer, EVP_PKEY* signerKey, bool withTimeStamp = false);
 
-}  // namespace ofdTest
+}  // namespace ofdSign

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace ofdTest {
+namespace ofdSign {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string MakeGbSignedValue(const std::string& gbSealDer, const std::string& d
     return Seq(parts);
 }
 
-}  // namespace ofdTest
+}  // namespace ofdSign

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
-namespace ofdTest {
+namespace ofdSign {
 
 using PKey = std::shared_ptr<EVP_PKEY>;
 
 PKey MakeSm2Key();
 PKey MakeRsaKey(int bits = 2048);
+// The private key as PKCS#8 PEM ("-----BEGIN PRIVATE KEY-----"), unencrypted; empty on failure.
+std::string PrivateKeyPem(EVP_PKEY* key);
 // The uncompressed public point 0x04 ‖ X ‖ Y of an SM2 key (65 bytes).
 std::string Sm2PublicPoint(EVP_PKEY* key);
 
@@ -40,4 +42,4 @@ std::string MakeCertificate(const CertSpec& subject, EVP_PKEY* subjectKey, EVP_P
 // "1234567812345678", as seals and signed values carry it.
 std::string Sm2Sign(EVP_PKEY* key, const std::string& message);
 
-}  // namespace ofdTest
+}  // namespace ofdSign

@@ -1,9 +1,10 @@
 #include "CertificateMaker.h"
 
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace ofdTest {
+namespace ofdSign {
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Release {
     void operator()(ASN1_STRING* p) const { ASN1_STRING_free(p); }
     void operator()(BASIC_CONSTRAINTS* p) const { BASIC_CONSTRAINTS_free(p); }
     void operator()(AUTHORITY_KEYID* p) const { AUTHORITY_KEYID_free(p); }
+    void operator()(BIO* p) const { BIO_free(p); }
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Release>;
@@ -132,6 +134,16 @@ PKey MakeRsaKey(int bits)
     return Wrap(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
 }
 
+std::string PrivateKeyPem(EVP_PKEY* key)
+{
+    Owned<BIO> out(BIO_new(BIO_s_mem()));
+    if (!out || !key || PEM_write_bio_PrivateKey(out.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        return {};
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &data);
+    return std::string(data, static_cast<size_t>(length));
+}
+
 std::string Sm2PublicPoint(EVP_PKEY* key)
 {
     unsigned char* point = nullptr;
@@ -181,4 +193,4 @@ std::string Sm2Sign(EVP_PKEY* key, const std::string& message)
     return signature;
 }
 
-}  // namespace ofdTest
+}  // namespace ofdSign

@@ -1,0 +1,79 @@
+#include "SoftToken.h"
+
+#include "FailureCounter.h"
+#include "FolderLock.h"
+#include "PinCipher.h"
+#include "SafApi.h"
+#include "Sm2Key.h"
+#include "TokenFolder.h"
+#include "TokenImage.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace softkey {
+
+namespace {
+
+constexpr uint32_t kIterations = 200'000;
+constexpr char kConfigText[] = "# Settings of the software key; none are defined yet.\n";
+
+bool IsUsable(const Container& container)
+{
+    const auto* pem = reinterpret_cast<const unsigned char*>(container.privateKeyPem.data());
+    const auto key = Sm2Key::FromPem(pem, container.privateKeyPem.size());
+    return !container.name.empty() && key && key->Matches(container.certificateDer);
+}
+
+bool AreUsable(const std::vector<Container>& containers)
+{
+    if (containers.size() > SAF_MAX_CERTIFICATES)
+        return false;
+    std::set<std::string> names;
+    for (const Container& container : containers)
+        if (!IsUsable(container) || !names.insert(container.name).second)
+            return false;
+    return true;
+}
+
+bool SealContainers(const std::vector<Container>& containers, const std::string& pin, TokenImage& image)
+{
+    image.iterations = kIterations;
+    image.salt = RandomBytes(kSaltSize);
+    const PinCipher cipher(pin, image.salt, image.iterations);
+    for (const Container& container : containers) {
+        StoredContainer stored{container.name, container.certificateDer, {}, {}};
+        if (!cipher.Seal(container.privateKeyPem, container.name, stored.nonce, stored.sealedKey))
+            return false;
+        image.containers.push_back(std::move(stored));
+    }
+    return cipher.IsValid();
+}
+
+}  // namespace
+
+std::string DefaultTokenFolder()
+{
+    const char* folder = std::getenv("SOLVANE_SOFTKEY");
+    if (folder && *folder)
+        return folder;
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.local/share/SolvaneOFD/softkey" : "";
+}
+
+bool CreateToken(const std::string& folder, const std::vector<Container>& containers, const std::string& sealText,
+                 const std::string& pin)
+{
+    TokenImage image;
+    if (pin.empty() || !AreUsable(containers) || !SealContainers(containers, pin, image))
+        return false;
+    const TokenFolder tokenFolder(folder);
+    if (!tokenFolder.Create())
+        return false;
+    const FolderLock lock(tokenFolder);
+    return lock.IsHeld() && tokenFolder.Replace(kTokenFile, EncodeToken(image))
+           && tokenFolder.Replace(kUserDataFile, sealText) && tokenFolder.Replace(kConfigFile, kConfigText)
+           && FailureCounter(tokenFolder).Write(0);
+}
+
+}  // namespace softkey

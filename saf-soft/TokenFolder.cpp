@@ -1,0 +1,94 @@
+#include "TokenFolder.h"
+
+#include "UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace softkey {
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno != EINTR)
+            return false;
+        if (count > 0)
+            written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, size_t size, std::string& bytes)
+{
+    bytes.assign(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd, &bytes[done], size - done);
+        if (count == 0 || (count < 0 && errno != EINTR))
+            return false;
+        if (count > 0)
+            done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TokenFolder::Create() const
+{
+    if (m_path.empty())
+        return false;
+    for (size_t slash = m_path.find('/', 1); slash != std::string::npos; slash = m_path.find('/', slash + 1))
+        ::mkdir(m_path.substr(0, slash).c_str(), 0700);
+    ::mkdir(m_path.c_str(), 0700);
+    return IsFolder(m_path);
+}
+
+ReadResult TokenFolder::Read(const std::string& name, std::string& bytes) const
+{
+    const UniqueFd file(::open(FilePath(name).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || static_cast<unsigned long long>(status.st_size) > kMaxFileSize)
+        return ReadResult::Failed;
+    return ReadAll(file.Get(), static_cast<size_t>(status.st_size), bytes) ? ReadResult::Read : ReadResult::Failed;
+}
+
+bool TokenFolder::Replace(const std::string& name, const std::string& bytes) const
+{
+    const std::string target = FilePath(name);
+    std::vector<char> temp(target.begin(), target.end());
+    const std::string suffix = ".XXXXXX";
+    temp.insert(temp.end(), suffix.begin(), suffix.end());
+    temp.push_back('\0');
+    bool written = false;
+    {
+        // mkostemp creates the file with mode 0600.
+        const UniqueFd file(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!file.IsOpen())
+            return false;
+        written = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
+    }
+    if (written && std::rename(temp.data(), target.c_str()) == 0)
+        return true;
+    std::remove(temp.data());
+    return false;
+}
+
+}  // namespace softkey

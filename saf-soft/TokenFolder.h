@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace softkey {
+
+// Files of a token folder.
+constexpr char kTokenFile[] = "token.dat";
+constexpr char kUserDataFile[] = "userdata.34";
+constexpr char kFailuresFile[] = "failures";
+constexpr char kLockFile[] = "lock";
+constexpr char kConfigFile[] = "saf_cfg_watch.dat";
+
+// No file of a token comes near this; a larger one is not read.
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+enum class ReadResult { Read, Missing, Failed };
+
+// The folder holding one token. Whatever it creates is readable by the owner only.
+class TokenFolder {
+public:
+    explicit TokenFolder(std::string path) : m_path(std::move(path)) {}
+
+    std::string FilePath(const std::string& name) const { return m_path + "/" + name; }
+
+    // Creates the folder and its missing parents (mode 0700); true when it exists afterwards.
+    bool Create() const;
+    // The whole regular file `name`, of at most kMaxFileSize bytes.
+    ReadResult Read(const std::string& name, std::string& bytes) const;
+    // Replaces the file `name` at once: readers see either the old or the new content.
+    bool Replace(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace softkey
