@@ -2,6 +2,7 @@
 
 #include "DocumentReport.h"
 #include "ExitCodes.h"
+#include "FileArguments.h"
 #include "OFDReader.h"
 #include "OpenedPackage.h"
 #include "ReportPrinters.h"
@@ -10,18 +11,11 @@
 
 int RunInfoCommand(const std::vector<std::string>& args)
 {
-    std::string file;
-    bool asJson = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json")
-            asJson = true;
-        else if (file.empty() && !arg.empty() && arg[0] != '-')
-            file = arg;
-        else
-            return ExitUsage;
-    }
-    if (file.empty())
+    const std::optional<FileArguments> parsed = ParseFileArguments(args);
+    if (!parsed)
         return ExitUsage;
+    const std::string& file = parsed->file;
+    const bool asJson = parsed->asJson;
 
     const OpenedPackage package(file);
     if (!package.IsOpen()) {

@@ -2,6 +2,7 @@
 
 #include "CertificateText.h"
 #include "ExitCodes.h"
+#include "FileArguments.h"
 #include "JsonWriter.h"
 #include "SealReport.h"
 
@@ -50,18 +51,11 @@ void PrintJson(const SealReport& r)
 
 int RunSealInfoCommand(const std::vector<std::string>& args)
 {
-    std::string file;
-    bool asJson = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json")
-            asJson = true;
-        else if (file.empty() && !arg.empty() && arg[0] != '-')
-            file = arg;
-        else
-            return ExitUsage;
-    }
-    if (file.empty())
+    const std::optional<FileArguments> parsed = ParseFileArguments(args);
+    if (!parsed)
         return ExitUsage;
+    const std::string& file = parsed->file;
+    const bool asJson = parsed->asJson;
     const std::optional<SealReport> report = ReadSealFile(file);
     if (!report) {
         std::cerr << "无法读取 " << file << "：不是印章文件或签名值文件\n";
