@@ -3,7 +3,6 @@
 #include "DocumentReport.h"
 #include "ExitCodes.h"
 #include "FileArguments.h"
-#include "OFDReader.h"
 #include "OpenedPackage.h"
 #include "ReportPrinters.h"
 
@@ -17,14 +16,12 @@ int RunInfoCommand(const std::vector<std::string>& args)
     const std::string& file = parsed->file;
     const bool asJson = parsed->asJson;
 
-    const OpenedPackage package(file);
+    OpenedPackage package(file);
     if (!package.IsOpen()) {
         std::cerr << package.Error() << "\n";
         return ExitCannotOpen;
     }
-    ofdBase::OFDReader reader(package.Root());
-    reader.PraseOFD();
-    const DocumentReport report = MakeDocumentReport(reader);
+    const DocumentReport report = MakeDocumentReport(package.Reader());
     if (asJson)
         PrintReportJson(file, report, std::cout);
     else

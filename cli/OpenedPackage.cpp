@@ -6,30 +6,51 @@
 
 #include <fstream>
 
-OpenedPackage::OpenedPackage(const std::string& file) : m_error(Open(file)) {}
+OpenedPackage::OpenedPackage(const std::string& file)
+{
+    const std::string reason = Open(file);
+    if (!reason.empty())
+        m_error = "无法打开文件 " + file + "：" + reason;
+}
 
 std::string OpenedPackage::Open(const std::string& file)
 {
+    const std::string folder = m_temp.Path() + "/package";
+    const std::string reason = Extract(file, folder);
+    if (!reason.empty())
+        return reason;
+    m_reader = std::make_unique<ofdBase::OFDReader>(folder);
+    if (m_reader->PraseOFD())
+        return {};
+    if (m_reader->GetLoadError() == ofdBase::OFDReader::LoadError::TooManyPages)
+        return "解析失败，页数过多（超过 " + std::to_string(ofdBase::OFDReader::kMaxPages) + " 页）";
+    return "解析失败，缺少可读的文档（Document.xml）";
+}
+
+std::string OpenedPackage::Extract(const std::string& file, const std::string& folder) const
+{
     struct stat st;
     if (::stat(file.c_str(), &st) != 0)
-        return "无法打开文件 " + file + "：文件不存在";
+        return "文件不存在";
     if (!S_ISREG(st.st_mode) || !std::ifstream(file, std::ios::binary))
-        return "无法打开文件 " + file + "：不是可读的文件";
+        return "不是可读的文件";
     if (!m_temp.IsValid())
-        return "无法打开文件 " + file + "：无法创建临时目录";
-    switch (ofdZlib::zlibHelper::ZipExtract(file.c_str(), m_temp.Path().c_str())) {
+        return "无法创建临时目录";
+    switch (ofdZlib::zlibHelper::ZipExtract(file.c_str(), folder.c_str())) {
     case 0:
         break;
     case -6:
-        return "无法打开文件 " + file + "：压缩包中含有指向包外的路径，已拒绝";
+        return "压缩包中含有指向包外的路径，已拒绝";
+    case -7:
+        return "压缩包过大或压缩比异常，已拒绝";
     case -1:
     case -2:
-        return "无法打开文件 " + file + "：不是OFD文件（无法识别的压缩包）";
+        return "不是OFD文件（无法识别的压缩包）";
     default:
-        return "无法打开文件 " + file + "：压缩包已损坏";
+        return "压缩包已损坏";
     }
     struct stat entry;
-    if (::stat((m_temp.Path() + "/OFD.xml").c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
-        return "无法打开文件 " + file + "：不是OFD文件（缺少OFD.xml）";
+    if (::stat((folder + "/OFD.xml").c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return "不是OFD文件（缺少OFD.xml）";
     return {};
 }

@@ -2,9 +2,9 @@
 
 #include "ExitCodes.h"
 #include "OFDRender.h"
+#include "OpenedPackage.h"
 #include "PageList.h"
 #include "STBase.h"
-#include "TempFolder.h"
 
 #include <QImage>
 
@@ -74,13 +74,14 @@ int RunRenderCommand(const std::vector<std::string>& args)
     const std::optional<RenderOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    ofdZlib::TempFolder work;
-    ofdRender::OFDRender render;
-    render.SetTempFloder(work.Path());
-    if (!work.IsValid() || render.OpenFile(options->file) != 0) {
-        std::cerr << "无法打开文件 " << options->file << "：不是有效的OFD文件\n";
+    OpenedPackage package(options->file);
+    if (!package.IsOpen()) {
+        std::cerr << package.Error() << "\n";
         return ExitCannotOpen;
     }
+    ofdRender::OFDRender render;
+    render.SetTempFloder(package.WorkFolder());
+    render.Open(package.TakeReader());
     std::vector<int> pages = AllPages(render.GetPageCount());
     if (!options->pages.empty()) {
         const auto chosen = ParsePageList(options->pages, render.GetPageCount());

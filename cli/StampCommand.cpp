@@ -165,13 +165,12 @@ int RunStampCommand(const std::vector<std::string>& args)
     const std::optional<StampOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    const OpenedPackage package(options->file);
+    OpenedPackage package(options->file);
     if (!package.IsOpen()) {
         std::cerr << package.Error() << "\n";
         return ExitCannotOpen;
     }
-    ofdBase::OFDReader reader(package.Root());
-    reader.PraseOFD();
+    ofdBase::OFDReader& reader = package.Reader();
     if (options->page > reader.GetPageCount()) {
         std::cerr << "页码超出范围：" << options->page << "（共 " << reader.GetPageCount() << " 页）\n";
         return ExitCannotOpen;

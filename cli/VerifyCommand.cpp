@@ -82,13 +82,12 @@ int RunVerifyCommand(const std::vector<std::string>& args)
         return ExitUsage;
     const std::string& file = parsed->file;
     const bool asJson = parsed->asJson;
-    const OpenedPackage package(file);
+    OpenedPackage package(file);
     if (!package.IsOpen()) {
         std::cerr << package.Error() << "\n";
         return ExitCannotOpen;
     }
-    ofdBase::OFDReader reader(package.Root());
-    reader.PraseOFD();
+    ofdBase::OFDReader& reader = package.Reader();
     std::vector<SignatureLine> lines;
     bool allValid = true;
     for (int i = 1; i <= reader.GetSignatureCount(); ++i) {

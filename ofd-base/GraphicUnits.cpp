@@ -12,7 +12,9 @@ namespace ofdBase {
 
 namespace {
 
-constexpr int kMaxRun = 1 << 16;
+// A list longer than any real line of text comes from a broken file; it is cut rather
+// than allowed to exhaust memory, however many runs it is made of.
+constexpr size_t kMaxDeltas = 1 << 16;
 
 std::string Text(const char* text)
 {
@@ -131,7 +133,7 @@ std::vector<double> TextCode::ExpandDeltas(const std::string& text)
     std::istringstream in(text);
     std::vector<std::string> tokens{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
     std::vector<double> offsets;
-    for (size_t i = 0; i < tokens.size(); ++i) {
+    for (size_t i = 0; i < tokens.size() && offsets.size() < kMaxDeltas; ++i) {
         if (tokens[i] != "g") {
             offsets.push_back(STBase::LeadingDouble(tokens[i]));
             continue;
@@ -139,10 +141,8 @@ std::vector<double> TextCode::ExpandDeltas(const std::string& text)
         if (i + 2 >= tokens.size())
             break;
         const int count = STBase::LeadingInt(tokens[i + 1]);
-        // A run longer than any real line of text comes from a broken file; it is cut
-        // rather than allowed to exhaust memory.
         if (count > 0)
-            offsets.insert(offsets.end(), static_cast<size_t>(std::min(count, kMaxRun)),
+            offsets.insert(offsets.end(), std::min(static_cast<size_t>(count), kMaxDeltas - offsets.size()),
                            STBase::LeadingDouble(tokens[i + 2]));
         i += 2;
     }

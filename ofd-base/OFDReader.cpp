@@ -49,7 +49,7 @@ float OFDReader::ConvertToPix(float mm)
 bool OFDReader::PraseOFD()
 {
     if (m_filePath.empty())
-        return false;
+        return Refuse(LoadError::NoDocument);
     XmlHelper xml;
     xml.SetPackageRoot(m_filePath);
 
@@ -58,8 +58,12 @@ bool OFDReader::PraseOFD()
     xml.SetFilePath(IsRegularFile(standardEntry) ? standardEntry : ofdPkg::OFDDir(m_filePath).GetXmlFile());
     xml.DecodeOFDXml(m_ofd);
 
-    xml.SetFilePath(LocateDocument());
-    xml.DecodeDocumentXml(m_document);
+    const std::string documentFile = LocateDocument();
+    xml.SetFilePath(documentFile);
+    if (!IsRegularFile(documentFile) || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
+        return Refuse(LoadError::NoDocument);
+    if (m_document.GetPages().size() > kMaxPages)
+        return Refuse(LoadError::TooManyPages);
 
     LoadResources(xml);
     LoadAnnotations(xml);
@@ -68,9 +72,18 @@ bool OFDReader::PraseOFD()
     m_locator.SetBasePath(m_docFolder);
     m_locator.SetPackageRoot(m_filePath);
     LoadTemplates(xml);
-    LoadPages(xml);
+    if (!LoadPages(xml))
+        return Refuse(LoadError::TooManyPages);
     LoadSignatures(xml);
     return true;
+}
+
+bool OFDReader::Refuse(LoadError error)
+{
+    m_loadError = error;
+    m_document = Document();
+    m_pages.clear();
+    return false;
 }
 
 // The document OFD.xml names, and its folder; without a usable DocRoot, Document.xml in
@@ -201,17 +214,21 @@ void OFDReader::LoadTemplates(const XmlHelper& xml)
     }
 }
 
-void OFDReader::LoadPages(const XmlHelper& xml)
+// False, loading nothing, when the folders hold more pages than a document may have.
+bool OFDReader::LoadPages(const XmlHelper& xml)
 {
     const std::string pagesFolder = ofdPkg::DocDir(m_docFolder).GetPagesDir();
     const bool standardFolder = !pagesFolder.empty() && NameContains(pagesFolder, "Pages");
     const ofdPkg::PagesDir pages(standardFolder ? pagesFolder : m_docFolder);
+    if (static_cast<size_t>(pages.GetPageDirCount()) > kMaxPages)
+        return false;
     for (int i = 0; i < pages.GetPageDirCount(); ++i) {
         if (standardFolder || NameContains(pages.GetPageDir(i), "Page"))
             AddPage(xml, pages.GetPageDir(i), true);
     }
     if (m_pages.empty())
         LoadPagesFromDocumentList(xml);
+    return true;
 }
 
 void OFDReader::LoadPagesFromDocumentList(const XmlHelper& xml)

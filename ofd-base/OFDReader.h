@@ -24,6 +24,14 @@ public:
         PageElement page;
         std::string id;
     };
+    // Why PraseOFD refused a package.
+    enum class LoadError {
+        None,
+        NoDocument,    // no document file, or one that is not well-formed XML
+        TooManyPages,  // more than kMaxPages pages listed or laid out
+    };
+    // Pages beyond any real document; their list alone would cost more than it could show.
+    static constexpr size_t kMaxPages = 100000;
 
     OFDReader() = default;
     explicit OFDReader(const std::string& path) : m_filePath(path) {}
@@ -33,7 +41,11 @@ public:
     static bool UnZip(const std::string& zipFile, const std::string& folder);
     void SetFilePath(const std::string& path) { m_filePath = path; }
     std::string GetFilePath() const { return m_filePath; }
+    // False, with GetLoadError() telling why, when no folder was set or the package is
+    // refused; the reader then holds no pages. Anything else loads, damaged parts as well
+    // as they can be read.
     bool PraseOFD();
+    LoadError GetLoadError() const { return m_loadError; }
     void Close();
 
     static void SetFileZoomLevel(float zoom);
@@ -88,6 +100,7 @@ public:
     int GetDroppedObjectCount() const;
 
 private:
+    bool Refuse(LoadError error);
     std::string LocateDocument();
     void LoadResources(const XmlHelper& xml);
     template <typename Res>
@@ -99,7 +112,7 @@ private:
     std::string SignatureFile(const std::string& listFile, const SignatureNode& node,
                               const std::string& folderAtPosition) const;
     void LoadTemplates(const XmlHelper& xml);
-    void LoadPages(const XmlHelper& xml);
+    bool LoadPages(const XmlHelper& xml);
     void LoadPagesFromDocumentList(const XmlHelper& xml);
     bool PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const;
     bool PraseSignlePage(XmlHelper xml, const std::string& path, PageElement& page, bool isFolder) const;
@@ -123,6 +136,7 @@ private:
     std::vector<Signature> m_signatureList;
     std::string m_docFolder;
     int m_pageErrors = 0;
+    LoadError m_loadError = LoadError::None;
 };
 
 }  // namespace ofdBase

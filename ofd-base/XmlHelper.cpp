@@ -2,13 +2,40 @@
 
 #include "XmlNames.h"
 
+#include <sys/stat.h>
+
 namespace ofdBase {
 
 using namespace xml;
 
+namespace {
+
+// A part is read whole into memory before parsing; a larger one is refused unread.
+constexpr long long kMaxXmlBytes = 256LL << 20;
+
+// The parser refuses elements nested deeper than its limit, and so bounds the recursion
+// of every decoder that follows nested elements (page blocks, outlines).
+constexpr int kMaxXmlDepth = 100;
+static_assert(TINYXML2_MAX_ELEMENT_DEPTH <= kMaxXmlDepth, "nesting must stay bounded");
+
+bool WithinSizeLimit(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size <= kMaxXmlBytes;
+}
+
+}  // namespace
+
 bool XmlHelper::Load(tinyxml2::XMLDocument& doc) const
 {
-    return !m_path.empty() && doc.LoadFile(m_path.c_str()) == tinyxml2::XML_SUCCESS && doc.RootElement();
+    return !m_path.empty() && WithinSizeLimit(m_path) && doc.LoadFile(m_path.c_str()) == tinyxml2::XML_SUCCESS
+        && doc.RootElement();
+}
+
+bool XmlHelper::IsWellFormed() const
+{
+    tinyxml2::XMLDocument doc;
+    return Load(doc);
 }
 
 bool XmlHelper::DecodeOFDXml(OFD& ofd) const

@@ -38,6 +38,8 @@ public:
     // The extracted package's root folder; locations starting with "/" are taken from it.
     void SetPackageRoot(const std::string& root) { m_root = root; }
     bool DecodeXmlFile() const { return true; }
+    // Whether the file at the current path parses (within the parser's size and depth limits).
+    bool IsWellFormed() const;
 
     // OFD.xml and Document.xml
     bool DecodeOFDXml(OFD& ofd) const;

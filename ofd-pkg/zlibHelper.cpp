@@ -6,9 +6,11 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -56,10 +58,52 @@ std::string RenameExtension(const std::string& path, const std::string& from, co
     return renamed;
 }
 
-// The entry name, read whole whatever its length.
-bool CurrentEntryName(unzFile handle, std::string& name)
+// What one extraction has written, held against its limits.
+class WriteBudget {
+public:
+    WriteBudget(const ExtractLimits& limits, unsigned long long archiveBytes)
+        : m_limits(limits), m_archiveBytes(archiveBytes)
+    {
+    }
+
+    // A compressed size claimed beyond the archive's own size is not believed.
+    void StartEntry(unsigned long long compressedBytes)
+    {
+        m_entryCompressed = std::max(1ULL, std::min(compressedBytes, m_archiveBytes));
+        m_entryWritten = 0;
+    }
+
+    // Counts `n` more bytes of the current entry; false, counting nothing, when they
+    // would pass a limit.
+    bool Take(size_t n)
+    {
+        const unsigned long long entry = m_entryWritten + n;
+        const bool ratioExceeded =
+            entry > m_limits.ratioFreeBytes && entry / m_entryCompressed > m_limits.compressionRatio;
+        if (m_totalWritten + n > m_limits.totalBytes || ratioExceeded)
+            return false;
+        m_entryWritten = entry;
+        m_totalWritten += n;
+        return true;
+    }
+
+private:
+    const ExtractLimits& m_limits;
+    const unsigned long long m_archiveBytes;
+    unsigned long long m_totalWritten = 0;
+    unsigned long long m_entryWritten = 0;
+    unsigned long long m_entryCompressed = 1;
+};
+
+unsigned long long FileSize(const char* path)
 {
-    unz_file_info64 info;
+    struct stat st;
+    return ::stat(path, &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
+// The entry's name, read whole whatever its length, and its sizes.
+bool CurrentEntry(unzFile handle, std::string& name, unz_file_info64& info)
+{
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     std::vector<char> buffer(info.size_filename + 1, '\0');
@@ -84,7 +128,7 @@ std::string PrepareOutputPath(const std::string& destination, const std::string&
     return path + segments.back();
 }
 
-int CopyEntryData(unzFile handle, const std::string& outputPath)
+int CopyEntryData(unzFile handle, const std::string& outputPath, WriteBudget& budget)
 {
     // Append mode: a second entry of the same name adds to the first one's file.
     FilePtr out = OpenFile(outputPath, "ab");
@@ -97,9 +141,34 @@ int CopyEntryData(unzFile handle, const std::string& outputPath)
             return -2;
         if (n == 0)
             return std::fflush(out.get()) == 0 ? 0 : -3;
+        if (!budget.Take(static_cast<size_t>(n)))
+            return -7;
         if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n))
             return -3;
     }
+}
+
+// 0; -1 entry header unreadable or entry cannot be opened; -2 decompression or checksum
+// error; -3 writing the output file failed; -6 unsafe entry name; -7 a limit was reached.
+int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBudget& budget)
+{
+    std::string name;
+    unz_file_info64 info;
+    if (!CurrentEntry(handle, name, info))
+        return -1;
+    if (!IsSafeEntryName(name))
+        return -6;
+    if (unzOpenCurrentFile(handle) != UNZ_OK)
+        return -1;
+    budget.StartEntry(info.compressed_size);
+    const std::string outputPath = PrepareOutputPath(destination, name);
+    int result = 0;
+    if (!outputPath.empty())
+        result = CopyEntryData(handle, outputPath, budget);
+    // Data that inflates but does not match its checksum is damaged all the same.
+    if (unzCloseCurrentFile(handle) == UNZ_CRCERROR && result == 0)
+        result = -2;
+    return result;
 }
 
 zip_fileinfo EntryInfo(const std::string& sourcePath)
@@ -147,6 +216,25 @@ void CopyPermissions(const std::string& target, const std::string& temporary)
     ::chmod(temporary.c_str(), 0666 & ~mask);
 }
 
+// Forces what was written to `path` (a file, or a folder with O_DIRECTORY) onto the disk.
+bool SyncToDisk(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A fresh, exclusively created file beside the target.
 std::string CreateTemporaryBeside(const std::string& target)
 {
@@ -175,7 +263,7 @@ bool IsEmptyArchive(const char* archive)
 
 }  // namespace
 
-int zlibHelper::ZipExtract(const char* archive, const char* destination)
+int zlibHelper::ZipExtract(const char* archive, const char* destination, const ExtractLimits& limits)
 {
     if (!archive || !destination)
         return -5;
@@ -191,16 +279,21 @@ int zlibHelper::ZipExtract(const char* archive, const char* destination)
         unzClose(handle);
         return -2;
     }
+    if (global.number_entry > limits.entries) {
+        unzClose(handle);
+        return -7;
+    }
     std::string folder = destination;
     CreateDir(folder.c_str());
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 
+    WriteBudget budget(limits, FileSize(archive));
     int result = 0;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        const int entry = ZipExtractCurrentFile(handle, folder);
+        const int entry = ExtractCurrentEntry(handle, folder, budget);
         if (entry != 0) {
-            result = entry == -6 ? -6 : -3;
+            result = entry == -6 || entry == -7 ? entry : -3;
             break;
         }
         if (i + 1 < global.number_entry && unzGoToNextFile(handle) != UNZ_OK) {
@@ -209,23 +302,6 @@ int zlibHelper::ZipExtract(const char* archive, const char* destination)
         }
     }
     unzClose(handle);
-    return result;
-}
-
-int zlibHelper::ZipExtractCurrentFile(void* unzHandle, const std::string& destination)
-{
-    std::string name;
-    if (!CurrentEntryName(unzHandle, name))
-        return -1;
-    if (!IsSafeEntryName(name))
-        return -6;
-    if (unzOpenCurrentFile(unzHandle) != UNZ_OK)
-        return -1;
-    const std::string outputPath = PrepareOutputPath(destination, name);
-    int result = 0;
-    if (!outputPath.empty())
-        result = CopyEntryData(unzHandle, outputPath);
-    unzCloseCurrentFile(unzHandle);
     return result;
 }
 
@@ -244,7 +320,7 @@ int zlibHelper::ZipCompress(const char* sourceFolder, const char* archive)
     }
     const bool added = ZipAddFiles(handle, "", sourceFolder) == 0;
     const bool closed = zipClose(handle, nullptr) == ZIP_OK;
-    if (!added || !closed) {
+    if (!added || !closed || !SyncToDisk(temporary, 0)) {
         std::remove(temporary.c_str());
         return -2;
     }
@@ -253,6 +329,8 @@ int zlibHelper::ZipCompress(const char* sourceFolder, const char* archive)
         std::remove(temporary.c_str());
         return -1;
     }
+    // The rename itself lasts only once the folder's entry is on disk.
+    SyncToDisk(FolderOf(target), O_DIRECTORY);
     return 0;
 }
 

@@ -5,6 +5,24 @@
 
 namespace ofdZlib {
 
+// Bounds on what extracting one archive may write, so that a hostile archive cannot fill
+// the disk. Real packages stay far below each of them.
+inline constexpr unsigned long long kMaxExtractedBytes = 2ULL << 30;  // 2 GiB for all entries together
+inline constexpr unsigned long long kMaxEntries = 100000;             // folders included
+// Deflate reaches about 1000:1 only on long runs of one byte value; the parts of real
+// packages (XML, fonts, pictures) stay far below 200:1. The ratio is the bytes an entry
+// has written per byte of its compressed data, checked once the entry has written more
+// than kRatioFreeBytes, so that small entries are never refused for compressing well.
+inline constexpr unsigned long long kMaxCompressionRatio = 200;
+inline constexpr unsigned long long kRatioFreeBytes = 16ULL << 20;
+
+struct ExtractLimits {
+    unsigned long long totalBytes = kMaxExtractedBytes;
+    unsigned long long entries = kMaxEntries;
+    unsigned long long compressionRatio = kMaxCompressionRatio;
+    unsigned long long ratioFreeBytes = kRatioFreeBytes;
+};
+
 // Turns an OFD archive into a folder tree and a folder tree back into an archive,
 // plus the few file and folder utilities the loader and the stamper need.
 // All paths are UTF-8; every operation reports through its return value.
@@ -12,14 +30,14 @@ class zlibHelper {
 public:
     // 0; -5 null argument; -1 archive cannot be opened; -2 archive directory unreadable;
     // -3 an entry failed; -4 stepping to the next entry failed;
-    // -6 an entry name leads outside the destination (nothing of it is written).
-    static int ZipExtract(const char* archive, const char* destination);
-    // 0; -1 entry header unreadable or entry cannot be opened; -2 decompression error;
-    // -3 writing the output file failed; -6 unsafe entry name.
-    static int ZipExtractCurrentFile(void* unzHandle, const std::string& destination);
+    // -6 an entry name leads outside the destination (nothing of it is written);
+    // -7 the archive would pass one of `limits` (extraction stops before it does).
+    // Whatever was extracted before a failure stays in the destination.
+    static int ZipExtract(const char* archive, const char* destination, const ExtractLimits& limits = {});
 
-    // 0; -1 archive cannot be created; -2 adding the folder failed. The target is
-    // replaced only once the new archive is complete.
+    // 0; -1 archive cannot be created or put in place; -2 writing it failed. The target is
+    // replaced only once the new archive is complete and on disk; a failed or
+    // interrupted save leaves it as it was.
     static int ZipCompress(const char* sourceFolder, const char* archive);
     // 0; -1 prefix or folder null; -2 folder missing; -3 an entry failed.
     static int ZipAddFiles(void* zipHandle, const char* prefix, const char* folder);

@@ -20,7 +20,7 @@ double Component(const std::string& text)
 int To255(double value, int bits)
 {
     const double max = bits >= 1 && bits <= 16 ? std::pow(2.0, bits) - 1 : 255.0;
-    return std::clamp(static_cast<int>(std::lround(value * 255.0 / max)), 0, 255);
+    return static_cast<int>(std::lround(std::clamp(value * 255.0 / max, 0.0, 255.0)));
 }
 
 }  // namespace

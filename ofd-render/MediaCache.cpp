@@ -2,6 +2,7 @@
 
 #include "ImageUtil.h"
 #include "PackageLoc.h"
+#include "PictureReader.h"
 #include "zlibHelper.h"
 
 #include <functional>
@@ -38,14 +39,14 @@ QImage MediaCache::Decode(const std::string& path, const std::string& format) co
     if (path.empty() || !ofdBase::IsRegularFile(path))
         return QImage();
     if (!jbig::ImageUtil::IsJbig2(format, path))
-        return QImage(QString::fromStdString(path));
+        return ReadPicture(QString::fromStdString(path));
     if (m_conversions.empty())
         return QImage();
     ofdZlib::zlibHelper::CreateFolderPath(m_conversions);
     const std::string png = m_conversions + "/" + std::to_string(std::hash<std::string>{}(path)) + ".png";
     if (!ofdBase::IsRegularFile(png) && jbig::ImageUtil::JbigToPng(path, png) <= 0)
         return QImage();
-    return QImage(QString::fromStdString(png));
+    return ReadPicture(QString::fromStdString(png));
 }
 
 }  // namespace ofdRender

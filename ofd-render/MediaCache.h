@@ -9,7 +9,7 @@ namespace ofdRender {
 
 // Pictures of one document, decoded once. JBIG2 media are converted to PNG once, into
 // the conversion folder, outside the package so that saving and stamping never see the
-// conversions. A missing or undecodable picture is a null image.
+// conversions. A missing, undecodable or oversized picture is a null image.
 class MediaCache {
 public:
     void SetConversionFolder(const std::string& folder) { m_conversions = folder; }

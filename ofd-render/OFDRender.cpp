@@ -4,6 +4,7 @@
 #include "ImagePainter.h"
 #include "PageDrawer.h"
 #include "PackageLoc.h"
+#include "PictureReader.h"
 #include "STBase.h"
 #include "zlibHelper.h"
 
@@ -57,12 +58,17 @@ int OFDRender::OpenFile(const std::string& path)
         return -1;
     auto reader = std::make_unique<ofdBase::OFDReader>(folder);
     ofdBase::OFDReader::SetFileZoomLevel(1.0f);
-    reader->PraseOFD();
+    const bool loaded = reader->PraseOFD();
+    Open(std::move(reader));
+    return loaded ? 0 : -2;
+}
+
+void OFDRender::Open(std::unique_ptr<ofdBase::OFDReader> reader)
+{
     m_reader = std::move(reader);
     m_media.Clear();
-    m_media.SetConversionFolder(folder + ".converted");
+    m_media.SetConversionFolder(m_reader->GetFilePath() + ".converted");
     m_fonts.Clear();
-    return 0;
 }
 
 int OFDRender::GetPageCount() const
@@ -120,7 +126,8 @@ bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& pictur
     if (stamp.imageType.find("ofd") != std::string::npos)
         return DrawOfdSealImage(stamp.pictureData, picture);
     // A picture that does not load leaves an empty image, which draws nothing.
-    picture.loadFromData(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
+    picture = ReadPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
+                                     static_cast<int>(stamp.pictureData.size())));
     return true;
 }
 

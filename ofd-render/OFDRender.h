@@ -21,8 +21,11 @@ public:
 
     // Folder that receives extracted packages.
     void SetTempFloder(const std::string& folder) { m_tempFolder = folder + "/"; }
-    // 0 on success, -1 when the package cannot be extracted.
+    // 0 on success, -1 when the package cannot be extracted, -2 when the document is
+    // refused (GetOFDReader()->GetLoadError() tells why).
     int OpenFile(const std::string& path);
+    // Takes a document that is already loaded; CloseFile removes its folder.
+    void Open(std::unique_ptr<ofdBase::OFDReader> reader);
     int GetPageCount() const;
     ofdBase::ST_Box GetPageSize(int index) const;
     // Sets the process-wide zoom (pixels per millimetre = zoom × 72 / 25.4).

@@ -12,6 +12,9 @@ namespace ofdRender {
 
 namespace {
 
+// Far beyond any drawn shape; a path with more operands is not drawn at all.
+constexpr size_t kMaxPathOperands = 1000000;
+
 int OperandCount(char command)
 {
     switch (command) {
@@ -110,6 +113,7 @@ QPainterPath ParseAbbreviatedData(const std::string& data)
     std::istringstream in(data);
     char command = 0;
     std::vector<double> operands;
+    size_t operandsRead = 0;
     for (std::string token; in >> token;) {
         if (IsCommand(token)) {
             command = token[0];
@@ -120,6 +124,8 @@ QPainterPath ParseAbbreviatedData(const std::string& data)
         }
         if (OperandCount(command) == 0)
             continue;
+        if (++operandsRead > kMaxPathOperands)
+            return QPainterPath();
         operands.push_back(ofdBase::STBase::LeadingDouble(token));
         if (static_cast<int>(operands.size()) == OperandCount(command)) {
             Apply(path, command, operands);

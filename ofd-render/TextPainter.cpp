@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr double kDefaultLineWidth = 0.353;
 // Slant of a synthesised italic.
 constexpr double kItalicShear = -0.2;
+// Glyphs larger than this on the device, several times the side of the largest page
+// the renderer allocates, are not drawn: nothing of them could be seen.
+constexpr double kMaxGlyphPixels = 1 << 16;
 
 double DeviceScale(const QPainter& painter)
 {
@@ -20,12 +24,14 @@ double DeviceScale(const QPainter& painter)
     return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
-// Glyph indices that the object's glyph mappings give for each character position of a code.
-std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, size_t codeIndex)
+// Glyph indices that the object's glyph mappings give for each character position of a
+// code of `characters` characters. Mappings reaching past the code are cut at its end.
+std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, size_t codeIndex, int characters)
 {
     std::map<int, std::vector<quint32>> mapped;
     for (const ofdBase::CT_CGTransfrom& t : text.GetCGTransforms()) {
-        if (t.GetTextCodeIndex() != codeIndex || t.GetCodeCount() <= 0)
+        const int first = t.GetCodePosition();
+        if (t.GetTextCodeIndex() != codeIndex || t.GetCodeCount() <= 0 || first < 0 || first >= characters)
             continue;
         std::vector<int> glyphs;
         try {
@@ -35,13 +41,14 @@ std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, s
         }
         // With as many glyphs as characters each character gets its own; otherwise the
         // first character carries all of them and the others none.
-        const bool oneEach = static_cast<int>(glyphs.size()) == t.GetCodeCount();
-        for (size_t g = 0; g < glyphs.size(); ++g) {
-            const int position = t.GetCodePosition() + (oneEach ? static_cast<int>(g) : 0);
+        const bool oneEach = glyphs.size() == static_cast<size_t>(t.GetCodeCount());
+        const int count = std::min(t.GetCodeCount(), characters - first);
+        for (size_t g = 0; g < glyphs.size() && (!oneEach || g < static_cast<size_t>(count)); ++g) {
+            const int position = first + (oneEach ? static_cast<int>(g) : 0);
             mapped[position].push_back(static_cast<quint32>(std::max(glyphs[g], 0)));
         }
-        for (int c = 1; !oneEach && c < t.GetCodeCount(); ++c)
-            mapped[t.GetCodePosition() + c];
+        for (int c = 1; !oneEach && c < count; ++c)
+            mapped[first + c];
     }
     return mapped;
 }
@@ -56,7 +63,7 @@ std::vector<TextPainter::PlacedGlyph> TextPainter::Layout(const ofdBase::CT_Text
     const std::vector<double> dx = code.GetDeltaXMm();
     const std::vector<double> dy = code.GetDeltaYMm();
     const std::map<int, std::vector<quint32>> mapped =
-        font.embedded ? MappedGlyphs(text, codeIndex) : std::map<int, std::vector<quint32>>();
+        font.embedded ? MappedGlyphs(text, codeIndex, characters.size()) : std::map<int, std::vector<quint32>>();
     const double unit = text.GetSize() / FontCache::kReferenceSize;
     const double readAngle = text.GetReadDirection() * M_PI / 180.0;
 
@@ -116,7 +123,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
     if (glyphs.empty())
         return;
     const double scale = DeviceScale(painter);
-    if (!(scale > 0))
+    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels))
         return;
     const QColor fill = text.GetFillColor() ? m_context.colors.ToQColor(*text.GetFillColor()) : QColor(Qt::black);
     const QColor stroke = text.GetStrokeColor() ? m_context.colors.ToQColor(*text.GetStrokeColor()) : QColor(Qt::black);

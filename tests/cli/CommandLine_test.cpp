@@ -2,6 +2,7 @@
 #include "SealMaker.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "zlibHelper.h"
 
 #include <QImage>
@@ -10,21 +11,14 @@
 #include <openssl/evp.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 
 using ofdTest::PackageBuilder;
+using ofdTest::ToolRun;
 using ofdTest::TreeOf;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the tool with TMPDIR pointing into `tmp`, so every file it writes can be checked.
 class InfoCommandTest : public ::testing::Test {
@@ -32,20 +26,9 @@ protected:
     InfoCommandTest() : tmp("tmp-", scratch.Path()) {}
 
     // `environment` holds extra NAME='value' settings for the tool.
-    ToolRun Run(const std::string& args, const std::string& environment = "")
+    ToolRun Run(const std::string& args, const std::string& environment = "") const
     {
-        const std::string errFile = scratch.Path() + "/stderr";
-        const std::string command = environment + " TMPDIR='" + tmp.Path() + "' '" SOLVANE_OFD_TOOL "' " + args + " 2>'"
-                                  + errFile + "'";
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ofdTest::ReadText(errFile);
-        return run;
+        return ofdTest::ToolRunner(SOLVANE_OFD_TOOL, tmp.Path(), scratch.Path() + "/stderr").Run(args, environment);
     }
 
     std::string At(const std::string& name) const { return scratch.Path() + "/" + name; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 using namespace ofdBase;
@@ -40,6 +42,17 @@ protected:
         reader = std::make_unique<OFDReader>(folder->Path());
         EXPECT_TRUE(reader->PraseOFD());
         return *reader;
+    }
+
+    // Why loading the package is refused.
+    OFDReader::LoadError Refusal(const PackageBuilder& package)
+    {
+        folder = std::make_unique<ofdZlib::TempFolder>("pkg-", scratch.Path());
+        EXPECT_TRUE(package.WriteFolder(folder->Path()));
+        reader = std::make_unique<OFDReader>(folder->Path());
+        EXPECT_FALSE(reader->PraseOFD());
+        EXPECT_EQ(0, reader->GetPageCount());
+        return reader->GetLoadError();
     }
 
     // Object types of a page's layers, in drawing order, one string per layer.
@@ -104,6 +117,66 @@ TEST_F(DocumentLoaderTest, PagesNeverVanish)
     for (unsigned i : {3u, 4u})
         EXPECT_EQ("0 0 210 297", doc.GetPageSize(i).ToString()) << "blank pages take the document's size";
     EXPECT_EQ("0 0 100 100", doc.GetPageSize(5).ToString());
+}
+
+// Page blocks nested `depth` deep around one path.
+std::string NestedBlocks(int depth)
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<ofd:PageBlock>";
+        close += "</ofd:PageBlock>";
+    }
+    return open + kPath + close;
+}
+
+TEST_F(DocumentLoaderTest, NestingBeyondTheParsersLimitMakesABlankPage)
+{
+    const struct {
+        int depth;
+        std::vector<std::string> drawn;
+        int pageErrors;
+    } cases[] = {{90, {"PathObject"}, 0}, {150, {}, 1}, {100000, {}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const OFDReader& doc = Load(OnePage(PageContentXml(NestedBlocks(c.depth))));
+        ASSERT_EQ(1, doc.GetPageCount());
+        EXPECT_EQ(c.drawn, Drawn(doc.GetPageInfo(0)));
+        EXPECT_EQ(c.pageErrors, doc.GetPageErrorCount());
+    }
+}
+
+TEST_F(DocumentLoaderTest, OversizedPartsAreNotParsed)
+{
+    const OFDReader& doc = Load(OnePage(PageContentXml(kPath)));
+    const std::string content = folder->Path() + "/Doc_0/Pages/Page_0/Content.xml";
+    // The page stays well-formed: the parser would stop at the first of the zero bytes.
+    ASSERT_EQ(0, ::truncate(content.c_str(), (256LL << 20) + 1));
+    OFDReader again(folder->Path());
+    ASSERT_TRUE(again.PraseOFD());
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_TRUE(Drawn(again.GetPageInfo(0)).empty());
+    EXPECT_EQ(1, again.GetPageErrorCount());
+}
+
+TEST_F(DocumentLoaderTest, PackagesWithoutADocumentOrWithTooManyPagesAreRefused)
+{
+    PackageBuilder noDocument;
+    noDocument.Add("OFD.xml", OfdXml()).Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(kPath));
+    EXPECT_EQ(OFDReader::LoadError::NoDocument, Refusal(noDocument));
+
+    PackageBuilder malformed;
+    malformed.Add("OFD.xml", OfdXml()).Add("Doc_0/Document.xml", "<ofd:Document><ofd:Pages>");
+    EXPECT_EQ(OFDReader::LoadError::NoDocument, Refusal(malformed));
+
+    PackageBuilder tooMany;
+    tooMany.Add("OFD.xml", OfdXml()).Add("Doc_0/Document.xml", DocumentXml(static_cast<int>(OFDReader::kMaxPages) + 1));
+    EXPECT_EQ(OFDReader::LoadError::TooManyPages, Refusal(tooMany));
+    EXPECT_TRUE(reader->GetAllPageAnnot().empty()) << "a refused document holds no page list";
+
+    EXPECT_FALSE(OFDReader().PraseOFD());
+    EXPECT_EQ(OFDReader::LoadError::None, Load(OnePage(PageContentXml(""))).GetLoadError());
 }
 
 TEST_F(DocumentLoaderTest, NamesMatchWhateverThePrefix)
@@ -220,6 +293,11 @@ TEST_F(DocumentLoaderTest, DeltaExpansionAndLineTypes)
         EXPECT_EQ(expected, TextCode::GetAllDeltal(c.text)) << c.text;
     }
     EXPECT_EQ(65536u, TextCode::GetAllDeltal("g 2000000000 1").size()) << "absurd counts are cut";
+    std::string runs;
+    for (int i = 0; i < 1000; ++i)
+        runs += "g 65536 1 ";
+    EXPECT_EQ(65536u, TextCode::GetAllDeltal("2 " + runs).size()) << "and so are lists of many runs";
+    EXPECT_EQ(STBase::ConvertToPix(2), TextCode::GetAllDeltal("2 " + runs).front());
     EXPECT_EQ(1, LineCapType::GetInstance("Round").GetValue());
     EXPECT_EQ(-1, LineCapType::GetInstance("").GetValue());
     EXPECT_EQ(2, LineJoinType::GetInstance("Bevel").GetValue());

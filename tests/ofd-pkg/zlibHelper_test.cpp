@@ -7,13 +7,22 @@
 
 #include <minizip/unzip.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
 
 using ofdTest::Exists;
 using ofdTest::PackageBuilder;
 using ofdTest::ReadText;
 using ofdTest::TreeOf;
 using ofdTest::WriteText;
+using ofdZlib::ExtractLimits;
 using ofdZlib::TempFolder;
 using ofdZlib::zlibHelper;
 
@@ -27,6 +36,15 @@ protected:
     {
         EXPECT_TRUE(package.WriteZip(At("in.ofd")));
         return zlibHelper::ZipExtract(At("in.ofd").c_str(), destination.c_str());
+    }
+
+    // Bytes of every file below `folder`, in tree order.
+    static std::vector<std::string> Contents(const std::string& folder)
+    {
+        std::vector<std::string> contents;
+        for (const std::string& entry : TreeOf(folder))
+            contents.push_back(entry.back() == '/' ? entry : entry + "=" + ReadText(folder + "/" + entry));
+        return contents;
     }
 
     // Entry names of an archive in stored order.
@@ -137,6 +155,77 @@ TEST_F(ZipHelperTest, TruncatedArchiveFailsWithoutCrashing)
     }
 }
 
+ExtractLimits Limits(unsigned long long totalBytes, unsigned long long entries, unsigned long long ratio,
+                     unsigned long long ratioFreeBytes)
+{
+    ExtractLimits limits;
+    limits.totalBytes = totalBytes;
+    limits.entries = entries;
+    limits.compressionRatio = ratio;
+    limits.ratioFreeBytes = ratioFreeBytes;
+    return limits;
+}
+
+TEST_F(ZipHelperTest, ExtractionStopsBeforePassingItsLimits)
+{
+    const std::string zeros(100000, '\0');
+    const std::string noise = [] {
+        std::mt19937 random(7);
+        std::string bytes(3000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        return bytes;
+    }();
+    const unsigned long long kNone = ~0ULL;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        ExtractLimits limits;
+        int result;
+        size_t mostWritten;
+    } cases[] = {
+        {"entries within", {{"a", "1"}, {"b/", ""}}, Limits(kNone, 2, kNone, 0), 0, 1},
+        {"too many entries", {{"a", "1"}, {"b/", ""}, {"c", "3"}}, Limits(kNone, 2, kNone, 0), -7, 0},
+        {"total within", {{"a", noise}, {"b", noise}}, Limits(6000, kNone, kNone, 0), 0, 6000},
+        {"total passed", {{"a", noise}, {"b", noise}, {"c", "x"}}, Limits(6000, kNone, kNone, 0), -7, 6000},
+        {"ratio passed", {{"a", zeros}}, Limits(kNone, kNone, 10, 1000), -7, 99999},
+        {"small entries may compress well", {{"a", zeros}}, Limits(kNone, kNone, 10, zeros.size()), 0, zeros.size()},
+        {"noise never passes a ratio", {{"a", noise}}, Limits(kNone, kNone, 2, 0), 0, noise.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder parent("case-", scratch.Path());
+        PackageBuilder package;
+        for (const auto& [name, bytes] : c.entries)
+            package.Add(name, bytes);
+        ASSERT_TRUE(package.WriteZip(parent.Path() + "/in.zip"));
+        const std::string out = parent.Path() + "/out";
+        EXPECT_EQ(c.result, zlibHelper::ZipExtract((parent.Path() + "/in.zip").c_str(), out.c_str(), c.limits));
+        size_t written = 0;
+        for (const std::string& entry : TreeOf(out))
+            written += entry.back() == '/' ? 0 : ReadText(out + "/" + entry).size();
+        EXPECT_LE(written, c.mostWritten);
+    }
+}
+
+TEST_F(ZipHelperTest, EntriesFailingTheirChecksumFail)
+{
+    std::mt19937 random(3);
+    std::string noise(3000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    PackageBuilder package;
+    package.Add("noise.bin", noise);
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    // Noise is stored as it is, so a changed byte still inflates but no longer matches.
+    std::string bytes = ReadText(At("in.ofd"));
+    const size_t data = bytes.find(noise.substr(0, 64));
+    ASSERT_NE(std::string::npos, data);
+    bytes[data + 100] = static_cast<char>(bytes[data + 100] ^ 1);
+    WriteText(At("damaged.ofd"), bytes);
+    EXPECT_EQ(-3, zlibHelper::ZipExtract(At("damaged.ofd").c_str(), At("out").c_str()));
+}
+
 TEST_F(ZipHelperTest, CompressWritesFoldersFirstAndRoundTrips)
 {
     PackageBuilder package;
@@ -164,6 +253,65 @@ TEST_F(ZipHelperTest, FailedCompressLeavesTheTargetUntouched)
     EXPECT_EQ("previous contents", ReadText(At("target.ofd")));
     EXPECT_EQ(std::vector<std::string>{"target.ofd"}, TreeOf(scratch.Path())) << "no temporary file is left";
     EXPECT_EQ(-1, zlibHelper::ZipCompress(At("src").c_str(), At("no-such-folder/target.ofd").c_str()));
+}
+
+// A source folder of `size` random bytes, which compress to about as many.
+void WriteIncompressibleFolder(const std::string& folder, size_t size)
+{
+    std::mt19937 random(11);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    ASSERT_TRUE(zlibHelper::CreateFolder(folder) && WriteText(folder + "/a.bin", bytes));
+}
+
+TEST_F(ZipHelperTest, SavingOntoAFullDiskLeavesTheTargetAlone)
+{
+    WriteIncompressibleFolder(At("src"), 1 << 20);
+    WriteText(At("target.ofd"), "previous contents");
+    const std::vector<std::string> before = Contents(scratch.Path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file may grow past 64 KiB: writes beyond fail as on a full disk.
+        const rlimit small{64 << 10, 64 << 10};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(-zlibHelper::ZipCompress(At("src").c_str(), At("target.ofd").c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(2, WEXITSTATUS(status)) << "the save reports that writing failed";
+    EXPECT_EQ(before, Contents(scratch.Path())) << "the target is intact and no temporary file is left";
+}
+
+TEST_F(ZipHelperTest, KillingASaveMidwayLeavesTheTargetAlone)
+{
+    WriteIncompressibleFolder(At("src"), 256 << 10);
+    // The save blocks reading this pipe, after the first file, until it is killed.
+    ASSERT_EQ(0, ::mkfifo(At("src/b.pipe").c_str(), 0600));
+    WriteText(At("target.ofd"), "previous contents");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(-zlibHelper::ZipCompress(At("src").c_str(), At("target.ofd").c_str()));
+
+    int pipe = -1;
+    while ((pipe = ::open(At("src/b.pipe").c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+        ASSERT_EQ(0, ::waitpid(child, nullptr, WNOHANG)) << "the save ended before reaching the pipe";
+    EXPECT_EQ(4, ::write(pipe, "data", 4));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(child, ::waitpid(child, nullptr, 0));
+    ::close(pipe);
+
+    EXPECT_EQ("previous contents", ReadText(At("target.ofd")));
+    std::vector<std::string> left = TreeOf(scratch.Path());
+    const auto stale = std::find_if(left.begin(), left.end(),
+                                    [](const std::string& name) { return name.rfind("target.ofd.tmp-", 0) == 0; });
+    ASSERT_NE(left.end(), stale) << "the save was killed midway, leaving its temporary file behind";
+    left.erase(stale);
+    EXPECT_EQ((std::vector<std::string>{"src/", "src/a.bin", "src/b.pipe", "target.ofd"}), left);
 }
 
 TEST_F(ZipHelperTest, CompressKeepsTheTargetsPermissions)

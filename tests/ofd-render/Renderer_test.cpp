@@ -2,6 +2,7 @@
 #include "PackageBuilder.h"
 #include "FontSubstitution.h"
 #include "PathData.h"
+#include "PictureReader.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -109,6 +111,8 @@ TEST_F(RendererTest, StrokeAndFillFollowTheirAttributes)
          QColor(0, 0, 255), kWhite},
         {"fill under a CTM", R"(Boundary="10 10 40 40" CTM="0.5 0 0 0.5 0 0" Fill="true" Stroke="false")", kRed, kWhite,
          kRedColor},
+        {"components beyond their range saturate", R"(Boundary="10 10 40 40" Stroke="false" Fill="true")",
+         R"(<ofd:FillColor Value="1e300 -1e300 0"/>)", kRedColor, kRedColor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +152,15 @@ TEST_F(RendererTest, AbbreviatedDataCommands)
         EXPECT_TRUE(outline.contains(c.inside));
         EXPECT_FALSE(outline.contains(c.outside));
     }
+}
+
+TEST_F(RendererTest, PathsWithMoreThanAMillionOperandsAreNotDrawn)
+{
+    std::string data = "M 0 0 L";
+    for (int i = 0; i < 499999; ++i)
+        data += i % 2 ? " 1 1" : " 2 2";
+    EXPECT_EQ(500000, ofdRender::ParseAbbreviatedData(data).elementCount()) << "a million operands are drawn";
+    EXPECT_TRUE(ofdRender::ParseAbbreviatedData(data + " 1").isEmpty());
 }
 
 TEST_F(RendererTest, CtmTranslationIsInMillimetres)
@@ -231,6 +244,63 @@ TEST_F(RendererTest, ImagesFillTheirUnitSquare)
     EXPECT_EQ(255, At(noCtm, 15, 15).red());
     EXPECT_EQ(255, At(noCtm, 85, 15).blue()) << "stretched to the boundary";
     EXPECT_EQ(kWhite, At(noCtm, 50, 60));
+}
+
+void AppendChunk(std::string& png, const char* type, const std::string& data)
+{
+    const auto bigEndian = [&](uLong value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += static_cast<char>((value >> shift) & 0xff);
+    };
+    bigEndian(data.size());
+    const std::string body = type + data;
+    png += body;
+    bigEndian(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+}
+
+// A white picture of one bit per pixel, which stays small however many pixels it has.
+std::string MonoPng(quint32 width, quint32 height)
+{
+    std::string header;
+    for (quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((value >> shift) & 0xff);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit grey, no interlacing
+    std::string rows;
+    for (quint32 y = 0; y < height; ++y)
+        rows += '\0' + std::string((width + 7) / 8, '\xff');  // each row: filter type 0, then its bits
+    std::string compressed(compressBound(static_cast<uLong>(rows.size())), '\0');
+    uLongf length = static_cast<uLongf>(compressed.size());
+    compress(reinterpret_cast<Bytef*>(compressed.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    compressed.resize(length);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", compressed);
+    AppendChunk(png, "IEND", "");
+    return png;
+}
+
+TEST_F(RendererTest, PicturesBeyondTheirPixelLimitAreNeverDecoded)
+{
+    const QSize none(0, 0);
+    const struct {
+        const char* name;
+        std::string bytes;
+        QSize size;
+    } cases[] = {
+        {"small", MonoPng(3, 2), QSize(3, 2)},
+        {"at the limit", MonoPng(10000, 10000), QSize(10000, 10000)},
+        {"beyond", MonoPng(10001, 10000), none},
+        {"no picture", "not a picture", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path() + "/picture.png";
+        ofdTest::WriteText(path, c.bytes);
+        EXPECT_EQ(c.size, ofdRender::ReadPicture(QByteArray::fromStdString(c.bytes)).size());
+        EXPECT_EQ(c.size, ofdRender::ReadPicture(QString::fromStdString(path)).size());
+    }
 }
 
 TEST_F(RendererTest, CompositeUnitsAreScaledByTheirObjectsCtm)
@@ -385,6 +455,30 @@ TEST_F(RendererTest, EmbeddedFontsDrawTheirGlyphIndices)
     const QImage plainA = Render(Page(Text("", R"(<ofd:TextCode X="10" Y="20">A</ofd:TextCode>)")), fonts);
     EXPECT_EQ(plainB, mapped) << "the mapped glyph, not the character's own";
     EXPECT_NE(plainA, mapped);
+
+    const auto mapping = [&](const char* position, const char* count) {
+        return Render(Page(Text("", std::string("<ofd:CGTransform CodePosition=\"") + position + "\" CodeCount=\"" + count
+                                        + "\" GlyphCount=\"1\"><ofd:Glyphs>" + indexOfB
+                                        + "</ofd:Glyphs></ofd:CGTransform><ofd:TextCode X=\"10\" Y=\"20\">A</ofd:TextCode>")),
+                      fonts);
+    };
+    EXPECT_EQ(plainB, mapping("0", "2000000000")) << "a mapping reaching past the code ends with it";
+    EXPECT_EQ(plainA, mapping("2147483647", "2")) << "a mapping beyond the code maps nothing";
+}
+
+TEST_F(RendererTest, GlyphsFarLargerThanAnyPageAreNotDrawn)
+{
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:Fonts><ofd:Font ID="3" FontName="Arial"/></ofd:Fonts></ofd:Res>)");
+    const auto ink = [&](const char* size) {
+        const QImage page = Render(Page(std::string(R"(<ofd:TextObject ID="1" Boundary="0 0 100 100" Font="3" Size=")") + size
+                                        + R"("><ofd:TextCode X="-10" Y="90">H</ofd:TextCode></ofd:TextObject>)"),
+                                   fonts);
+        return page != Render(Page(""));
+    };
+    EXPECT_TRUE(ink("200")) << "a letter larger than the page shows a part of it";
+    EXPECT_FALSE(ink("40000"));
+    EXPECT_FALSE(ink("1e300"));
 }
 
 TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
