@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test through CTest. Exits non-zero on any failure or sanitizer report.
+# With --fuzz SECONDS it runs the fuzz targets instead (tests/fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
+if [ "${1:-}" = "--fuzz" ]; then
+  exec tests/fuzz/run.sh "${2:?usage: ./test.sh --fuzz SECONDS}"
+fi
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON >/dev/null
 cmake --build build/test -j"$(nproc)"
 

@@ -1,5 +1,7 @@
 #include "ImageUtil.h"
 
+#include "AddressSanitizer.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,12 +12,8 @@ namespace {
 
 using Converter = int (*)(const char* source, const char* destination);
 
-#if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime aborts the process on a library opened with deep binding.
-constexpr int kDeepBind = 0;
-#else
-constexpr int kDeepBind = RTLD_DEEPBIND;
-#endif
+constexpr int kDeepBind = ofdPublic::kAddressSanitizer ? 0 : RTLD_DEEPBIND;
 
 // Folder of the running program, whatever the working directory; empty when unknown.
 std::string ProgramFolder()

@@ -1,5 +1,6 @@
 #include "OFDUkey.h"
 
+#include "AddressSanitizer.h"
 #include "Base64Coder.h"
 #include "SafApi.h"
 
@@ -31,12 +32,8 @@ struct SafEntryPoints {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime aborts the process on a library opened with deep binding.
-constexpr int kDeepBind = 0;
-#else
-constexpr int kDeepBind = RTLD_DEEPBIND;
-#endif
+constexpr int kDeepBind = ofdPublic::kAddressSanitizer ? 0 : RTLD_DEEPBIND;
 
 constexpr char kLibraryName[] = "libqvra_client_saf.so";
 constexpr char kConfigFile[] = "saf_cfg_watch.dat";
