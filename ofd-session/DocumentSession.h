@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Diagnostics.h"
+#include "OFDReader.h"
+#include "SignatureReport.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ofdRender {
+class OFDRender;
+}
+
+namespace ofdSession {
+
+// What one render call draws. Every parameter travels with the call: nothing is taken from
+// process-wide state, so documents render side by side at their own zooms.
+struct RenderRequest {
+    int pageIndex = 0;              // counted from 0
+    float zoom = 1.0f;              // pixels per millimetre = zoom × 72 / 25.4
+    int rotation = 0;               // degrees clockwise, a multiple of 90
+    double devicePixelRatio = 1.0;  // the image is this many times larger and says so
+    // Set by another thread to stop the render; checked between objects.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct RenderResult {
+    QImage image;  // null when cancelled or failed
+    bool cancelled = false;
+    std::string error;  // one line, empty unless the render failed
+};
+
+// One open .ofd file: extracted into a private folder (mode 0700, under $XDG_RUNTIME_DIR or
+// the system temporary folder, removed when the session ends), loaded, rendered, verified,
+// reloaded after a stamp and saved. The viewer and the command-line tool share it.
+//
+// Thread safety: every member may be called from any thread. The loaded document is an
+// immutable snapshot shared by all callers; Reload builds a new one and swaps it in, and
+// work already running keeps the snapshot it started with. Renders of one session run one
+// at a time (they share the document's font and picture caches); renders of different
+// sessions run in parallel. No member lets an exception escape.
+class DocumentSession {
+public:
+    // Null, with `error` set to one line naming the file and the reason, when the file
+    // cannot be opened as an OFD package.
+    static std::unique_ptr<DocumentSession> Open(const std::string& file, std::string& error);
+    ~DocumentSession();
+    DocumentSession(const DocumentSession&) = delete;
+    DocumentSession& operator=(const DocumentSession&) = delete;
+
+    // The .ofd file this session saves to (changed by SaveAs).
+    std::string FilePath() const;
+    // The document as currently loaded; never null.
+    std::shared_ptr<const ofdBase::OFDReader> Document() const;
+    int PageCount() const;
+    // The page's physical box in millimetres; an empty box for an index outside the document.
+    ofdBase::ST_Box PageBox(int index) const;
+
+    RenderResult Render(const RenderRequest& request) const;
+
+    // Verifies every signature (numbered from 1), digesting each referenced file once.
+    std::vector<SignatureReport> VerifyAll() const;
+    SignatureReport Verify(int signatureNumber) const;
+
+    // Re-reads the working folder after it changed (a stamp was added). On failure the
+    // previous document stays loaded and `error` says why.
+    bool Reload(std::string& error);
+    // Marks the working folder as changed since it was opened or last saved.
+    void SetModified(bool modified) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
+    // Zips the working folder over the file (atomically); the file is untouched on failure.
+    bool Save(std::string& error);
+    // The same into another file, which becomes the session's file.
+    bool SaveAs(const std::string& path, std::string& error);
+
+    // The extracted package (what a stamp writes into).
+    std::string WorkingFolder() const;
+    // A private folder for files made while working on the document (attachments opened,
+    // seal pictures); removed with the session.
+    std::string PrivateFolder() const;
+
+    // Warnings met while loading and drawing (capped).
+    std::vector<ofdBase::Warning> Warnings() const;
+
+private:
+    DocumentSession();
+    std::string OpenPackage(const std::string& file);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    std::atomic<bool> m_modified{false};
+};
+
+}  // namespace ofdSession

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "OFDStamper.h"
+
+#include <string>
+
+namespace ofdSession {
+
+// What verification says of one signature, with what a person needs to recognise it.
+struct SignatureReport {
+    int index = 0;  // counted from 1 in the signature list
+    ofdBase::VerifyResult result;
+    std::string signer;  // common name of the signer's certificate
+    std::string time;    // as the signature file writes it
+    std::string digest;  // digest algorithm name
+    std::string method;  // signature algorithm name
+    int page = 0;        // page of its first stamp, counted from 1; 0 without a stamp
+};
+
+}  // namespace ofdSession

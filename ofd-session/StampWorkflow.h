@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DocumentSession.h"
+#include "ST_Box.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ofdSign {
+class OFDUkey;
+}
+
+namespace ofdSession {
+
+// A seal read from the key, decoded for preview and placement.
+struct KeySeal {
+    std::vector<unsigned char> bytes;  // the seal file as stored
+    std::string name;
+    std::string layout;  // "GB" or "GM"
+    QImage picture;      // null when the seal's picture cannot be decoded for preview
+    double widthMm = 0;
+    double heightMm = 0;
+};
+
+struct LoginResult {
+    bool ok = false;
+    unsigned int code = 0;  // the key library's code (0 on success)
+    int triesLeft = -1;     // wrong PINs still allowed before the key locks; -1 when unknown
+    bool locked = false;
+    std::string message;  // one line for people when not ok
+};
+
+struct StampResult {
+    bool ok = false;
+    std::string message;  // why it failed, for people
+};
+
+// Stamping with the seal on a USB key: log in with the PIN, read the seals and the signing
+// certificate, then add stamps to documents. One stamp writes a new signature into the
+// document's working folder, has the key sign it, and reloads the document; a stamp that
+// fails at any step leaves the working folder as it was.
+//
+// Thread safety: one workflow is used by one thread at a time (the key is one device).
+class StampWorkflow {
+public:
+    StampWorkflow();
+    explicit StampWorkflow(std::shared_ptr<ofdSign::OFDUkey> key);
+    ~StampWorkflow();
+
+    bool KeyLibraryLoaded() const;
+    // Logs in and reads the seals and certificates on the key.
+    LoginResult Login(const std::string& pin);
+    const std::vector<KeySeal>& Seals() const { return m_seals; }
+    // Stamps seal `sealIndex` on page `pageIndex` (from 0) into the box given in page
+    // millimetres, then reloads the document and marks it changed.
+    StampResult Stamp(DocumentSession& document, size_t sealIndex, int pageIndex, const ofdBase::ST_Box& boxMm);
+    void Logout();
+
+private:
+    std::shared_ptr<ofdSign::OFDUkey> m_key;
+    std::vector<KeySeal> m_seals;
+    std::vector<unsigned char> m_certificate;
+    bool m_loggedIn = false;
+};
+
+}  // namespace ofdSession
