@@ -35,8 +35,9 @@ struct RenderResult {
     std::string error;  // one line, empty unless the render failed
 };
 
-// One open .ofd file: extracted into a private folder (mode 0700, under $XDG_RUNTIME_DIR or
-// the system temporary folder, removed when the session ends), loaded, rendered, verified,
+// One open .ofd file: extracted into a private folder (mode 0700, inside the process's
+// temporary root when one was created, else under $XDG_RUNTIME_DIR or the system temporary
+// folder; removed when the session ends), loaded, rendered, verified,
 // reloaded after a stamp and saved. The viewer and the command-line tool share it.
 //
 // Thread safety: every member may be called from any thread. The loaded document is an
