@@ -1,0 +1,289 @@
+#include "DocumentSession.h"
+#include "PackageBuilder.h"
+#include "PageGeometry.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "Units.h"
+
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+using ofdSession::DocumentSession;
+using ofdSession::RenderRequest;
+using ofdTest::PackageBuilder;
+
+namespace {
+
+const std::string kText =
+    R"(<ofd:TextObject ID="1" Boundary="10 10 150 20" Font="1" Size="8"><ofd:FillColor Value="0 0 128"/><ofd:TextCode X="0" Y="8">文档 Session</ofd:TextCode></ofd:TextObject>)";
+const std::string kPath =
+    R"(<ofd:PathObject ID="2" Boundary="20 40 100 60" LineWidth="2"><ofd:StrokeColor Value="200 0 0"/><ofd:AbbreviatedData>M 0 0 L 100 60 M 0 60 L 50 0</ofd:AbbreviatedData></ofd:PathObject>)";
+
+// The share of pixels whose colours differ clearly; 1 for images of different sizes.
+double DifferingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    long differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            differing += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 96;
+        }
+    }
+    return static_cast<double>(differing) / (x.width() * x.height());
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    std::string At(const std::string& name) const { return scratch.Path() + "/" + name; }
+
+    std::string Document(const std::string& name, int pages = 3)
+    {
+        PackageBuilder package;
+        package.AddStandardDocument(std::vector<std::string>(static_cast<size_t>(pages), kText + kPath));
+        EXPECT_TRUE(package.WriteZip(At(name)));
+        return At(name);
+    }
+
+    std::unique_ptr<DocumentSession> Open(const std::string& file)
+    {
+        std::string error;
+        auto session = DocumentSession::Open(file, error);
+        EXPECT_TRUE(session) << error;
+        return session;
+    }
+
+    static QImage Render(const DocumentSession& session, int page, float zoom, int rotation = 0)
+    {
+        RenderRequest request;
+        request.pageIndex = page;
+        request.zoom = zoom;
+        request.rotation = rotation;
+        return session.Render(request).image;
+    }
+
+    ofdZlib::TempFolder scratch;
+};
+
+TEST_F(SessionTest, OpeningGivesOneLineNamingTheFileAndWhy)
+{
+    PackageBuilder noEntry;
+    noEntry.Add("readme.txt", "x");
+    ASSERT_TRUE(noEntry.WriteZip(At("plain.zip")));
+    ofdTest::WriteText(At("text.ofd"), "not a zip");
+    ::mkdir(At("folder.ofd").c_str(), 0700);
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {At("missing.ofd"), "文件不存在"},
+        {At("folder.ofd"), "不是可读的文件"},
+        {At("text.ofd"), "不是OFD文件（无法识别的压缩包）"},
+        {At("plain.zip"), "不是OFD文件（缺少OFD.xml）"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(DocumentSession::Open(c.file, error));
+        EXPECT_EQ("无法打开文件 " + c.file + "：" + c.reason, error);
+    }
+}
+
+TEST_F(SessionTest, ThePrivateFolderIsPrivateAndGoesWithTheSession)
+{
+    auto session = Open(Document("doc.ofd"));
+    const std::string folder = session->PrivateFolder();
+    struct stat st;
+    ASSERT_EQ(0, ::stat(folder.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    EXPECT_EQ(folder, session->WorkingFolder().substr(0, folder.size()));
+    session.reset();
+    EXPECT_FALSE(ofdTest::Exists(folder));
+}
+
+TEST_F(SessionTest, EachRenderUsesItsOwnZoomAndRotation)
+{
+    auto session = Open(Document("doc.ofd"));
+    const QImage one = Render(*session, 0, 1.0f);
+    const QImage two = Render(*session, 0, 2.0f);
+    EXPECT_EQ(QSize(595, 841), one.size()) << "A4 at 72 pixels per inch";
+    EXPECT_EQ(QSize(1190, 1683), two.size());
+    const QImage turned = Render(*session, 0, 1.0f, 90);
+    EXPECT_LT(DifferingShare(one.transformed(QTransform().rotate(90)), turned), 0.002)
+        << "a quarter turn draws the same page turned (glyph edges may fall on other pixels)";
+}
+
+TEST_F(SessionTest, RenderingStopsWhenCancelledAndRefusesPagesOutside)
+{
+    auto session = Open(Document("doc.ofd"));
+    std::atomic<bool> cancel{true};
+    RenderRequest request;
+    request.cancel = &cancel;
+    const ofdSession::RenderResult cancelled = session->Render(request);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.image.isNull());
+
+    request = RenderRequest();
+    request.pageIndex = 3;
+    const ofdSession::RenderResult outside = session->Render(request);
+    EXPECT_TRUE(outside.image.isNull());
+    EXPECT_FALSE(outside.cancelled);
+    EXPECT_FALSE(outside.error.empty());
+}
+
+// Two documents rendered at two zooms on two threads, while a third is reloaded over and
+// over, give exactly the images each gives alone.
+TEST_F(SessionTest, DocumentsRenderConcurrentlyWhileAnotherReloads)
+{
+    auto first = Open(Document("a.ofd"));
+    auto second = Open(Document("b.ofd"));
+    auto third = Open(Document("c.ofd"));
+    const float zooms[] = {1.0f, 1.7f};
+    DocumentSession* sessions[] = {first.get(), second.get()};
+    std::vector<QImage> expected[2];
+    for (int d = 0; d < 2; ++d) {
+        for (int page = 0; page < 3; ++page)
+            expected[d].push_back(Render(*sessions[d], page, zooms[d]));
+    }
+    std::atomic<int> mismatches{0};
+    std::atomic<bool> done{false};
+    std::thread reloader([&] {
+        while (!done) {
+            std::string error;
+            EXPECT_TRUE(third->Reload(error)) << error;
+            Render(*third, 0, 0.5f);
+        }
+    });
+    std::vector<std::thread> renderers;
+    for (int d = 0; d < 2; ++d) {
+        renderers.emplace_back([&, d] {
+            for (int round = 0; round < 20; ++round) {
+                for (int page = 0; page < 3; ++page)
+                    mismatches += Render(*sessions[d], page, zooms[d]) == expected[d][page] ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& t : renderers)
+        t.join();
+    done = true;
+    reloader.join();
+    EXPECT_EQ(0, mismatches);
+}
+
+TEST_F(SessionTest, AFailedReloadKeepsTheDocument)
+{
+    auto session = Open(Document("doc.ofd"));
+    const auto before = session->Document();
+    ASSERT_EQ(0, std::remove((session->WorkingFolder() + "/Doc_0/Document.xml").c_str()));
+    std::string error;
+    EXPECT_FALSE(session->Reload(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(before, session->Document());
+    EXPECT_EQ(3, session->PageCount());
+}
+
+TEST_F(SessionTest, AFailedSaveLeavesTheFileAndTheChangeMark)
+{
+    const std::string file = Document("doc.ofd");
+    const std::string original = ofdTest::ReadText(file);
+    auto session = Open(file);
+    std::string error;
+    ASSERT_TRUE(session->ChangeWorkingFolder(
+        [](const std::shared_ptr<const ofdBase::OFDReader>& doc, std::string&) {
+            return ofdTest::WriteText(doc->GetFilePath() + "/Doc_0/extra.txt", "changed");
+        },
+        error));
+    EXPECT_TRUE(session->IsModified());
+    ::mkdir(At("folder.ofd").c_str(), 0700);
+    EXPECT_FALSE(session->SaveAs(At("folder.ofd"), error));
+    EXPECT_NE(std::string::npos, error.find(At("folder.ofd"))) << error;
+    EXPECT_FALSE(session->SaveAs(At("missing/out.ofd"), error));
+    EXPECT_TRUE(session->IsModified());
+    EXPECT_EQ(file, session->FilePath());
+    EXPECT_EQ(original, ofdTest::ReadText(file));
+
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_FALSE(session->IsModified());
+    EXPECT_NE(original, ofdTest::ReadText(file));
+    EXPECT_EQ(3, Open(file)->PageCount());
+}
+
+TEST_F(SessionTest, AFailedChangeReloadsNothing)
+{
+    auto session = Open(Document("doc.ofd"));
+    const auto before = session->Document();
+    std::string error;
+    EXPECT_FALSE(session->ChangeWorkingFolder(
+        [](const std::shared_ptr<const ofdBase::OFDReader>&, std::string& why) {
+            why = "no";
+            return false;
+        },
+        error));
+    EXPECT_EQ("no", error);
+    EXPECT_EQ(before, session->Document());
+    EXPECT_FALSE(session->IsModified());
+}
+
+TEST_F(SessionTest, WarningsTellWhatCouldNotBeRead)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kText, ""})
+        .Remove("Doc_0/Pages/Page_1/Content.xml")
+        .Add("Doc_0/Pages/Page_1/Content.xml", "<broken");
+    ASSERT_TRUE(package.WriteZip(At("broken.ofd")));
+    auto session = Open(At("broken.ofd"));
+    Render(*session, 1, 1.0f);
+    const std::vector<ofdBase::Warning> warnings = session->Warnings();
+    const auto unreadable = std::find_if(warnings.begin(), warnings.end(), [](const ofdBase::Warning& w) {
+        return w.kind == ofdBase::Warning::Kind::PageUnreadable;
+    });
+    ASSERT_NE(warnings.end(), unreadable);
+    EXPECT_EQ(2, unreadable->page);
+}
+
+// At this zoom a millimetre is one pixel.
+const float kOnePixelPerMm = static_cast<float>(25.4 / 72);
+
+TEST(PageGeometryTest, MapsPageMillimetresToTheTurnedImageAndBack)
+{
+    const ofdBase::ST_Box page(0, 0, 800, 600);
+    const QRectF stamp(100, 50, 20, 30);
+    const struct {
+        int rotation;
+        QSize size;
+        QRectF rect;
+    } cases[] = {
+        {0, {800, 600}, {100, 50, 20, 30}},
+        {90, {600, 800}, {520, 100, 30, 20}},
+        {180, {800, 600}, {680, 520, 20, 30}},
+        {270, {600, 800}, {50, 680, 30, 20}},
+        {-90, {600, 800}, {50, 680, 30, 20}},
+        {450, {600, 800}, {520, 100, 30, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        const ofdRender::PageGeometry geometry(page, kOnePixelPerMm, c.rotation);
+        EXPECT_EQ(c.size, geometry.ImageSize());
+        const QRectF mapped = geometry.ToImage(stamp);
+        EXPECT_NEAR(c.rect.x(), mapped.x(), 1e-3);
+        EXPECT_NEAR(c.rect.y(), mapped.y(), 1e-3);
+        EXPECT_NEAR(c.rect.width(), mapped.width(), 1e-3);
+        EXPECT_NEAR(c.rect.height(), mapped.height(), 1e-3);
+        const QPointF back = geometry.ToPage(mapped.center());
+        EXPECT_NEAR(110, back.x(), 1e-3);
+        EXPECT_NEAR(65, back.y(), 1e-3);
+    }
+    const ofdRender::PageGeometry offset(ofdBase::ST_Box(10, 20, 100, 100), 2 * kOnePixelPerMm, 0);
+    EXPECT_EQ(QPointF(0, 0), offset.PageToImage().map(QPointF(10, 20))) << "the page box's corner is the image's";
+}
+
+}  // namespace
