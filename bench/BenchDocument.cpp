@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include "zlibHelper.h"
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,21 +51,30 @@ std::string PhotoPng()
 
 }  // namespace
 
-BenchDocument::BenchDocument()
+BenchDocument::BenchDocument(int pages)
 {
     const std::string commonData = "<ofd:TemplatePage ID=\"2\" BaseLoc=\"Tpls/Tpl_0/Content.xml\"/>";
     ofdTest::PackageBuilder package;
     package.Add("OFD.xml", ofdTest::OfdXml())
-        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(kPages, commonData))
+        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(pages, commonData))
         .Add("Doc_0/DocumentRes.xml",
              "<ofd:Res xmlns:ofd=\"http://www.ofdspec.org/2016\" BaseLoc=\"Res\"><ofd:MultiMedias><ofd:MultiMedia ID=\"5\" "
              "Type=\"Image\" Format=\"PNG\"><ofd:MediaFile>photo.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>")
         .Add("Doc_0/Res/photo.png", PhotoPng())
         .Add("Doc_0/Tpls/Tpl_0/Content.xml", ofdTest::PageContentXml(PageObjects().substr(0, 2000)));
     const std::string page = ofdTest::PageContentXml(PageObjects(), 2);
-    for (int i = 0; i < kPages; ++i)
+    for (int i = 0; i < pages; ++i)
         package.Add("Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml", page);
     package.WriteFolder(folder.Path());
+}
+
+std::string BenchDocument::Package() const
+{
+    const std::string file = packageFolder.Path() + "/bench.ofd";
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0)
+        ofdZlib::zlibHelper::ZipCompress(folder.Path().c_str(), file.c_str());
+    return file;
 }
 
 double PeakMegabytes()

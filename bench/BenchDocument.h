@@ -2,13 +2,19 @@
 
 #include "TempFolder.h"
 
-// A generated 500-page document, extracted: every page with 200 text objects, 50 paths,
-// 2 images and a template.
+#include <string>
+
+// A generated document, 500 pages unless told otherwise, extracted: every page with 200 text
+// objects, 50 paths, 2 images and a template.
 struct BenchDocument {
     static constexpr int kPages = 500;
 
-    BenchDocument();
+    explicit BenchDocument(int pages = kPages);
+    // The document zipped into an .ofd file in its own folder (made on first use).
+    std::string Package() const;
+
     ofdZlib::TempFolder folder{"bench-document-"};
+    ofdZlib::TempFolder packageFolder{"bench-package-"};
 };
 
 // Peak resident memory of the process so far.

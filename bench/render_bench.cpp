@@ -6,6 +6,7 @@
 #include "BenchDocument.h"
 #include "OFDRender.h"
 #include "TestFiles.h"
+#include "Units.h"
 #include "zlibHelper.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr float kRatioOne = 1.34f;
+constexpr float kRatioOne = ofdBase::kViewerZoomFactor;
 
 void RenderAll(benchmark::State& state, ofdRender::OFDRender& render, long long& pages)
 {
@@ -33,10 +34,7 @@ void BM_RenderGenerated(benchmark::State& state)
     ofdZlib::TempFolder work;
     ofdRender::OFDRender render;
     render.SetTempFloder(work.Path());
-    // OpenFile takes a package, so the generated folder is zipped once.
-    const std::string file = work.Path() + "/bench.ofd";
-    ofdZlib::zlibHelper::ZipCompress(data.folder.Path().c_str(), file.c_str());
-    render.OpenFile(file);
+    render.OpenFile(data.Package());
     long long pages = 0;
     for (auto _ : state)
         RenderAll(state, render, pages);

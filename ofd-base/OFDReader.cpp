@@ -252,11 +252,8 @@ bool OFDReader::LoadPages()
         slots = PagesFromFolders();
     if (slots.size() > kMaxPages)
         return false;
-    XmlHelper xml;
-    xml.SetPackageRoot(m_filePath);
-    for (PageSlot& slot : slots)
-        MeasurePage(xml, slot);
     m_slots = std::move(slots);
+    m_boxes.assign(m_slots.size(), std::nullopt);
     return true;
 }
 
@@ -268,10 +265,8 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
         std::string content = Resolve(page.GetBaseLoc().GetLoc());
         if (IsFolder(content))
             content = ofdPkg::PageDir(content).GetContent();
-        if (!IsRegularFile(content))
-            content.clear();
-        anyReadable = anyReadable || !content.empty();
-        slots.push_back({content, page.GetID().ToString(), ST_Box()});
+        anyReadable = anyReadable || HasContent(content);
+        slots.push_back({content, page.GetID().ToString()});
     }
     return anyReadable ? slots : std::vector<PageSlot>();
 }
@@ -280,6 +275,9 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
 // directly in the document folder. They take the IDs of the list's entries by position.
 std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
 {
+    // The folders must all be there to be scanned.
+    if (m_fetcher)
+        m_fetcher("");
     const std::string pagesFolder = ofdPkg::DocDir(m_docFolder).GetPagesDir();
     const bool standardFolder = !pagesFolder.empty() && NameContains(pagesFolder, "Pages");
     const ofdPkg::PagesDir pages(standardFolder ? pagesFolder : m_docFolder);
@@ -289,27 +287,38 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
         if (!standardFolder && !NameContains(pages.GetPageDir(i), "Page"))
             continue;
         const std::string id = slots.size() < listed.size() ? listed[slots.size()].GetID().ToString() : std::string();
-        slots.push_back({ofdPkg::PageDir(pages.GetPageDir(i)).GetContent(), id, ST_Box()});
+        slots.push_back({ofdPkg::PageDir(pages.GetPageDir(i)).GetContent(), id});
     }
     return slots;
 }
 
+// Whether the page content file is there, or can be had from a package extracted on demand.
+bool OFDReader::HasContent(const std::string& path) const
+{
+    return !path.empty() && (!m_fetcher || m_fetcher(path)) && IsRegularFile(path);
+}
+
 // The page's size from the start of its content file; the whole page is read only when that
 // does not tell. A page without a size of its own takes the document's.
-void OFDReader::MeasurePage(const XmlHelper& xml, PageSlot& slot) const
+ST_Box OFDReader::MeasurePage(unsigned index) const
 {
+    const std::string& content = m_slots[index].content;
     std::string box;
-    const PageAreaScan scan = ScanPageArea(slot.content);
-    if (scan.complete) {
-        box = scan.physicalBox;
-    } else if (!slot.content.empty()) {
-        PageElement page;
-        PraseSignlePage(xml, slot.content, page, false);
-        box = page.GetPageArea().GetPhysicalBoxStr();
+    if (HasContent(content)) {
+        const PageAreaScan scan = ScanPageArea(content);
+        if (scan.complete) {
+            box = scan.physicalBox;
+        } else {
+            XmlHelper xml;
+            xml.SetPackageRoot(m_filePath);
+            PageElement page;
+            PraseSignlePage(xml, content, page, false);
+            box = page.GetPageArea().GetPhysicalBoxStr();
+        }
     }
     CT_PageArea area;
     area.SetPhysicalBoxStr(box.empty() ? m_document.GetPhysicalBoxStr() : box);
-    slot.box = area.GetPhysicalBox();
+    return area.GetPhysicalBox();
 }
 
 bool OFDReader::PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const
@@ -335,7 +344,16 @@ ST_Box OFDReader::GetPageSize(unsigned index) const
 {
     if (index >= m_slots.size())
         throw std::out_of_range(kOutOfRange);
-    return m_slots[index].box;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (m_boxes[index])
+            return *m_boxes[index];
+    }
+    const ST_Box box = MeasurePage(index);
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (!m_boxes[index])
+        m_boxes[index] = box;
+    return *m_boxes[index];
 }
 
 std::shared_ptr<const PageElement> OFDReader::GetPageInfo(unsigned index) const
@@ -380,13 +398,14 @@ bool OFDReader::ReadPageContent(unsigned index, PageElement& page) const
     XmlHelper xml;
     xml.SetPackageRoot(m_filePath);
     const int number = static_cast<int>(index) + 1;
-    const bool read = !slot.content.empty() && PraseSignlePage(xml, slot.content, page, false);
+    const bool present = HasContent(slot.content);
+    const bool read = present && PraseSignlePage(xml, slot.content, page, false);
     if (!read) {
         page = PageElement();
         m_diagnostics->Add(Warning::Kind::PageUnreadable, number,
-                          slot.content.empty() ? "页面内容文件不存在" : "页面内容无法读取");
+                          present ? "页面内容无法读取" : "页面内容文件不存在");
     }
-    page.SetBoundary(slot.box.ToString());
+    page.SetBoundary(GetPageSize(index).ToString());
     if (page.GetDroppedObjectCount() > 0)
         m_diagnostics->Add(Warning::Kind::ObjectDropped, number,
                           std::to_string(page.GetDroppedObjectCount()) + " 个对象缺少必需的属性，未绘制");

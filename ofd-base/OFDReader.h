@@ -10,10 +10,12 @@
 #include "SignatureModel.h"
 #include "XmlHelper.h"
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,7 @@ public:
     // Pages, counted from 0 in the document's order; both throw std::out_of_range
     // ("index is out of Range") for an index outside the document.
     int GetPageCount() const { return static_cast<int>(m_slots.size()); }
-    // The page's physical box in millimetres.
+    // The page's physical box in millimetres (read from the page on first use).
     ST_Box GetPageSize(unsigned index) const;
     // The page's objects, read on first use. A page that cannot be read is blank.
     std::shared_ptr<const PageElement> GetPageInfo(unsigned index) const;
@@ -125,6 +127,13 @@ public:
     const std::shared_ptr<Diagnostics>& GetSharedDiagnostics() const { return m_diagnostics; }
     void ShareDiagnostics(std::shared_ptr<Diagnostics> diagnostics) { m_diagnostics = std::move(diagnostics); }
 
+    // Called with a page's content file before the file is read, for packages whose pages
+    // are extracted only when needed, and with an empty path before the page folders are
+    // scanned; false when the file cannot be had. Set before PraseOFD.
+    using PartFetcher = std::function<bool(const std::string& path)>;
+    void SetPartFetcher(PartFetcher fetcher) { m_fetcher = std::move(fetcher); }
+    const PartFetcher& GetPartFetcher() const { return m_fetcher; }
+
 private:
     bool Refuse(LoadError error);
     std::string LocateDocument();
@@ -140,14 +149,14 @@ private:
                               const std::string& folderAtPosition) const;
     void LoadTemplates(const XmlHelper& xml);
     struct PageSlot {
-        std::string content;  // the page's Content.xml; empty when it has no readable location
+        std::string content;  // the page's Content.xml; empty when it has no location
         std::string id;       // its ID in Document.xml's page list
-        ST_Box box;           // physical box in millimetres
     };
     bool LoadPages();
     std::vector<PageSlot> PagesFromDocumentList() const;
     std::vector<PageSlot> PagesFromFolders() const;
-    void MeasurePage(const XmlHelper& xml, PageSlot& slot) const;
+    bool HasContent(const std::string& path) const;
+    ST_Box MeasurePage(unsigned index) const;
     std::shared_ptr<const PageElement> ReadPage(unsigned index) const;
     bool ReadPageContent(unsigned index, PageElement& page) const;
     bool PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const;
@@ -176,10 +185,12 @@ private:
     // Recently read pages, most recent first.
     mutable std::mutex m_storeMutex;
     mutable std::list<std::pair<unsigned, std::shared_ptr<const PageElement>>> m_store;
+    mutable std::vector<std::optional<ST_Box>> m_boxes;  // under m_storeMutex
     mutable std::once_flag m_counted;
     mutable int m_pageErrors = 0;
     mutable int m_droppedObjects = 0;
     std::shared_ptr<Diagnostics> m_diagnostics = std::make_shared<Diagnostics>();
+    PartFetcher m_fetcher;
 };
 
 }  // namespace ofdBase

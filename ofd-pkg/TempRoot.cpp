@@ -1,5 +1,6 @@
 #include "TempRoot.h"
 
+#include "AtomicFile.h"
 #include "FolderListing.h"
 #include "zlibHelper.h"
 
@@ -66,6 +67,7 @@ void RemoveRoot()
 {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
+    ofdPublic::AtomicFile::RemoveUnfinished();
     if (g_root[0])
         zlibHelper::DeleteFolder(g_root);
     g_root[0] = '\0';

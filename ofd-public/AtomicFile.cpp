@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace ofdPublic {
@@ -69,6 +71,29 @@ bool SyncFolder(const std::string& folder)
     ::close(fd);
     return synced;
 }
+
+// Temporary files of the writes under way in this process.
+std::mutex g_unfinishedMutex;
+std::set<std::string> g_unfinished;
+
+class Unfinished {
+public:
+    explicit Unfinished(const std::string& path) : m_path(path)
+    {
+        std::lock_guard<std::mutex> lock(g_unfinishedMutex);
+        g_unfinished.insert(m_path);
+    }
+    ~Unfinished()
+    {
+        std::lock_guard<std::mutex> lock(g_unfinishedMutex);
+        g_unfinished.erase(m_path);
+    }
+    Unfinished(const Unfinished&) = delete;
+    Unfinished& operator=(const Unfinished&) = delete;
+
+private:
+    std::string m_path;
+};
 
 std::string BaseName(const std::string& path)
 {
@@ -140,6 +165,7 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
         SetError(error, "无法在目标文件夹中创建文件");
         return false;
     }
+    const Unfinished underWay(temporary);
     bool ok = fill(fd, temporary);
     ok = ok && ::fchmod(fd, ModeFor(target, newFileMode)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -156,6 +182,14 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
     // The rename itself lasts only once the folder's entry is on disk.
     SyncFolder(folder);
     return true;
+}
+
+void AtomicFile::RemoveUnfinished()
+{
+    std::lock_guard<std::mutex> lock(g_unfinishedMutex);
+    for (const std::string& path : g_unfinished)
+        ::unlink(path.c_str());
+    g_unfinished.clear();
 }
 
 }  // namespace ofdPublic

@@ -31,6 +31,10 @@ public:
     // The path of the file that `path` finally names (symbolic links followed); empty, with
     // `error` set, when that is something other than a regular file or a missing file.
     static std::string ResolveTarget(const std::string& path, std::string* error = nullptr);
+
+    // Removes the temporary files of writes still under way, for a process that is being
+    // ended by a signal; the targets stay as they were.
+    static void RemoveUnfinished();
 };
 
 }  // namespace ofdPublic

@@ -186,6 +186,7 @@ bool OFDRender::UpdateOFDReader()
         return false;
     auto reader = std::make_shared<ofdBase::OFDReader>(current->GetFilePath());
     reader->ShareDiagnostics(current->GetSharedDiagnostics());
+    reader->SetPartFetcher(current->GetPartFetcher());
     if (!reader->PraseOFD())
         return false;
     std::lock_guard<std::mutex> lock(m_readerMutex);

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "OFDRender.h"
+#include "PackageExtraction.h"
 #include "PackageOpener.h"
 #include "TempFolder.h"
 #include "zlibHelper.h"
@@ -13,6 +14,8 @@ namespace ofdSession {
 
 struct DocumentSession::Private {
     ofdZlib::TempFolder folder{"document-"};
+    // Pages are extracted when first shown, the rest in the background.
+    std::shared_ptr<ofdZlib::PackageExtraction> extraction = std::make_shared<ofdZlib::PackageExtraction>();
     mutable std::mutex fileMutex;
     std::string file;
     mutable ofdRender::OFDRender render;
@@ -23,6 +26,7 @@ struct DocumentSession::Private {
 namespace {
 
 const char* const kUnexpected = "内部错误";
+const char* const kDamagedParts = "文件中有部分内容已损坏，无法解压";
 
 }  // namespace
 
@@ -30,6 +34,7 @@ DocumentSession::DocumentSession() : d(std::make_unique<Private>()) {}
 
 DocumentSession::~DocumentSession()
 {
+    d->extraction->Stop();
     d->render.Dispose();
 }
 
@@ -52,9 +57,10 @@ std::string DocumentSession::Load(const std::string& file)
     if (!d->folder.IsValid())
         return "无法创建临时目录";
     std::string reason;
-    std::shared_ptr<ofdBase::OFDReader> reader = OpenPackage(file, d->folder.Path() + "/package", reason);
+    std::shared_ptr<ofdBase::OFDReader> reader = OpenPackage(file, d->folder.Path() + "/package", d->extraction, reason);
     if (!reader)
         return reason;
+    d->extraction->FinishInBackground();
     d->file = file;
     d->render.SetTempFloder(d->folder.Path());
     d->render.Open(std::move(reader));
@@ -106,6 +112,7 @@ std::vector<SignatureReport> DocumentSession::VerifyAll() const
     std::vector<SignatureReport> reports;
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+        d->extraction->Finish();
         const auto reader = Document();
         ofdBase::DigestCache digests;
         for (int i = 1; i <= reader->GetSignatureCount(); ++i)
@@ -120,6 +127,7 @@ SignatureReport DocumentSession::Verify(int signatureNumber) const
 {
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+        d->extraction->Finish();
         ofdBase::DigestCache digests;
         return MakeSignatureReport(*Document(), signatureNumber, digests);
     } catch (const std::exception&) {
@@ -133,6 +141,10 @@ bool DocumentSession::ChangeWorkingFolder(const FolderChange& change, std::strin
 {
     try {
         std::unique_lock<std::shared_mutex> writing(d->workingFolder);
+        if (!d->extraction->Finish()) {
+            error = kDamagedParts;
+            return false;
+        }
         if (!change(Document(), error))
             return false;
         if (!Reload(error))
@@ -184,6 +196,11 @@ bool DocumentSession::WriteTo(const std::string& path, std::string& error) const
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
         if (ofdPublic::AtomicFile::ResolveTarget(path, &reason).empty()) {
             error = "无法保存到 " + path + "：" + reason;
+            return false;
+        }
+        // A package missing a part it held must not replace a file.
+        if (!d->extraction->Finish()) {
+            error = "无法保存到 " + path + "：" + kDamagedParts;
             return false;
         }
         if (ofdZlib::zlibHelper::ZipCompress(WorkingFolder().c_str(), path.c_str()) == 0)

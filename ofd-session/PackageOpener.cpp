@@ -4,20 +4,46 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace ofdSession {
 
 namespace {
 
-std::string Extract(const std::string& file, const std::string& folder)
+bool StartsWithPage(const std::string& segment)
+{
+    return segment.size() >= 4 && segment.compare(0, 4, "page") == 0;
+}
+
+// A page's content file, "…/Page_N/Content.xml" in any letter case, and the pages' folders:
+// extracted only when the page is shown (or in the background).
+bool IsPagePart(const std::string& entryName)
+{
+    std::string name(entryName.size(), '\0');
+    std::transform(entryName.begin(), entryName.end(), name.begin(),
+                   [](unsigned char c) { return c == '\\' ? '/' : static_cast<char>(std::tolower(c)); });
+    const bool folder = !name.empty() && name.back() == '/';
+    if (folder)
+        name.pop_back();
+    const size_t slash = name.rfind('/');
+    const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (folder)
+        return StartsWithPage(last);
+    const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    const size_t parentSlash = parent.rfind('/');
+    return last == "content.xml" && StartsWithPage(parent.substr(parentSlash == std::string::npos ? 0 : parentSlash + 1));
+}
+
+std::string Extract(const std::string& file, const std::string& folder, ofdZlib::PackageExtraction& extraction)
 {
     struct stat st;
     if (::stat(file.c_str(), &st) != 0)
         return "文件不存在";
     if (!S_ISREG(st.st_mode) || !std::ifstream(file, std::ios::binary))
         return "不是可读的文件";
-    switch (ofdZlib::zlibHelper::ZipExtract(file.c_str(), folder.c_str())) {
+    switch (extraction.Extract(file, folder, IsPagePart)) {
     case 0:
         break;
     case -6:
@@ -39,12 +65,14 @@ std::string Extract(const std::string& file, const std::string& folder)
 }  // namespace
 
 std::shared_ptr<ofdBase::OFDReader> OpenPackage(const std::string& file, const std::string& folder,
+                                                const std::shared_ptr<ofdZlib::PackageExtraction>& extraction,
                                                 std::string& reason)
 {
-    reason = Extract(file, folder);
+    reason = Extract(file, folder, *extraction);
     if (!reason.empty())
         return nullptr;
     auto reader = std::make_shared<ofdBase::OFDReader>(folder);
+    reader->SetPartFetcher([extraction](const std::string& path) { return extraction->Ensure(path); });
     if (reader->PraseOFD())
         return reader;
     if (reader->GetLoadError() == ofdBase::OFDReader::LoadError::TooManyPages)

@@ -6,6 +6,7 @@
 #include "zlibHelper.h"
 
 #include <QImage>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using ofdTest::PackageBuilder;
 using ofdTest::ToolRun;
@@ -178,6 +180,59 @@ TEST_F(InfoCommandTest, ReportsCorpusInvoiceAndAttachmentsAsWritten)
         EXPECT_NE(std::string::npos, invoice.out.find(field)) << field;
     const ToolRun attachment = Run("info --json '" + dir + "AddAttachment.ofd'");
     EXPECT_NE(std::string::npos, attachment.out.find("{\"name\":\"Gao\",\"format\":\"\",\"size\":35.638672}")) << attachment.out;
+}
+
+// Every --json output parses: over the corpus, its files damaged, and hostile packages. A
+// refused file prints nothing on standard output.
+TEST_F(InfoCommandTest, EveryJsonOutputParses)
+{
+    std::vector<std::string> files = ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR);
+    for (size_t i = 0, count = files.size(); i < count; ++i) {
+        const std::string bytes = ofdTest::ReadText(files[i]);
+        const std::string cut = At("cut-" + std::to_string(i) + ".ofd");
+        ofdTest::WriteText(cut, bytes.substr(0, bytes.size() * 2 / 3));
+        files.push_back(cut);
+    }
+    PackageBuilder infinite;
+    infinite.AddStandardDocument({""}).Remove("Doc_0/Pages/Page_0/Content.xml")
+        .Add("Doc_0/Pages/Page_0/Content.xml",
+             R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 inf nan</ofd:PhysicalBox></ofd:Area></ofd:Page>)")
+        .Add("Doc_0/Attachments.xml",
+             R"(<ofd:Attachments xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Attachment ID="1" Name="\xff" Size="inf"/></ofd:Attachments>)");
+    ASSERT_TRUE(infinite.WriteZip(At("infinite.ofd")));
+    files.push_back(At("infinite.ofd"));
+    ofdTest::WriteText(At("noise.ofd"), std::string(300, '\x01'));
+    files.push_back(At("noise.ofd"));
+    for (const std::string& key : {"UserV1.esl", "UserV4.esl"})
+        files.push_back(std::string(SOLVANE_CORPUS_DIR) + "/keys/" + key);
+
+    for (const std::string& file : files) {
+        for (const char* command : {"info", "verify", "sealinfo"}) {
+            const ToolRun run = Run(std::string(command) + " --json '" + file + "'");
+            if (run.out.empty())
+                continue;
+            QJsonParseError error{};
+            QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+            EXPECT_EQ(QJsonParseError::NoError, error.error) << command << " " << file << ": " << run.out;
+        }
+    }
+    EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+// An interrupted run leaves none of its files behind.
+TEST_F(InfoCommandTest, AnInterruptedRunRemovesItsFiles)
+{
+    PackageBuilder package;
+    package.AddStandardDocument(std::vector<std::string>(300, ""));
+    ASSERT_TRUE(package.WriteZip(At("long.ofd")));
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+        const std::string command = std::string("XDG_RUNTIME_DIR='' TMPDIR='") + tmp.Path() + "' timeout -s " + signal
+            + " 0.5 '" SOLVANE_OFD_TOOL "' render '" + At("long.ofd") + "' -o '" + At("pages") + "'";
+        EXPECT_NE(0, std::system(command.c_str())) << signal << ": the run ended by the signal";
+        EXPECT_TRUE(TreeOf(tmp.Path()).empty()) << signal;
+        for (const std::string& written : TreeOf(At("pages")))
+            EXPECT_EQ(std::string::npos, written.find(".tmp-")) << written;
+    }
 }
 
 TEST_F(InfoCommandTest, OpensEveryCorpusFile)

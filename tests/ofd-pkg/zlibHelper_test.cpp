@@ -1,4 +1,5 @@
 #include "PackageBuilder.h"
+#include "PackageExtraction.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "zlibHelper.h"
@@ -374,6 +375,75 @@ TEST_F(ZipHelperTest, ReadAndWriteFiles)
     ASSERT_TRUE(zlibHelper::CreateFolderPath(At("x/y/z")));
     EXPECT_TRUE(zlibHelper::DeleteFolder(At("x")));
     EXPECT_FALSE(Exists(At("x")));
+}
+
+}  // namespace
+
+namespace {
+
+// Entries under "later/" wait until they are needed.
+bool Later(const std::string& name)
+{
+    return name.rfind("later/", 0) == 0;
+}
+
+TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
+{
+    PackageBuilder package;
+    package.Add("now.txt", "n").AddDir("later/").Add("later/a.txt", "a").Add("later/b.txt", "b1").Add("later/b.txt", "b2");
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    const std::string out = At("out");
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("in.ofd"), out, Later));
+    EXPECT_EQ(std::vector<std::string>{"now.txt=n"}, Contents(out));
+
+    EXPECT_TRUE(extraction.Ensure(out + "/later/b.txt"));
+    EXPECT_EQ("b1b2", ReadText(out + "/later/b.txt")) << "entries of one name still append";
+    EXPECT_TRUE(extraction.Ensure(out + "/elsewhere.txt")) << "a path that was never deferred";
+    // Replacing the archive on disk (as saving does) changes nothing: it stays open until all is out.
+    WriteText(At("new.ofd"), "gone");
+    ASSERT_EQ(0, std::rename(At("new.ofd").c_str(), At("in.ofd").c_str()));
+    EXPECT_TRUE(extraction.Finish());
+    EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b1b2", "now.txt=n"}), Contents(out));
+}
+
+TEST_F(ZipHelperTest, ADamagedDeferredEntryIsAbsentAndTheRestExtracts)
+{
+    std::mt19937 random(3);
+    std::string noise(3000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    PackageBuilder package;
+    package.Add("later/noise.bin", noise).Add("later/fine.txt", "fine");
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    std::string bytes = ReadText(At("in.ofd"));
+    const size_t data = bytes.find(noise.substr(0, 64));
+    bytes[data + 100] = static_cast<char>(bytes[data + 100] ^ 1);
+    WriteText(At("damaged.ofd"), bytes);
+
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("damaged.ofd"), At("out"), Later));
+    EXPECT_FALSE(extraction.Ensure(At("out/later/noise.bin")));
+    EXPECT_FALSE(ofdTest::Exists(At("out/later/noise.bin")));
+    EXPECT_FALSE(extraction.Finish()) << "a failed entry keeps failing";
+    EXPECT_EQ("fine", ReadText(At("out/later/fine.txt")));
+}
+
+TEST_F(ZipHelperTest, HostileDeferredNamesAreRefusedAtOnceAndStoppedExtractionWritesNothing)
+{
+    PackageBuilder hostile;
+    hostile.Add("later/../../escape.txt", "x");
+    ASSERT_TRUE(hostile.WriteZip(At("hostile.ofd")));
+    EXPECT_EQ(-6, ofdZlib::PackageExtraction().Extract(At("hostile.ofd"), At("out"), Later));
+
+    PackageBuilder package;
+    package.Add("later/a.txt", "a");
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("in.ofd"), At("stopped"), Later));
+    extraction.Stop();
+    EXPECT_FALSE(extraction.Ensure(At("stopped/later/a.txt")));
+    EXPECT_FALSE(ofdTest::Exists(At("stopped/later")));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ ToolRunner::ToolRunner(std::string tool, std::string tmpDir, std::string errFile
 ToolRun ToolRunner::Run(const std::string& args, const std::string& environment) const
 {
     const std::string command =
-        environment + " TMPDIR='" + m_tmpDir + "' '" + m_tool + "' " + args + " 2>'" + m_errFile + "'";
+        environment + " XDG_RUNTIME_DIR='' TMPDIR='" + m_tmpDir + "' '" + m_tool + "' " + args + " 2>'" + m_errFile + "'";
     ToolRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)

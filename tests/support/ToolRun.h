@@ -10,7 +10,8 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs a command-line tool through the shell with TMPDIR pointing at `tmpDir`, so that
+// Runs a command-line tool through the shell with TMPDIR pointing at `tmpDir` (and no
+// runtime folder of the session, which the tool would prefer), so that
 // every file it writes there can be checked. Its standard error passes through `errFile`.
 class ToolRunner {
 public:

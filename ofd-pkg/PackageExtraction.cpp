@@ -1,0 +1,299 @@
+#include "PackageExtraction.h"
+
+#include "FileHandle.h"
+#include "ZipEntryName.h"
+
+#include <minizip/unzip.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace ofdZlib {
+
+namespace {
+
+// What one extraction has written, held against its limits.
+class WriteBudget {
+public:
+    WriteBudget(const ExtractLimits& limits, unsigned long long archiveBytes)
+        : m_limits(limits), m_archiveBytes(archiveBytes)
+    {
+    }
+
+    // A compressed size claimed beyond the archive's own size is not believed.
+    void StartEntry(unsigned long long compressedBytes)
+    {
+        m_entryCompressed = std::max(1ULL, std::min(compressedBytes, m_archiveBytes));
+        m_entryWritten = 0;
+    }
+
+    // Counts `n` more bytes of the current entry; false, counting nothing, when they
+    // would pass a limit.
+    bool Take(size_t n)
+    {
+        const unsigned long long entry = m_entryWritten + n;
+        const bool ratioExceeded =
+            entry > m_limits.ratioFreeBytes && entry / m_entryCompressed > m_limits.compressionRatio;
+        if (m_totalWritten + n > m_limits.totalBytes || ratioExceeded)
+            return false;
+        m_entryWritten = entry;
+        m_totalWritten += n;
+        return true;
+    }
+
+private:
+    const ExtractLimits m_limits;
+    const unsigned long long m_archiveBytes;
+    unsigned long long m_totalWritten = 0;
+    unsigned long long m_entryWritten = 0;
+    unsigned long long m_entryCompressed = 1;
+};
+
+unsigned long long FileSize(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
+// The entry's name, read whole whatever its length, and its sizes.
+bool CurrentEntry(unzFile handle, std::string& name, unz_file_info64& info)
+{
+    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::vector<char> buffer(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(handle, &info, buffer.data(), buffer.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    name.assign(buffer.data(), info.size_filename);
+    return true;
+}
+
+// The entry's output path below `destination` (which ends in "/"), empty for a directory
+// entry. With `create`, the folders on the way are made.
+std::string OutputPath(const std::string& destination, const std::string& entryName, bool create)
+{
+    const std::vector<std::string> segments = SplitEntryName(entryName);
+    std::string path = destination;
+    for (size_t i = 0; i + 1 < segments.size(); ++i) {
+        path += segments[i] + "/";
+        if (create)
+            zlibHelper::CreateDir(path.c_str());
+    }
+    if (segments.back().empty())
+        return {};
+    return path + segments.back();
+}
+
+int CopyEntryData(unzFile handle, const std::string& outputPath, WriteBudget& budget)
+{
+    // Append mode: a second entry of the same name adds to the first one's file.
+    FilePtr out = OpenFile(outputPath, "ab");
+    if (!out)
+        return -3;
+    std::vector<char> chunk(kChunk);
+    for (;;) {
+        const int n = unzReadCurrentFile(handle, chunk.data(), static_cast<unsigned>(chunk.size()));
+        if (n < 0)
+            return -2;
+        if (n == 0)
+            return std::fflush(out.get()) == 0 ? 0 : -3;
+        if (!budget.Take(static_cast<size_t>(n)))
+            return -7;
+        if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n))
+            return -3;
+    }
+}
+
+// 0; -1 entry header unreadable or entry cannot be opened; -2 decompression or checksum
+// error; -3 writing the output file failed; -6 unsafe entry name; -7 a limit was reached.
+int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBudget& budget)
+{
+    std::string name;
+    unz_file_info64 info;
+    if (!CurrentEntry(handle, name, info))
+        return -1;
+    if (!IsSafeEntryName(name))
+        return -6;
+    if (unzOpenCurrentFile(handle) != UNZ_OK)
+        return -1;
+    budget.StartEntry(info.compressed_size);
+    const std::string outputPath = OutputPath(destination, name, true);
+    int result = 0;
+    if (!outputPath.empty())
+        result = CopyEntryData(handle, outputPath, budget);
+    // Data that inflates but does not match its checksum is damaged all the same.
+    if (unzCloseCurrentFile(handle) == UNZ_CRCERROR && result == 0)
+        result = -2;
+    return result;
+}
+
+// An archive without entries is only its end record. The unzip library never looks for
+// that record at offset 0 and so refuses such an archive; it is recognised here instead.
+bool IsEmptyArchive(const std::string& archive)
+{
+    FilePtr in = OpenFile(archive, "rb");
+    unsigned char record[22];
+    if (!in || std::fread(record, 1, sizeof record, in.get()) != sizeof record)
+        return false;
+    const auto field = [&](int at) { return record[at] | (record[at + 1] << 8); };
+    const bool signature = record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6;
+    const bool noEntries = field(8) == 0 && field(10) == 0;
+    std::fseek(in.get(), 0, SEEK_END);
+    return signature && noEntries && std::ftell(in.get()) == 22 + field(20);
+}
+
+}  // namespace
+
+struct PackageExtraction::Archive {
+    Archive(const ExtractLimits& limits, unsigned long long bytes) : budget(limits, bytes) {}
+    unzFile handle = nullptr;
+    std::string destination;  // ends in "/"
+    WriteBudget budget;
+};
+
+// A folder entry's path below the destination, without its final "/".
+std::string PackageExtraction::FolderPath(const std::string& entryName) const
+{
+    std::string path = m_archive->destination;
+    for (const std::string& segment : SplitEntryName(entryName)) {
+        if (!segment.empty())
+            path += segment + "/";
+    }
+    return path.substr(0, path.size() - 1);
+}
+
+PackageExtraction::PackageExtraction(const ExtractLimits& limits) : m_limits(limits) {}
+
+PackageExtraction::~PackageExtraction()
+{
+    Stop();
+}
+
+void PackageExtraction::Stop()
+{
+    m_stop = true;
+    if (m_background.joinable() && m_background.get_id() != std::this_thread::get_id())
+        m_background.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Close();
+}
+
+void PackageExtraction::Close()
+{
+    if (!m_archive || !m_archive->handle)
+        return;
+    unzClose(m_archive->handle);
+    m_archive->handle = nullptr;
+}
+
+int PackageExtraction::Extract(const std::string& archive, const std::string& destination, const Defer& defer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_archive = std::make_unique<Archive>(m_limits, FileSize(archive));
+    m_archive->handle = unzOpen64(archive.c_str());
+    if (!m_archive->handle) {
+        if (!IsEmptyArchive(archive))
+            return -1;
+        zlibHelper::CreateDir(destination.c_str());
+        return 0;
+    }
+    m_archive->destination = destination.empty() || destination.back() == '/' ? destination : destination + "/";
+    const int result = ExtractAll(destination, defer);
+    if (result != 0 || m_waiting == 0)
+        Close();
+    return result;
+}
+
+int PackageExtraction::ExtractAll(const std::string& destination, const Defer& defer)
+{
+    unzFile handle = m_archive->handle;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(handle, &global) != UNZ_OK)
+        return -2;
+    if (global.number_entry > m_limits.entries)
+        return -7;
+    zlibHelper::CreateDir(destination.c_str());
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        std::string name;
+        unz_file_info64 info;
+        if (!CurrentEntry(handle, name, info))
+            return -3;
+        if (!IsSafeEntryName(name))
+            return -6;
+        if (defer && defer(name)) {
+            const std::string file = OutputPath(m_archive->destination, name, false);
+            const std::string output = file.empty() ? FolderPath(name) : file;
+            unz64_file_pos position;
+            unzGetFilePos64(handle, &position);
+            Deferred& entry = m_deferred[output];
+            entry.positions.push_back({position.pos_in_zip_directory, position.num_of_file});
+            m_waiting += entry.positions.size() == 1 ? 1 : 0;
+        } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
+            return entry == -6 || entry == -7 ? entry : -3;
+        }
+        if (i + 1 < global.number_entry && unzGoToNextFile(handle) != UNZ_OK)
+            return -4;
+    }
+    return 0;
+}
+
+bool PackageExtraction::Ensure(const std::string& path)
+{
+    if (path.empty())
+        return Finish();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_deferred.find(path);
+    if (found == m_deferred.end())
+        return true;
+    return ExtractDeferred(found->first, found->second);
+}
+
+// Under the lock. The entries of one name are written in archive order into one file.
+bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry)
+{
+    if (entry.state != Deferred::State::Waiting)
+        return entry.state == Deferred::State::Done;
+    bool ok = !m_stop && m_archive && m_archive->handle != nullptr;
+    for (const EntryPosition& at : entry.positions) {
+        unz64_file_pos position{at.directoryOffset, at.index};
+        ok = ok && unzGoToFilePos64(m_archive->handle, &position) == UNZ_OK
+            && ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget) == 0;
+    }
+    if (!ok)
+        std::remove(path.c_str());
+    entry.state = ok ? Deferred::State::Done : Deferred::State::Failed;
+    if (--m_waiting == 0)
+        Close();
+    return ok;
+}
+
+void PackageExtraction::FinishInBackground()
+{
+    if (m_background.joinable())
+        return;
+    m_background = std::thread([this] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (auto& [path, entry] : m_deferred) {
+            if (m_stop)
+                return;
+            ExtractDeferred(path, entry);
+            // Let a page that is wanted now go first.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
+    });
+}
+
+bool PackageExtraction::Finish()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool ok = true;
+    for (auto& [path, entry] : m_deferred)
+        ok = ExtractDeferred(path, entry) && ok;
+    return ok;
+}
+
+}  // namespace ofdZlib

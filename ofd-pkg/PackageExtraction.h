@@ -1,0 +1,74 @@
+#pragma once
+
+#include "zlibHelper.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ofdZlib {
+
+// An archive extracted into a folder in two steps: every entry at once except those the
+// caller defers, and each deferred entry when it is first needed (Ensure) or, for all that
+// remain, on a thread of its own (FinishInBackground). A long document's pages are deferred
+// so that its first page can be shown before the others are extracted. The archive stays
+// open until every entry is out, so replacing the file on disk meanwhile changes nothing.
+// Every entry passes the same checks and limits as in ZipExtract.
+//
+// Thread safety: Ensure and Finish may be called from any thread; entries are extracted one
+// at a time.
+class PackageExtraction {
+public:
+    // Whether an entry (by its name in the archive, a folder's ending in "/") is extracted
+    // only when needed.
+    using Defer = std::function<bool(const std::string& entryName)>;
+
+    explicit PackageExtraction(const ExtractLimits& limits = {});
+    ~PackageExtraction();
+    PackageExtraction(const PackageExtraction&) = delete;
+    PackageExtraction& operator=(const PackageExtraction&) = delete;
+
+    // The codes of ZipExtract. The deferred entries' names are checked here already.
+    int Extract(const std::string& archive, const std::string& destination, const Defer& defer = nullptr);
+    // Extracts now the deferred entry whose file or folder is `path`, when it is not out yet.
+    // False when extracting it fails (the file is then absent); true for any other path. An
+    // empty path asks for every deferred entry (Finish).
+    bool Ensure(const std::string& path);
+    void FinishInBackground();
+    // Ends all extraction for good (the destination is about to go): the background work
+    // stops and waiting entries are no longer extracted.
+    void Stop();
+    // Extracts every deferred entry still waiting; false when one of them failed.
+    bool Finish();
+
+private:
+    // Where an entry's header lies in the archive's directory.
+    struct EntryPosition {
+        unsigned long long directoryOffset = 0;
+        unsigned long long index = 0;
+    };
+    struct Deferred {
+        std::vector<EntryPosition> positions;  // entries of this name, in archive order
+        enum class State { Waiting, Done, Failed } state = State::Waiting;
+    };
+    int ExtractAll(const std::string& destination, const Defer& defer);
+    bool ExtractDeferred(const std::string& path, Deferred& entry);
+    std::string FolderPath(const std::string& entryName) const;
+    void Close();
+
+    const ExtractLimits m_limits;
+    struct Archive;
+    std::unique_ptr<Archive> m_archive;
+    std::mutex m_mutex;
+    std::map<std::string, Deferred> m_deferred;  // by output path
+    size_t m_waiting = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_background;
+};
+
+}  // namespace ofdZlib
