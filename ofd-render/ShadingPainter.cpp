@@ -234,7 +234,7 @@ Paint ShadingPainter::Gouraud(const QPainter& painter, const ofdBase::CT_Shading
         const double area2 = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
         if (std::fabs(area2) < 1e-12)
             continue;
-        const QRect box = QRectF(a, b).united(QRectF(c, c)).normalized().toAlignedRect().intersected(image.rect());
+        const QRect box = QPolygonF({a, b, c}).boundingRect().toAlignedRect().intersected(image.rect());
         for (int y = box.top(); y <= box.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = box.left(); x <= box.right(); ++x) {
