@@ -51,10 +51,7 @@ bool ImagePainter::DrawImage(QPainter& painter, const ofdBase::CT_Image& image) 
         return false;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (image.GetCTM().Size() == 6)
-        painter.setTransform(CtmOf(image.GetCTM()), true);
-    else
-        painter.scale(image.GetBoundary().GetRawWidth(), image.GetBoundary().GetRawHeight());
+    painter.setTransform(ObjectTransform(image), true);
     // A picture far larger than its place on the device is averaged down first; drawing
     // it directly would only sample it.
     const QSizeF device = painter.transform().mapRect(QRectF(0, 0, 1, 1)).size();

@@ -10,22 +10,9 @@ namespace ofdRender {
 
 namespace {
 
-// Templates within templates and composite units within units stop here; deeper
-// nesting only comes from files that refer to themselves.
-constexpr int kMaxDepth = 8;
-
 QRectF BoxRect(const ofdBase::ST_Box& box)
 {
     return QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
-}
-
-// The transformation of the object's own space: its CTM; an image without one fills its
-// boundary, so its unit square is scaled to the boundary's size.
-QTransform ObjectTransform(const ofdBase::CT_GraphicUnit& unit)
-{
-    if (unit.GetObjectType() == "ImageObject" && unit.GetCTM().Size() != 6)
-        return QTransform::fromScale(unit.GetBoundary().GetRawWidth(), unit.GetBoundary().GetRawHeight());
-    return CtmOf(unit.GetCTM());
 }
 
 }  // namespace
@@ -37,13 +24,13 @@ PageDrawer::PageDrawer(const RenderContext& context)
 
 void PageDrawer::DrawPageElement(QPainter& painter, const ofdBase::PageElement& page, int depth) const
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxNesting)
         return;
     DrawTemplates(painter, page, false, depth);
     for (const ofdBase::CT_Layer& layer : page.GetContent().GetLayers()) {
         const std::string drawParam =
             layer.GetDrawParam().GetRefID().GetID() != 0 ? layer.GetDrawParam().ToString() : std::string();
-        DrawUnits(painter, layer.GetvecGraphicUnit(), DrawScope{depth, drawParam, painter.worldTransform()});
+        DrawUnits(painter, layer.GetvecGraphicUnit(), DrawScope{depth, 0, drawParam, painter.worldTransform()});
     }
     DrawTemplates(painter, page, true, depth);
 }
@@ -67,7 +54,7 @@ void PageDrawer::DrawTemplates(QPainter& painter, const ofdBase::PageElement& pa
 void PageDrawer::DrawBlock(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
                            int depth) const
 {
-    DrawUnits(painter, units, DrawScope{depth, std::string(), painter.worldTransform()});
+    DrawUnits(painter, units, DrawScope{depth, 0, std::string(), painter.worldTransform()});
 }
 
 void PageDrawer::DrawUnits(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
@@ -125,7 +112,7 @@ void PageDrawer::DrawComposite(QPainter& painter, const ofdBase::CompositeObject
 {
     const ofdBase::CompositeGraphicUnit* unit =
         m_context.reader.GetResourceLocator().GetCompositeUnit(object.GetResourceID().ToString());
-    if (!unit || scope.depth >= kMaxDepth)
+    if (!unit || scope.depth >= kMaxNesting)
         return;
     if (unit->GetWidth() > 0 && unit->GetHeight() > 0)
         painter.setClipRect(QRectF(0, 0, unit->GetWidth(), unit->GetHeight()), Qt::IntersectClip);

@@ -10,12 +10,13 @@ namespace ofdRender {
 
 namespace {
 
-// Patterns inside pattern cells stop here; deeper nesting only comes from broken files.
-constexpr int kMaxDepth = 8;
 // Sides of a tile in pixels; a finer pattern is drawn coarser and smoothed.
-constexpr int kMaxTileSide = 2048;
-// Cells that overlap one tile, each way.
-constexpr int kMaxOverlap = 32;
+constexpr double kMaxTileSide = 2048;
+// Cells that overlap one tile, each way, beyond its own.
+constexpr double kMaxOverlap = 4;
+// A pattern's cell may itself paint with a pattern, whose cell may not: each level
+// multiplies the work of the one above.
+constexpr int kMaxPatternNesting = 2;
 
 bool MirrorsColumns(const ofdBase::CT_Pattern& pattern)
 {
@@ -36,7 +37,9 @@ double Step(double step, double size)
 
 Paint PatternPainter::Make(const QPainter& painter, const ofdBase::CT_Pattern& pattern, const DrawScope& scope) const
 {
-    if (!pattern.cell || !(pattern.width > 0) || !(pattern.height > 0) || scope.depth >= kMaxDepth)
+    const auto usable = [](double length) { return length > 0 && std::isfinite(length); };
+    if (!pattern.cell || !usable(pattern.width) || !usable(pattern.height) || !usable(Step(pattern.xStep, pattern.width))
+        || !usable(Step(pattern.yStep, pattern.height)) || scope.depth >= kMaxNesting || scope.patterns >= kMaxPatternNesting)
         return Paint();
     const QSizeF period(Step(pattern.xStep, pattern.width) * (MirrorsColumns(pattern) ? 2 : 1),
                         Step(pattern.yStep, pattern.height) * (MirrorsRows(pattern) ? 2 : 1));
@@ -53,8 +56,10 @@ Paint PatternPainter::Make(const QPainter& painter, const ofdBase::CT_Pattern& p
     const double resolution = std::sqrt(std::fabs(toDevice.determinant()));
     if (!(resolution > 0) || !std::isfinite(resolution))
         return Paint();
-    const QSize pixels(std::clamp(static_cast<int>(std::ceil(period.width() * resolution)), 1, kMaxTileSide),
-                       std::clamp(static_cast<int>(std::ceil(period.height() * resolution)), 1, kMaxTileSide));
+    const auto side = [&](double length) {
+        return static_cast<int>(std::clamp(std::ceil(length * resolution), 1.0, kMaxTileSide));
+    };
+    const QSize pixels(side(period.width()), side(period.height()));
     QBrush brush(Tile(pattern, period, pixels, scope));
     brush.setTransform(QTransform::fromScale(period.width() / pixels.width(), period.height() / pixels.height())
                        * toCurrent);
@@ -74,10 +79,10 @@ QImage PatternPainter::Tile(const ofdBase::CT_Pattern& pattern, const QSizeF& pe
     const int cellsX = MirrorsColumns(pattern) ? 2 : 1;
     const int cellsY = MirrorsRows(pattern) ? 2 : 1;
     // Cells starting before the tile reach into it when a cell is wider than its step.
-    const int firstX = 1 - std::min(static_cast<int>(std::ceil(pattern.width / xStep)), kMaxOverlap);
-    const int firstY = 1 - std::min(static_cast<int>(std::ceil(pattern.height / yStep)), kMaxOverlap);
+    const int firstX = -static_cast<int>(std::clamp(std::ceil(pattern.width / xStep) - 1, 0.0, kMaxOverlap));
+    const int firstY = -static_cast<int>(std::clamp(std::ceil(pattern.height / yStep) - 1, 0.0, kMaxOverlap));
     const PageDrawer drawer(m_context);
-    DrawScope cellScope{scope.depth + 1, std::string(), painter.worldTransform()};
+    const DrawScope cellScope{scope.depth + 1, scope.patterns + 1, std::string(), painter.worldTransform()};
     for (int j = firstY; j < cellsY; ++j) {
         for (int i = firstX; i < cellsX; ++i) {
             painter.save();

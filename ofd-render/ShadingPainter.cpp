@@ -16,6 +16,9 @@ namespace {
 constexpr double kMaxShadingPixels = 4.0e6;
 // Gouraud vertices beyond any real shading only come from broken files.
 constexpr size_t kMaxVertices = 100000;
+// Pixels visited while interpolating one shading, overlapping triangles counted again;
+// triangles past it are left out.
+constexpr double kMaxShadingWork = 64.0e6;
 
 bool Repeats(const ofdBase::CT_Shading& shading)
 {
@@ -51,6 +54,11 @@ std::array<QPointF, 4> Corners(const QRectF& rect)
 Paint ShadingPainter::Make(const QPainter& painter, const ofdBase::CT_Shading& shading, const QRectF& area) const
 {
     using Kind = ofdBase::CT_Shading::Kind;
+    for (double value : {shading.startX, shading.startY, shading.endX, shading.endY, shading.startRadius,
+                         shading.endRadius, shading.mapUnit, shading.angle}) {
+        if (!std::isfinite(value))
+            return Paint();
+    }
     if (shading.kind == Kind::Gouraud || shading.kind == Kind::LaGouraud)
         return Gouraud(painter, shading, area);
     const QGradientStops stops = Stops(shading);
@@ -171,6 +179,8 @@ std::vector<ShadingPainter::Triangle> ShadingPainter::Triangles(const ofdBase::C
     std::vector<Vertex> vertices;
     for (size_t i = 0; i < shading.points.size() && i < kMaxVertices; ++i) {
         const ofdBase::CT_ShadingPoint& p = shading.points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return {};
         vertices.push_back({QPointF(p.x, p.y), m_colors.ToQColor(*p.color)});
     }
     std::vector<Triangle> triangles;
@@ -227,14 +237,21 @@ Paint ShadingPainter::Gouraud(const QPainter& painter, const ofdBase::CT_Shading
     // Object space to the pixels of the image.
     const QTransform toImage = toDevice * QTransform::fromTranslate(-target.x(), -target.y()) * QTransform::fromScale(scale, scale);
 
+    double work = 0;
     for (const Triangle& triangle : triangles) {
         const QPointF a = toImage.map(triangle[0].point);
         const QPointF b = toImage.map(triangle[1].point);
         const QPointF c = toImage.map(triangle[2].point);
         const double area2 = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
-        if (std::fabs(area2) < 1e-12)
+        if (!(std::fabs(area2) >= 1e-12) || !std::isfinite(area2))
             continue;
-        const QRect box = QPolygonF({a, b, c}).boundingRect().toAlignedRect().intersected(image.rect());
+        const QRectF bounds = QPolygonF({a, b, c}).boundingRect().intersected(QRectF(image.rect()));
+        if (bounds.isEmpty())
+            continue;
+        const QRect box = bounds.toAlignedRect().intersected(image.rect());
+        work += static_cast<double>(box.width()) * box.height();
+        if (work > kMaxShadingWork)
+            break;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = box.left(); x <= box.right(); ++x) {
