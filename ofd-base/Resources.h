@@ -3,6 +3,7 @@
 #include "GraphicUnits.h"
 #include "OFDElement.h"
 #include "PageContent.h"
+#include "Units.h"
 
 #include <optional>
 #include <string>

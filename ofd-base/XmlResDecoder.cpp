@@ -1,6 +1,7 @@
 #include "PackageLoc.h"
 #include "STBase.h"
 #include "XmlHelper.h"
+#include "Units.h"
 #include "XmlNames.h"
 
 #include <cmath>

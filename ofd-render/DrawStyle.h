@@ -2,6 +2,7 @@
 
 #include "GraphicUnits.h"
 #include "ResourceLocator.h"
+#include "Units.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace ofdRender {
 // DrawParam and that parameter's Relative ancestors, else from the DrawParam of the
 // enclosing layer (and its ancestors), else from the defaults.
 struct DrawStyle {
-    double lineWidth = 0.353;
+    double lineWidth = ofdBase::kDefaultLineWidthMm;
     int join = 0;  // Miter 0, Round 1, Bevel 2
     int cap = 0;   // Butt 0, Round 1, Square 2
     double miterLimit = 4.234;

@@ -3,6 +3,7 @@
 #include "Ctm.h"
 #include "DrawStyle.h"
 #include "PathData.h"
+#include "Units.h"
 
 #include <algorithm>
 
@@ -60,8 +61,11 @@ void PageDrawer::DrawBlock(QPainter& painter, const std::vector<std::shared_ptr<
 void PageDrawer::DrawUnits(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
                            const DrawScope& scope) const
 {
-    for (const auto& unit : units)
+    for (const auto& unit : units) {
+        if (m_context.Cancelled())
+            return;
         DrawObject(painter, *unit, scope);
+    }
 }
 
 void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& unit, const DrawScope& scope) const
@@ -73,7 +77,7 @@ void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& un
     painter.save();
     painter.setOpacity(painter.opacity() * std::clamp(unit.GetAlpha(), 0, 255) / 255.0);
     // Strokes straddle their geometry, so a path keeps half its line width beyond the boundary.
-    const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), 0.353) / 2 : 0.0;
+    const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), ofdBase::kDefaultLineWidthMm) / 2 : 0.0;
     painter.setClipRect(BoxRect(unit.GetBoundary()).adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
     painter.translate(unit.GetBoundary().GetRawLX(), unit.GetBoundary().GetRawLY());
     const QTransform ctm = ObjectTransform(unit);

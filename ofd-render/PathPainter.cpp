@@ -1,6 +1,7 @@
 #include "PathPainter.h"
 
 #include "PathData.h"
+#include "Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace ofdRender {
 
 namespace {
 
-constexpr double kDefaultLineWidth = 0.353;
 constexpr double kDefaultMiterLimit = 4.234;
 
 Qt::PenJoinStyle JoinOf(int join)
@@ -43,7 +43,7 @@ bool PathPainter::DrawPath(QPainter& painter, const ofdBase::CT_Path& path, cons
                            const DrawScope& scope) const
 {
     const QPainterPath shape = ParseAbbreviatedData(path.GetAbbreviatedData());
-    const double reach = std::max(style.lineWidth, kDefaultLineWidth);
+    const double reach = std::max(style.lineWidth, ofdBase::kDefaultLineWidthMm);
     const QRectF area = shape.boundingRect().adjusted(-reach, -reach, reach, reach);
     // A path fills only in a colour it is given, and strokes in black unless given one.
     if (path.GetFill() && style.fillColor) {
@@ -60,7 +60,7 @@ bool PathPainter::DrawPath(QPainter& painter, const ofdBase::CT_Path& path, cons
 
 QPen PathPainter::StrokePen(const QPainter& painter, const DrawStyle& style)
 {
-    const double width = style.lineWidth > 0 ? style.lineWidth : kDefaultLineWidth;
+    const double width = style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm;
     QPen pen(Qt::black, width);
     pen.setJoinStyle(JoinOf(style.join));
     pen.setCapStyle(CapOf(style.cap));

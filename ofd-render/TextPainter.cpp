@@ -1,5 +1,7 @@
 #include "TextPainter.h"
 
+#include "Units.h"
+
 #include <QPainterPath>
 #include <QTransform>
 
@@ -12,7 +14,6 @@ namespace ofdRender {
 
 namespace {
 
-constexpr double kDefaultLineWidth = 0.353;
 // Slant of a synthesised italic.
 constexpr double kItalicShear = -0.2;
 // Glyphs larger than this on the device, several times the side of the largest page
@@ -125,7 +126,7 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, cons
         text.GetStroke()
             ? m_paints.Make(painter, style.strokeColor ? &*style.strokeColor : nullptr, area, scope, Qt::black)
             : Paint(),
-        style.lineWidth > 0 ? style.lineWidth : kDefaultLineWidth};
+        style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
     for (const std::vector<PlacedGlyph>& glyphs : codes)
         DrawGlyphs(painter, text, glyphs, paints);
     return true;
