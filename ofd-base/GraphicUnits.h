@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorPaints.h"
 #include "OFDElement.h"
 #include "ST_Array.h"
 #include "ST_Box.h"
@@ -44,12 +45,21 @@ public:
     int GetIndex() const { return m_index; }
     ST_RefID GetColorSpace() const { return m_colorSpace; }
     int GetAlpha() const { return m_alpha; }
+    // A colour may paint with a pattern or a shading instead of its value.
+    const std::shared_ptr<const CT_Pattern>& GetPattern() const { return m_pattern; }
+    const std::shared_ptr<const CT_Shading>& GetShading() const { return m_shading; }
+    void SetPattern(std::shared_ptr<const CT_Pattern> pattern) { m_pattern = std::move(pattern); }
+    void SetShading(std::shared_ptr<const CT_Shading> shading) { m_shading = std::move(shading); }
+    // Whether the element gave anything to paint with.
+    bool IsGiven() const { return m_value.Size() > 0 || m_pattern || m_shading; }
 
 private:
     ST_Array m_value;
     int m_index = 0;
     ST_RefID m_colorSpace;
     int m_alpha = 255;
+    std::shared_ptr<const CT_Pattern> m_pattern;
+    std::shared_ptr<const CT_Shading> m_shading;
 };
 
 class Border : public OFDElement {
@@ -72,8 +82,11 @@ struct CT_Area {
 };
 
 // A clip is the union of its areas; a unit is clipped by the intersection of its clips.
+// Areas lie in the unit's own space (its boundary's origin); with the transformation flag
+// they lie in the space the unit's CTM maps from, and go through that CTM too.
 struct CT_Clip {
     std::vector<CT_Area> areas;
+    bool throughCtm = false;
 };
 
 class Clips : public OFDElement {

@@ -60,7 +60,12 @@ std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFo
     if (!AppendSegments(loc, floor, segments))
         return {};
     const std::string& anchor = packageRoot.empty() ? baseFolder : packageRoot;
-    return Join(segments, !anchor.empty() && anchor[0] == '/');
+    const bool absolute = !anchor.empty() && anchor[0] == '/';
+    const std::string path = Join(segments, absolute);
+    if (packageRoot.empty())
+        return path;
+    segments.resize(floor);
+    return ExistingIgnoringCase(Join(segments, absolute), path);
 }
 
 std::string ParentFolder(const std::string& path)
@@ -94,11 +99,10 @@ std::string MatchInFolder(const std::string& folder, const std::string& name)
     return {};
 }
 
-}  // namespace
-
-std::string FindIgnoringCase(const std::string& packageRoot, const std::string& path)
+// The entry below `packageRoot` matching `path` segment by segment ignoring case; empty when none.
+std::string MatchIgnoringCase(const std::string& packageRoot, const std::string& path)
 {
-    if (path.compare(0, packageRoot.size(), packageRoot) != 0)
+    if (packageRoot.empty() || path.compare(0, packageRoot.size(), packageRoot) != 0)
         return {};
     std::vector<std::string> segments;
     if (!AppendSegments(path.substr(packageRoot.size()), 0, segments))
@@ -110,7 +114,29 @@ std::string FindIgnoringCase(const std::string& packageRoot, const std::string& 
             return {};
         found += "/" + entry;
     }
+    return found;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string FindIgnoringCase(const std::string& packageRoot, const std::string& path)
+{
+    const std::string found = MatchIgnoringCase(packageRoot, path);
     return IsRegularFile(found) ? found : std::string();
+}
+
+std::string ExistingIgnoringCase(const std::string& packageRoot, const std::string& path)
+{
+    if (path.empty() || Exists(path))
+        return path;
+    const std::string found = MatchIgnoringCase(packageRoot, path);
+    return found.empty() ? path : found;
 }
 
 bool IsRegularFile(const std::string& path)

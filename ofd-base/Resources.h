@@ -5,6 +5,7 @@
 #include "PageContent.h"
 #include "Units.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,19 @@ struct CT_ColorSpace {
     std::string profile;
 };
 
-// Shared drawing parameters that objects refer to by DrawParam.
+// Shared drawing parameters that objects and layers refer to by DrawParam. What one leaves
+// unset comes from its Relative parameter, then from the enclosing layer, then from the
+// defaults; so nothing is filled in here.
 struct CT_DrawParam {
     const std::string& GetID() const { return id; }
     std::string id;
     std::string relative;
-    double lineWidth = kDefaultLineWidthMm;
+    std::optional<double> lineWidth;
     std::string join;
     std::string cap;
-    double miterLimit = 4.234;
+    std::optional<double> miterLimit;
+    std::optional<double> dashOffset;
+    std::optional<ST_Array> dashPattern;
     std::optional<CT_Color> fillColor;
     std::optional<CT_Color> strokeColor;
 };

@@ -1,5 +1,7 @@
 #include "SignatureModel.h"
 
+#include "PackageLoc.h"
+
 #include <algorithm>
 
 namespace ofdBase {
@@ -73,7 +75,9 @@ void Signature::SetAbsPath(const std::string& path)
 
 std::string Signature::GetSignedValuePath() const
 {
-    return m_folder + m_signedValue.GetFileName();
+    if (m_folder.empty())
+        return m_signedValue.GetFileName();
+    return ExistingIgnoringCase(m_folder.substr(0, m_folder.size() - 1), m_folder + m_signedValue.GetFileName());
 }
 
 }  // namespace ofdBase

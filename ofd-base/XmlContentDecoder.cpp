@@ -3,21 +3,13 @@
 #include "Units.h"
 #include "XmlNames.h"
 
-#include <stdexcept>
+#include <tuple>
 
 namespace ofdBase {
 
 using namespace xml;
 
 namespace {
-
-const char* Required(const XMLElement* element, const char* name)
-{
-    const char* value = Attr(element, name);
-    if (!value)
-        throw std::invalid_argument(std::string("missing attribute ") + name);
-    return value;
-}
 
 bool Flag(const XMLElement* element, const char* name)
 {
@@ -65,8 +57,10 @@ void XmlHelper::ParseClips(const XMLElement* element, CT_GraphicUnit& unit) cons
     if (!element)
         return;
     Clips clips;
+    const std::string transFlag = AttrOr(element, "TransFlag", "false");
     for (const XMLElement* clipNode = FirstChild(element, "Clip"); clipNode; clipNode = NextSibling(clipNode, "Clip")) {
         CT_Clip clip;
+        clip.throughCtm = STBase::ToBoolen(AttrOr(clipNode, "TransFlag", transFlag));
         for (const XMLElement* areaNode = FirstChild(clipNode, "Area"); areaNode;
              areaNode = NextSibling(areaNode, "Area")) {
             CT_Area area;
@@ -153,7 +147,8 @@ bool XmlHelper::ParsePathObject(const XMLElement* element, PathObject& path) con
 {
     if (!element)
         return false;
-    path.SetID(Required(element, "ID"));
+    // An ID only serves references to the object; one without is drawn all the same.
+    path.SetID(AttrOr(element, "ID"));
     return ParsePathBody(element, path);
 }
 
@@ -187,7 +182,7 @@ bool XmlHelper::ParseCompositeObject(const XMLElement* element, CompositeObject&
 {
     if (!element)
         return false;
-    composite.SetID(Required(element, "ID"));
+    composite.SetID(AttrOr(element, "ID"));
     ParseGraphicUnit(element, composite);
     composite.SetResourceID(ST_RefID::GetInstance(AttrOr(element, "ResourceID")));
     return true;
@@ -217,7 +212,86 @@ bool XmlHelper::ParseColorNode(const XMLElement* element, CT_Color& color) const
         return false;
     color.Init(AttrOr(element, "Value"), AttrOr(element, "Index"), AttrOr(element, "ColorSpace"),
                AttrOr(element, "Alpha", "255"));
+    if (const XMLElement* pattern = FirstChild(element, "Pattern"))
+        color.SetPattern(ParsePattern(pattern));
+    for (const char* kind : {"AxialShd", "RadialShd", "GouraudShd", "LaGouraudShd"}) {
+        if (const XMLElement* shading = FirstChild(element, kind)) {
+            color.SetShading(ParseShading(shading));
+            break;
+        }
+    }
     return true;
+}
+
+namespace {
+
+double Number(const XMLElement* element, const char* name, const char* fallback = "0")
+{
+    return STBase::LeadingDouble(AttrOr(element, name, fallback));
+}
+
+// "x y" as two numbers; what is missing or unreadable is 0.
+std::pair<double, double> Point(const XMLElement* element, const char* name)
+{
+    const std::vector<std::string> items = ST_Array(AttrOr(element, name)).GetArray();
+    const auto at = [&](size_t i) { return i < items.size() ? STBase::LeadingDouble(items[i]) : 0.0; };
+    return {at(0), at(1)};
+}
+
+}  // namespace
+
+std::shared_ptr<const CT_Color> XmlHelper::ChildColor(const XMLElement* element, const char* name) const
+{
+    auto color = std::make_shared<CT_Color>();
+    return ParseColorNode(FirstChild(element, name), *color) ? color : nullptr;
+}
+
+std::shared_ptr<const CT_Pattern> XmlHelper::ParsePattern(const XMLElement* element) const
+{
+    auto pattern = std::make_shared<CT_Pattern>();
+    pattern->width = Number(element, "Width");
+    pattern->height = Number(element, "Height");
+    pattern->xStep = Number(element, "XStep", AttrOr(element, "Width", "0").c_str());
+    pattern->yStep = Number(element, "YStep", AttrOr(element, "Height", "0").c_str());
+    pattern->reflectMethod = AttrOr(element, "ReflectMethod", "Normal");
+    pattern->relativeTo = AttrOr(element, "RelativeTo", "Object");
+    pattern->ctm = ST_Array(AttrOr(element, "CTM"));
+    auto cell = std::make_shared<CT_PageBlock>();
+    int dropped = 0;
+    ParseObjects(FirstChild(element, "CellContent"), *cell, dropped);
+    pattern->cell = cell;
+    return pattern;
+}
+
+std::shared_ptr<const CT_Shading> XmlHelper::ParseShading(const XMLElement* element) const
+{
+    auto shading = std::make_shared<CT_Shading>();
+    const std::string kind = LocalName(element->Name());
+    shading->kind = kind == "RadialShd"      ? CT_Shading::Kind::Radial
+                  : kind == "GouraudShd"     ? CT_Shading::Kind::Gouraud
+                  : kind == "LaGouraudShd"   ? CT_Shading::Kind::LaGouraud
+                                             : CT_Shading::Kind::Axial;
+    shading->mapType = AttrOr(element, "MapType", "Direct");
+    shading->mapUnit = Number(element, "MapUnit");
+    shading->extend = STBase::LeadingInt(AttrOr(element, "Extend", "0"));
+    std::tie(shading->startX, shading->startY) = Point(element, "StartPoint");
+    std::tie(shading->endX, shading->endY) = Point(element, "EndPoint");
+    shading->startRadius = Number(element, "StartRadius");
+    shading->endRadius = Number(element, "EndRadius");
+    shading->eccentricity = Number(element, "Eccentricity");
+    shading->angle = Number(element, "Angle");
+    shading->verticesPerRow = STBase::LeadingInt(AttrOr(element, "VerticesPerRow", "0"));
+    shading->backColor = ChildColor(element, "BackColor");
+    for (const XMLElement* e = FirstChild(element, "Segment"); e; e = NextSibling(e, "Segment")) {
+        if (auto color = ChildColor(e, "Color"))
+            shading->segments.push_back({Number(e, "Position", "-1"), std::move(color)});
+    }
+    for (const XMLElement* e = FirstChild(element, "Point"); e; e = NextSibling(e, "Point")) {
+        if (auto color = ChildColor(e, "Color"))
+            shading->points.push_back({Number(e, "X"), Number(e, "Y"), STBase::LeadingInt(AttrOr(e, "EdgeFlag", "0")),
+                                       std::move(color)});
+    }
+    return shading;
 }
 
 void XmlHelper::ParseObjects(const XMLElement* container, CT_PageBlock& block, int& dropped) const

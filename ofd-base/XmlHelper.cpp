@@ -1,5 +1,6 @@
 #include "XmlHelper.h"
 
+#include "PackageLoc.h"
 #include "XmlNames.h"
 
 #include <sys/stat.h>
@@ -26,9 +27,15 @@ bool WithinSizeLimit(const std::string& path)
 
 }  // namespace
 
+std::string XmlHelper::ReadablePath() const
+{
+    return m_root.empty() ? m_path : ExistingIgnoringCase(m_root, m_path);
+}
+
 bool XmlHelper::Load(tinyxml2::XMLDocument& doc) const
 {
-    return !m_path.empty() && WithinSizeLimit(m_path) && doc.LoadFile(m_path.c_str()) == tinyxml2::XML_SUCCESS
+    const std::string path = ReadablePath();
+    return !path.empty() && WithinSizeLimit(path) && doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS
         && doc.RootElement();
 }
 

@@ -8,6 +8,7 @@
 
 #include <tinyxml2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ public:
 private:
     // Parses the file at the current path; false when it is missing or malformed.
     bool Load(tinyxml2::XMLDocument& doc) const;
+    // The current path, or the file below the package root matching it ignoring case.
+    std::string ReadablePath() const;
     // The objects below `container` in document order, page blocks opened where they stand.
     // Objects lacking a required value are left out and counted in `dropped`.
     void ParseObjects(const XMLElement* container, CT_PageBlock& block, int& dropped) const;
@@ -104,6 +107,9 @@ private:
     bool ParseTextBody(const XMLElement* element, CT_Text& text) const;
     bool ParsePathBody(const XMLElement* element, CT_Path& path) const;
     void ParseClips(const XMLElement* element, CT_GraphicUnit& unit) const;
+    std::shared_ptr<const CT_Color> ChildColor(const XMLElement* element, const char* name) const;
+    std::shared_ptr<const CT_Pattern> ParsePattern(const XMLElement* element) const;
+    std::shared_ptr<const CT_Shading> ParseShading(const XMLElement* element) const;
     bool DecodeRes(CT_Res& res) const;
     CT_DrawParam ParseDrawParam(const XMLElement* element) const;
     std::string ResFolder(const std::string& baseLoc) const;

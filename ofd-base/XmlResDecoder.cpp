@@ -27,7 +27,7 @@ CT_ColorSpace ParseColorSpace(const XMLElement* element)
 
 std::string XmlHelper::ResFolder(const std::string& baseLoc) const
 {
-    const std::string fileFolder = ParentFolder(m_path);
+    const std::string fileFolder = ParentFolder(ReadablePath());
     return baseLoc.empty() ? fileFolder : ResolveLoc(m_root, fileFolder, baseLoc);
 }
 
@@ -93,16 +93,24 @@ bool XmlHelper::DecodeRes(CT_Res& res) const
 
 CT_DrawParam XmlHelper::ParseDrawParam(const XMLElement* element) const
 {
+    const auto number = [&](const char* name) {
+        const char* text = Attr(element, name);
+        return text ? std::optional<double>(STBase::LeadingDouble(text)) : std::nullopt;
+    };
     CT_DrawParam param;
     param.id = AttrOr(element, "ID");
     param.relative = AttrOr(element, "Relative");
-    param.lineWidth = HasAttr(element, "LineWidth") ? STBase::LeadingDouble(AttrOr(element, "LineWidth")) : kDefaultLineWidthMm;
+    param.lineWidth = number("LineWidth");
     param.join = AttrOr(element, "Join");
     param.cap = AttrOr(element, "Cap");
-    param.miterLimit = STBase::LeadingDouble(AttrOr(element, "MiterLimit", "4.234"));
+    param.miterLimit = number("MiterLimit");
+    param.dashOffset = number("DashOffset");
+    if (const char* pattern = Attr(element, "DashPattern"))
+        param.dashPattern = ST_Array(pattern);
     CT_Color color;
     if (ParseColorNode(FirstChild(element, "FillColor"), color))
         param.fillColor = color;
+    color = CT_Color();
     if (ParseColorNode(FirstChild(element, "StrokeColor"), color))
         param.strokeColor = color;
     return param;

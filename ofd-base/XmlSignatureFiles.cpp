@@ -215,7 +215,7 @@ bool XmlHelper::DecodeSignatureXml(Signature& signature) const
     if (!signedValue)
         return false;
     signature.Init(info, Text(signedValue));
-    signature.SetAbsPath(m_path);
+    signature.SetAbsPath(ReadablePath());
     return true;
 }
 

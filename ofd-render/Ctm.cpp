@@ -13,4 +13,11 @@ QTransform CtmOf(const ofdBase::ST_Array& ctm)
     return QTransform();
 }
 
+QTransform ObjectTransform(const ofdBase::CT_GraphicUnit& unit)
+{
+    if (unit.GetObjectType() == "ImageObject" && unit.GetCTM().Size() != 6)
+        return QTransform::fromScale(unit.GetBoundary().GetRawWidth(), unit.GetBoundary().GetRawHeight());
+    return CtmOf(unit.GetCTM());
+}
+
 }  // namespace ofdRender

@@ -16,11 +16,32 @@ QRectF BoundaryRect(const ofdBase::ST_Box& box)
 
 }  // namespace
 
-QImage ImagePainter::Picture(const ofdBase::CT_Image& image) const
+QImage ImagePainter::Media(const ofdBase::ST_RefID& resource) const
 {
-    const std::string id = image.GetResourceID().ToString();
+    const std::string id = resource.ToString();
     const ofdBase::CT_MultiMedia* media = m_context.reader.GetResourceLocator().GetMedia(id.c_str());
     return m_context.media.Get(m_context.reader.GetMediaFile(id.c_str()), media ? media->GetFormat() : "");
+}
+
+// The picture, with its mask's brightness as its opacity: white shows, black hides.
+QImage ImagePainter::Picture(const ofdBase::CT_Image& image) const
+{
+    const QImage picture = Media(image.GetResourceID());
+    if (picture.isNull() || image.GetImageMask().GetRefID().GetID() == 0)
+        return picture;
+    const QImage mask = Media(image.GetImageMask());
+    if (mask.isNull())
+        return picture;
+    const QImage coverage =
+        mask.convertToFormat(QImage::Format_Grayscale8).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage masked = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        const uchar* shown = coverage.constScanLine(y);
+        for (int x = 0; x < masked.width(); ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) * shown[x] / 255);
+    }
+    return masked;
 }
 
 bool ImagePainter::DrawImage(QPainter& painter, const ofdBase::CT_Image& image) const
@@ -30,10 +51,7 @@ bool ImagePainter::DrawImage(QPainter& painter, const ofdBase::CT_Image& image) 
         return false;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (image.GetCTM().Size() == 6)
-        painter.setTransform(CtmOf(image.GetCTM()), true);
-    else
-        painter.scale(image.GetBoundary().GetRawWidth(), image.GetBoundary().GetRawHeight());
+    painter.setTransform(ObjectTransform(image), true);
     // A picture far larger than its place on the device is averaged down first; drawing
     // it directly would only sample it.
     const QSizeF device = painter.transform().mapRect(QRectF(0, 0, 1, 1)).size();

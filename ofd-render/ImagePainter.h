@@ -21,6 +21,7 @@ public:
 
 private:
     void DrawBorder(QPainter& painter, const ofdBase::Border& border, const QRectF& rect) const;
+    QImage Media(const ofdBase::ST_RefID& resource) const;
     QImage Picture(const ofdBase::CT_Image& image) const;
 
     const RenderContext& m_context;

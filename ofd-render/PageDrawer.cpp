@@ -1,6 +1,7 @@
 #include "PageDrawer.h"
 
 #include "Ctm.h"
+#include "DrawStyle.h"
 #include "PathData.h"
 #include "Units.h"
 
@@ -9,10 +10,6 @@
 namespace ofdRender {
 
 namespace {
-
-// Templates within templates and composite units within units stop here; deeper
-// nesting only comes from files that refer to themselves.
-constexpr int kMaxDepth = 8;
 
 QRectF BoxRect(const ofdBase::ST_Box& box)
 {
@@ -28,11 +25,14 @@ PageDrawer::PageDrawer(const RenderContext& context)
 
 void PageDrawer::DrawPageElement(QPainter& painter, const ofdBase::PageElement& page, int depth) const
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxNesting)
         return;
     DrawTemplates(painter, page, false, depth);
-    for (const ofdBase::CT_Layer& layer : page.GetContent().GetLayers())
-        DrawBlock(painter, layer.GetvecGraphicUnit(), depth);
+    for (const ofdBase::CT_Layer& layer : page.GetContent().GetLayers()) {
+        const std::string drawParam =
+            layer.GetDrawParam().GetRefID().GetID() != 0 ? layer.GetDrawParam().ToString() : std::string();
+        DrawUnits(painter, layer.GetvecGraphicUnit(), DrawScope{depth, 0, drawParam, painter.worldTransform()});
+    }
     DrawTemplates(painter, page, true, depth);
 }
 
@@ -55,57 +55,84 @@ void PageDrawer::DrawTemplates(QPainter& painter, const ofdBase::PageElement& pa
 void PageDrawer::DrawBlock(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
                            int depth) const
 {
+    DrawUnits(painter, units, DrawScope{depth, 0, std::string(), painter.worldTransform()});
+}
+
+void PageDrawer::DrawUnits(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
+                           const DrawScope& scope) const
+{
     for (const auto& unit : units) {
         if (m_context.Cancelled())
             return;
-        DrawObject(painter, *unit, depth);
+        DrawObject(painter, *unit, scope);
     }
 }
 
-void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& unit, int depth) const
+void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& unit, const DrawScope& scope) const
 {
     if (!unit.GetVisible())
         return;
     const std::string type = unit.GetObjectType();
+    const ofdBase::ResourceLocator& resources = m_context.reader.GetResourceLocator();
     painter.save();
     painter.setOpacity(painter.opacity() * std::clamp(unit.GetAlpha(), 0, 255) / 255.0);
     // Strokes straddle their geometry, so a path keeps half its line width beyond the boundary.
     const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), ofdBase::kDefaultLineWidthMm) / 2 : 0.0;
     painter.setClipRect(BoxRect(unit.GetBoundary()).adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
     painter.translate(unit.GetBoundary().GetRawLX(), unit.GetBoundary().GetRawLY());
-    ApplyClips(painter, unit.GetClips());
+    const QTransform ctm = ObjectTransform(unit);
+    ApplyClips(painter, unit.GetClips(), false, QTransform());
 
     if (type == "PathObject") {
-        ApplyCtm(painter, unit.GetCTM());
-        m_paths.DrawPath(painter, static_cast<const ofdBase::CT_Path&>(unit));
+        const auto& path = static_cast<const ofdBase::CT_Path&>(unit);
+        const DrawStyle style =
+            DrawStyle::Resolve(resources, unit, path.GetFillColor(), path.GetStrokeColor(), scope.drawParam);
+        painter.setTransform(ctm, true);
+        ApplyClips(painter, unit.GetClips(), true, QTransform());
+        m_paths.DrawPath(painter, path, style, scope);
     } else if (type == "TextObject") {
-        ApplyCtm(painter, unit.GetCTM());
-        m_texts.DrawText(painter, static_cast<const ofdBase::CT_Text&>(unit));
+        const auto& text = static_cast<const ofdBase::CT_Text&>(unit);
+        const DrawStyle style =
+            DrawStyle::Resolve(resources, unit, text.GetFillColor(), text.GetStrokeColor(), scope.drawParam);
+        painter.setTransform(ctm, true);
+        ApplyClips(painter, unit.GetClips(), true, QTransform());
+        m_texts.DrawText(painter, text, style, scope);
     } else if (type == "ImageObject") {
+        ApplyClips(painter, unit.GetClips(), true, ctm);
         m_images.DrawImage(painter, static_cast<const ofdBase::CT_Image&>(unit));
     } else if (type == "CompositeObject") {
-        ApplyCtm(painter, unit.GetCTM());
-        DrawComposite(painter, static_cast<const ofdBase::CompositeObject&>(unit), depth);
+        painter.setTransform(ctm, true);
+        ApplyClips(painter, unit.GetClips(), true, QTransform());
+        DrawScope inner = scope;
+        if (unit.GetDrawParam().GetRefID().GetID() != 0)
+            inner.drawParam = unit.GetDrawParam().ToString();
+        DrawComposite(painter, static_cast<const ofdBase::CompositeObject&>(unit), inner);
     }
     painter.restore();
 }
 
 // The unit's content, in the unit's own space, cut to the unit's size.
-void PageDrawer::DrawComposite(QPainter& painter, const ofdBase::CompositeObject& object, int depth) const
+void PageDrawer::DrawComposite(QPainter& painter, const ofdBase::CompositeObject& object, const DrawScope& scope) const
 {
     const ofdBase::CompositeGraphicUnit* unit =
         m_context.reader.GetResourceLocator().GetCompositeUnit(object.GetResourceID().ToString());
-    if (!unit || depth >= kMaxDepth)
+    if (!unit || scope.depth >= kMaxNesting)
         return;
     if (unit->GetWidth() > 0 && unit->GetHeight() > 0)
         painter.setClipRect(QRectF(0, 0, unit->GetWidth(), unit->GetHeight()), Qt::IntersectClip);
-    DrawBlock(painter, unit->GetContent().GetvecGraphicUnit(), depth + 1);
+    DrawScope inner = scope;
+    ++inner.depth;
+    DrawUnits(painter, unit->GetContent().GetvecGraphicUnit(), inner);
 }
 
-// Each clip is the union of its areas; the object is cut to every clip.
-void PageDrawer::ApplyClips(QPainter& painter, const ofdBase::Clips& clips) const
+// Each clip is the union of its areas; the object is cut to every clip. Only the clips
+// that lie where `throughCtm` says are applied: the object's own space (false), or the
+// space its transformation maps from (true), `ctm` mapping that space to the painter's.
+void PageDrawer::ApplyClips(QPainter& painter, const ofdBase::Clips& clips, bool throughCtm, const QTransform& ctm) const
 {
     for (const ofdBase::CT_Clip& clip : clips.GetClips()) {
+        if (clip.throughCtm != throughCtm)
+            continue;
         QPainterPath region;
         for (const ofdBase::CT_Area& area : clip.areas) {
             const auto* path = dynamic_cast<const ofdBase::CT_Path*>(area.shape.get());
@@ -114,15 +141,10 @@ void PageDrawer::ApplyClips(QPainter& painter, const ofdBase::Clips& clips) cons
                 shape.addRect(QRectF(0, 0, area.shape->GetBoundary().GetRawWidth(), area.shape->GetBoundary().GetRawHeight()));
             const QTransform place = QTransform::fromTranslate(area.shape->GetBoundary().GetRawLX(),
                                                                area.shape->GetBoundary().GetRawLY());
-            region.addPath((CtmOf(area.shape->GetCTM()) * place * CtmOf(area.ctm)).map(shape));
+            region.addPath((CtmOf(area.shape->GetCTM()) * place * CtmOf(area.ctm) * ctm).map(shape));
         }
         painter.setClipPath(region, Qt::IntersectClip);
     }
-}
-
-void PageDrawer::ApplyCtm(QPainter& painter, const ofdBase::ST_Array& ctm)
-{
-    painter.setTransform(CtmOf(ctm), true);
 }
 
 }  // namespace ofdRender

@@ -39,57 +39,37 @@ double DeviceScale(const QPainter& painter)
 
 }  // namespace
 
-bool PathPainter::DrawPath(QPainter& painter, const ofdBase::CT_Path& path) const
+bool PathPainter::DrawPath(QPainter& painter, const ofdBase::CT_Path& path, const DrawStyle& style,
+                           const DrawScope& scope) const
 {
     const QPainterPath shape = ParseAbbreviatedData(path.GetAbbreviatedData());
-    const ofdBase::CT_DrawParam* param =
-        m_context.reader.GetResourceLocator().GetDrawParam(path.GetDrawParam().ToString());
-    if (path.GetFill()) {
-        const QColor fill = FillColor(path, param);
-        if (fill.isValid()) {
-            QPainterPath filled = shape;
-            filled.setFillRule(path.GetRule() == "Even-Odd" ? Qt::OddEvenFill : Qt::WindingFill);
-            painter.fillPath(filled, fill);
-        }
+    const double reach = std::max(style.lineWidth, ofdBase::kDefaultLineWidthMm);
+    const QRectF area = shape.boundingRect().adjusted(-reach, -reach, reach, reach);
+    // A path fills only in a colour it is given, and strokes in black unless given one.
+    if (path.GetFill() && style.fillColor) {
+        QPainterPath filled = shape;
+        filled.setFillRule(path.GetRule() == "Even-Odd" ? Qt::OddEvenFill : Qt::WindingFill);
+        m_paints.Make(painter, &*style.fillColor, area, scope, QColor()).Fill(painter, filled);
     }
-    if (path.GetStroke())
-        painter.strokePath(shape, StrokePen(painter, path, param));
+    if (path.GetStroke()) {
+        const ofdBase::CT_Color* color = style.strokeColor ? &*style.strokeColor : nullptr;
+        m_paints.Make(painter, color, area, scope, Qt::black).Stroke(painter, shape, StrokePen(painter, style));
+    }
     return true;
 }
 
-QColor PathPainter::FillColor(const ofdBase::CT_Path& path, const ofdBase::CT_DrawParam* param) const
+QPen PathPainter::StrokePen(const QPainter& painter, const DrawStyle& style)
 {
-    const QColor own = m_context.colors.ToQColor(path.GetFillColor());
-    if (own.isValid() || !param || !param->fillColor)
-        return own;
-    return m_context.colors.ToQColor(*param->fillColor);
-}
-
-QPen PathPainter::StrokePen(const QPainter& painter, const ofdBase::CT_Path& path,
-                            const ofdBase::CT_DrawParam* param) const
-{
-    QColor color = m_context.colors.ToQColor(path.GetStrokeColor());
-    if (!color.isValid() && param && param->strokeColor)
-        color = m_context.colors.ToQColor(*param->strokeColor);
-    if (!color.isValid())
-        color = Qt::black;
-
-    double width = path.GetLineWidth() > 0 ? path.GetLineWidth() : (param ? param->lineWidth : ofdBase::kDefaultLineWidthMm);
-    if (!(width > 0))
-        width = ofdBase::kDefaultLineWidthMm;
-    QPen pen(color, width);
-    const int join = path.GetJoin().GetValue() >= 0 || !param ? path.GetJoin().GetValue()
-                                                               : ofdBase::LineJoinType::GetInstance(param->join).GetValue();
-    const int cap = path.GetCap().GetValue() >= 0 || !param ? path.GetCap().GetValue()
-                                                             : ofdBase::LineCapType::GetInstance(param->cap).GetValue();
-    pen.setJoinStyle(JoinOf(join));
-    pen.setCapStyle(CapOf(cap));
-    pen.setMiterLimit((path.GetMiterLimit() > 0 ? path.GetMiterLimit() : kDefaultMiterLimit) / width);
+    const double width = style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm;
+    QPen pen(Qt::black, width);
+    pen.setJoinStyle(JoinOf(style.join));
+    pen.setCapStyle(CapOf(style.cap));
+    pen.setMiterLimit((style.miterLimit > 0 ? style.miterLimit : kDefaultMiterLimit) / width);
 
     // Dash lengths are in millimetres; the pen counts them in line widths.
     QVector<qreal> dashes;
     try {
-        for (double length : path.GetDashPattern().ToDouble())
+        for (double length : style.dashPattern.ToDouble())
             dashes.push_back(std::max(length, 0.0) / width);
     } catch (const std::exception&) {
         dashes.clear();
@@ -102,7 +82,7 @@ QPen PathPainter::StrokePen(const QPainter& painter, const ofdBase::CT_Path& pat
         if (dashes.size() % 2)
             dashes += dashes;
         pen.setDashPattern(dashes);
-        pen.setDashOffset(path.GetDashOffset() / width);
+        pen.setDashOffset(style.dashOffset / width);
     }
     // A line thinner than a device pixel is still shown, one pixel wide.
     if (width * DeviceScale(painter) < 1.0) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DrawScope.h"
+#include "DrawStyle.h"
+#include "PaintMaker.h"
 #include "RenderContext.h"
 
 #include <QPainter>
@@ -10,14 +13,13 @@ namespace ofdRender {
 // (millimetres, after its CTM) to the device.
 class PathPainter {
 public:
-    explicit PathPainter(const RenderContext& context) : m_context(context) {}
-    bool DrawPath(QPainter& painter, const ofdBase::CT_Path& path) const;
+    explicit PathPainter(const RenderContext& context) : m_paints(context) {}
+    bool DrawPath(QPainter& painter, const ofdBase::CT_Path& path, const DrawStyle& style, const DrawScope& scope) const;
 
 private:
-    QPen StrokePen(const QPainter& painter, const ofdBase::CT_Path& path, const ofdBase::CT_DrawParam* param) const;
-    QColor FillColor(const ofdBase::CT_Path& path, const ofdBase::CT_DrawParam* param) const;
+    static QPen StrokePen(const QPainter& painter, const DrawStyle& style);
 
-    const RenderContext& m_context;
+    PaintMaker m_paints;
 };
 
 }  // namespace ofdRender

@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -26,7 +27,10 @@ double DeviceScale(const QPainter& painter)
 }
 
 // Glyph indices that the object's glyph mappings give for each character position of a
-// code of `characters` characters. Mappings reaching past the code are cut at its end.
+// code of `characters` characters. Each glyph takes the place of one character of its
+// mapping, in order; glyphs beyond the mapping's characters follow its last character,
+// and characters beyond its glyphs draw nothing. Mappings reaching past the code are cut
+// at its end.
 std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, size_t codeIndex, int characters)
 {
     std::map<int, std::vector<quint32>> mapped;
@@ -40,18 +44,20 @@ std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, s
         } catch (const std::exception&) {
             continue;
         }
-        // With as many glyphs as characters each character gets its own; otherwise the
-        // first character carries all of them and the others none.
-        const bool oneEach = glyphs.size() == static_cast<size_t>(t.GetCodeCount());
         const int count = std::min(t.GetCodeCount(), characters - first);
-        for (size_t g = 0; g < glyphs.size() && (!oneEach || g < static_cast<size_t>(count)); ++g) {
-            const int position = first + (oneEach ? static_cast<int>(g) : 0);
+        for (int c = 0; c < count; ++c)
+            mapped[first + c];
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            const int position = first + std::min(static_cast<int>(std::min<size_t>(g, INT_MAX)), count - 1);
             mapped[position].push_back(static_cast<quint32>(std::max(glyphs[g], 0)));
         }
-        for (int c = 1; !oneEach && c < count; ++c)
-            mapped[first + c];
     }
     return mapped;
+}
+
+bool IsControl(uint character)
+{
+    return character < 0x20 || (character >= 0x7f && character < 0xa0);
 }
 
 }  // namespace
@@ -80,7 +86,7 @@ std::vector<TextPainter::PlacedGlyph> TextPainter::Layout(const ofdBase::CT_Text
         if (found != mapped.end()) {
             for (quint32 index : found->second)
                 place(&font.raw, index);
-        } else {
+        } else if (!IsControl(characters[i])) {
             const QString character = QString::fromUcs4(&characters[i], 1);
             const quint32 index = font.raw.glyphIndexesForString(character).value(0);
             const QRawFont& fallback = m_context.fonts.Fallback();
@@ -96,7 +102,8 @@ std::vector<TextPainter::PlacedGlyph> TextPainter::Layout(const ofdBase::CT_Text
     return glyphs;
 }
 
-bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text) const
+bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, const DrawStyle& style,
+                           const DrawScope& scope) const
 {
     if (!(text.GetSize() > 0) || (!text.GetFill() && !text.GetStroke()))
         return false;
@@ -104,37 +111,55 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text) cons
         m_context.fonts.Get(m_context.reader, text.GetFont().ToString(), text.GetWeight(), text.GetItalic());
     if (!font.raw.isValid())
         return false;
-    for (size_t k = 0; k < text.getTextCodes().size(); ++k)
-        DrawGlyphs(painter, text, Layout(text, k, font));
+    std::vector<std::vector<PlacedGlyph>> codes;
+    QRectF area;
+    for (size_t k = 0; k < text.getTextCodes().size(); ++k) {
+        codes.push_back(Layout(text, k, font));
+        for (const PlacedGlyph& glyph : codes.back())
+            area |= QRectF(glyph.position, QSizeF(0, 0)).adjusted(-2 * text.GetSize(), -2 * text.GetSize(),
+                                                                  2 * text.GetSize(), 2 * text.GetSize());
+    }
+    // Text is filled in black and stroked in black unless its colours say otherwise.
+    const Paints paints{
+        text.GetFill() ? m_paints.Make(painter, style.fillColor ? &*style.fillColor : nullptr, area, scope, Qt::black)
+                       : Paint(),
+        text.GetStroke()
+            ? m_paints.Make(painter, style.strokeColor ? &*style.strokeColor : nullptr, area, scope, Qt::black)
+            : Paint(),
+        style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
+    for (const std::vector<PlacedGlyph>& glyphs : codes)
+        DrawGlyphs(painter, text, glyphs, paints);
     return true;
 }
 
-bool TextPainter::NeedsOutlines(const ofdBase::CT_Text& text, const QRawFont& font) const
+bool TextPainter::NeedsOutlines(const ofdBase::CT_Text& text, const QRawFont& font, const Paints& paints) const
 {
     const bool syntheticItalic = text.GetItalic() && font.style() == QFont::StyleNormal;
     const bool syntheticBold = text.GetWeight() >= 600 && font.weight() < QFont::DemiBold;
-    return text.GetStroke() || text.GetHScale() != 1.0 || text.GetCharDirection() != 0 || syntheticItalic
-        || syntheticBold;
+    return !paints.stroke.IsNone() || !paints.fill.IsSolid() || text.GetHScale() != 1.0 || text.GetCharDirection() != 0
+        || syntheticItalic || syntheticBold;
 }
 
 // Glyphs are drawn at the device's size (the painter scaled back by it), so they are
 // shaped for the pixels they land on rather than scaled from millimetre-sized outlines.
-void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, const std::vector<PlacedGlyph>& glyphs) const
+void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, const std::vector<PlacedGlyph>& glyphs,
+                             const Paints& paints) const
 {
     if (glyphs.empty())
         return;
     const double scale = DeviceScale(painter);
     if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels))
         return;
-    const QColor fill = text.GetFillColor() ? m_context.colors.ToQColor(*text.GetFillColor()) : QColor(Qt::black);
-    const QColor stroke = text.GetStrokeColor() ? m_context.colors.ToQColor(*text.GetStrokeColor()) : QColor(Qt::black);
     const auto sizedFont = [&](const QRawFont* raw) -> const QRawFont& {
         return m_context.fonts.Sized(*raw, text.GetSize() * scale);
     };
 
     painter.save();
+    const QTransform objectSpace = painter.worldTransform();
     painter.scale(1 / scale, 1 / scale);
-    if (!NeedsOutlines(text, *glyphs.front().font)) {
+    const Paint fill = paints.fill.Rebased(objectSpace, painter.worldTransform());
+    const Paint stroke = paints.stroke.Rebased(objectSpace, painter.worldTransform());
+    if (!NeedsOutlines(text, *glyphs.front().font, paints)) {
         for (size_t begin = 0; begin < glyphs.size();) {
             size_t end = begin;
             QVector<quint32> indexes;
@@ -147,14 +172,14 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
             run.setRawFont(sizedFont(glyphs[begin].font));
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
-            painter.setPen(fill.isValid() ? fill : QColor(Qt::black));
+            painter.setPen(fill.brush.color());
             painter.drawGlyphRun(QPointF(0, 0), run);
             begin = end;
         }
     } else {
         const bool syntheticItalic = text.GetItalic() && glyphs.front().font->style() == QFont::StyleNormal;
         const bool syntheticBold = text.GetWeight() >= 600 && glyphs.front().font->weight() < QFont::DemiBold;
-        const double lineWidth = (text.GetLineWidth() > 0 ? text.GetLineWidth() : ofdBase::kDefaultLineWidthMm) * scale;
+        QPainterPath outlines;
         for (const PlacedGlyph& glyph : glyphs) {
             QTransform place;
             place.translate(glyph.position.x() * scale, glyph.position.y() * scale);
@@ -162,14 +187,13 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
             place.scale(text.GetHScale(), 1);
             if (syntheticItalic)
                 place.shear(kItalicShear, 0);
-            const QPainterPath outline = place.map(sizedFont(glyph.font).pathForGlyph(glyph.index));
-            if (text.GetFill())
-                painter.fillPath(outline, fill.isValid() ? fill : QColor(Qt::black));
-            if (syntheticBold && text.GetFill())
-                painter.strokePath(outline, QPen(fill, text.GetSize() * scale * 0.03));
-            if (text.GetStroke())
-                painter.strokePath(outline, QPen(stroke.isValid() ? stroke : QColor(Qt::black), lineWidth));
+            outlines.addPath(place.map(sizedFont(glyph.font).pathForGlyph(glyph.index)));
         }
+        outlines.setFillRule(Qt::WindingFill);
+        fill.Fill(painter, outlines);
+        if (syntheticBold)
+            fill.Stroke(painter, outlines, QPen(Qt::black, text.GetSize() * scale * 0.03));
+        stroke.Stroke(painter, outlines, QPen(Qt::black, paints.lineWidth * scale));
     }
     painter.restore();
 }

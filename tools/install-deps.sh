@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   clang libclang-rt-dev
-  qtbase5-dev
+  qtbase5-dev qt5-image-formats-plugins
   libtinyxml2-dev libminizip-dev zlib1g-dev libssl-dev
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev

@@ -51,7 +51,7 @@ TEST_F(InfoCommandTest, ReportsTheLoadedDocument)
     package.Add("OFD.xml", ofdTest::OfdXml())
         .Add("Doc_0/Document.xml", ofdTest::DocumentXml(3, commonData, outline))
         .Add("Doc_0/Pages/Page_0/Content.xml",
-             ofdTest::PageContentXml(R"(<ofd:PathObject Boundary="0 0 1 1"/><ofd:PathObject ID="1" Boundary="0 0 1 1"/>)"))
+             ofdTest::PageContentXml(R"(<ofd:PathObject ID="2"/><ofd:PathObject ID="1" Boundary="0 0 1 1"/>)"))
         .Add("Doc_0/Pages/Page_1/Content.xml",
              R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 100 50.5</ofd:PhysicalBox></ofd:Area></ofd:Page>)")
         .Add("Doc_0/Pages/Page_2/Content.xml", "<broken")

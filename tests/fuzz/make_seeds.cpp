@@ -153,7 +153,23 @@ PackageBuilder PathDocument()
              R"(<ofd:FillColor Value="0 255 255 0" ColorSpace="31"/><ofd:StrokeColor Value="0 0 0"/>)")
         + Path(21, R"(Boundary="10 100 50 50" CTM="0.5 0 0 0.5 5 5" DrawParam="30")", "M 0 0 L 50 50 M 50 0 L 0 50", clip)
         + Path(22, R"(Boundary="60 100 50 50" Fill="true")", "A 20 20 0 0 1 40 40 A 0 0 0 0 0 10 10",
-               R"(<ofd:FillColor Value="#FF00FF"/>)");
+               R"(<ofd:FillColor Value="#FF00FF"/>)")
+        + Path(23, R"(Boundary="10 160 40 40" Fill="true")", "M 0 0 L 40 0 L 40 40 L 0 40 C",
+               R"(<ofd:FillColor><ofd:Pattern Width="5" Height="5" XStep="6" ReflectMethod="RowAndColumn" CTM="1 0.2 0 1 0 0">)"
+               R"(<ofd:CellContent><ofd:PathObject Boundary="0 0 5 5" Fill="true"><ofd:FillColor Value="255 0 0"/>)"
+               R"(<ofd:AbbreviatedData>M 0 0 L 3 0 L 0 3 C</ofd:AbbreviatedData></ofd:PathObject></ofd:CellContent>)"
+               R"(</ofd:Pattern></ofd:FillColor><ofd:StrokeColor><ofd:AxialShd StartPoint="0 0" EndPoint="40 0" Extend="1">)"
+               R"(<ofd:Segment Position="0"><ofd:Color Value="255 0 0"/></ofd:Segment><ofd:Segment><ofd:Color Value="0 0 255"/>)"
+               R"(</ofd:Segment></ofd:AxialShd></ofd:StrokeColor>)")
+        + Path(24, R"(Boundary="60 160 40 40" Fill="true" Stroke="false")", "M 0 0 L 40 0 L 40 40 L 0 40 C",
+               R"(<ofd:FillColor><ofd:GouraudShd Extend="1"><ofd:Point X="0" Y="0"><ofd:Color Value="255 0 0"/></ofd:Point>)"
+               R"(<ofd:Point X="40" Y="0"><ofd:Color Value="0 255 0"/></ofd:Point><ofd:Point X="0" Y="40"><ofd:Color Value="0 0 255"/>)"
+               R"(</ofd:Point><ofd:Point X="40" Y="40" EdgeFlag="1"><ofd:Color Value="0 0 0"/></ofd:Point>)"
+               R"(<ofd:BackColor Value="200 200 200"/></ofd:GouraudShd></ofd:FillColor>)")
+        + Path(25, R"(Boundary="110 160 40 40" Fill="true" Stroke="false")", "M 0 0 L 40 0 L 40 40 L 0 40 C",
+               R"(<ofd:FillColor><ofd:RadialShd StartPoint="20 20" EndPoint="25 20" StartRadius="2" EndRadius="18" )"
+               R"(Eccentricity="0.5" Angle="30" MapType="Reflect" MapUnit="4"><ofd:Segment><ofd:Color Value="255 255 0"/>)"
+               R"(</ofd:Segment><ofd:Segment><ofd:Color Value="0 0 0"/></ofd:Segment></ofd:RadialShd></ofd:FillColor>)");
     return OnePage(objects, "", documentRes);
 }
 

@@ -257,16 +257,27 @@ TEST_F(DocumentLoaderTest, ObjectsLackingRequiredValuesAreDroppedAlone)
 {
     const std::string objects =
         kText + R"(<ofd:TextObject ID="20" Font="3" Size="5"><ofd:TextCode>no boundary</ofd:TextCode></ofd:TextObject>)"
-        + R"(<ofd:PathObject Boundary="0 0 1 1"><ofd:AbbreviatedData>M 0 0</ofd:AbbreviatedData></ofd:PathObject>)"
         + R"(<ofd:TextObject ID="21" Boundary="0 0 1 1"/>)"
-        + R"(<ofd:ImageObject ID="22" Boundary="0 0 x 1" ResourceID="5"/>)"
-        + R"(<ofd:CompositeObject Boundary="0 0 1 1" ResourceID="5"/>)" + kPath;
+        + R"(<ofd:ImageObject ID="22" Boundary="0 0 x 1" ResourceID="5"/>)" + kPath;
     PackageBuilder package;
     package.AddStandardDocument({objects});
     const OFDReader& doc = Load(package);
     EXPECT_EQ(std::vector<std::string>{"TextObject PathObject"}, Drawn(*doc.GetPageInfo(0)));
-    EXPECT_EQ(5, doc.GetDroppedObjectCount());
+    EXPECT_EQ(3, doc.GetDroppedObjectCount());
     EXPECT_EQ(0, doc.GetPageErrorCount());
+}
+
+TEST_F(DocumentLoaderTest, ObjectsWithoutAnIdAreKept)
+{
+    const std::string objects =
+        R"(<ofd:PathObject Boundary="0 0 1 1"><ofd:AbbreviatedData>M 0 0 L 1 1</ofd:AbbreviatedData></ofd:PathObject>)"
+        R"(<ofd:TextObject Boundary="0 0 1 1" Font="3" Size="5"><ofd:TextCode>A</ofd:TextCode></ofd:TextObject>)"
+        R"(<ofd:ImageObject Boundary="0 0 1 1" ResourceID="5"/><ofd:CompositeObject Boundary="0 0 1 1" ResourceID="5"/>)";
+    PackageBuilder package;
+    package.AddStandardDocument({objects});
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ(std::vector<std::string>{"PathObject TextObject ImageObject CompositeObject"}, Drawn(*doc.GetPageInfo(0)));
+    EXPECT_EQ(0, doc.GetDroppedObjectCount());
 }
 
 TEST_F(DocumentLoaderTest, ObjectDetailsForDrawing)
@@ -393,7 +404,8 @@ TEST_F(DocumentLoaderTest, LocationsFollowThePackagePathRule)
     ASSERT_NE(nullptr, res.GetCompositeUnit("7"));
     EXPECT_EQ(1u, res.GetCompositeUnit("7")->GetContent().GetPathObjectList().size());
     ASSERT_NE(nullptr, res.GetDrawParam("8"));
-    EXPECT_DOUBLE_EQ(2.0, res.GetDrawParam("8")->lineWidth);
+    EXPECT_EQ(2.0, res.GetDrawParam("8")->lineWidth);
+    EXPECT_FALSE(res.GetDrawParam("8")->miterLimit) << "left to the defaults";
     ASSERT_NE(nullptr, res.GetColorSpace("9"));
     EXPECT_EQ("CMYK", res.GetColorSpace("9")->type);
 }
@@ -536,6 +548,53 @@ TEST_F(DocumentLoaderTest, SignaturesFollowTheirList)
     EXPECT_EQ(0, none.GetSignatureCount()) << "signature folders without a list file are not signatures";
     EXPECT_EQ("1", none.GetMaxSignID());
     EXPECT_EQ("", none.GetSignaturesPath());
+}
+
+TEST_F(DocumentLoaderTest, PartsAreFoundIgnoringLetterCase)
+{
+    const std::string ns = R"( xmlns:ofd="http://www.ofdspec.org/2016")";
+    const std::string commonData = R"(<ofd:PublicRes>PublicRes.xml</ofd:PublicRes>)"
+                                   R"(<ofd:TemplatePage ID="2" BaseLoc="TPLS/Tpl_0/Content.xml"/>)";
+    const std::string documentParts = "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>"
+                                      "<ofd:Attachments>Attachs/Attachments.xml</ofd:Attachments>";
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml("doc_0/document.xml", "/Doc_0/Signs/Signatures.xml"))
+        .Add("Doc_0/Document.xml", DocumentXml(1, commonData, documentParts))
+        .Add("Doc_0/Pages/Page_0/content.xml", PageContentXml(kText, 2))
+        .Add("Doc_0/Tpls/Tpl_0/Content.xml", PageContentXml(kPath))
+        .Add("Doc_0/publicres.xml", "<ofd:Res" + ns + R"( BaseLoc="Res"><ofd:Fonts><ofd:Font ID="3" FontName="F">)"
+                                    R"(<ofd:FontFile>F.TTF</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>)")
+        .Add("Doc_0/res/f.ttf", "font")
+        .Add("Doc_0/annots/annotations.xml",
+             "<ofd:Annotations" + ns + R"(><ofd:Page PageID="1"><ofd:FileLoc>Page_0/Annot_0.xml</ofd:FileLoc></ofd:Page></ofd:Annotations>)")
+        .Add("Doc_0/annots/page_0/annot_0.xml", "<ofd:PageAnnot" + ns + R"(><ofd:Annot ID="1" Type="Link"><ofd:Appearance Boundary="0 0 1 1">)"
+                                                    + kPath + "</ofd:Appearance></ofd:Annot></ofd:PageAnnot>")
+        .Add("Doc_0/attachs/attachments.xml", "<ofd:Attachments" + ns + R"(><ofd:Attachment Format="xml">)"
+                                              "<ofd:FileLoc>Invoice.XML</ofd:FileLoc></ofd:Attachment></ofd:Attachments>")
+        .Add("Doc_0/attachs/invoice.xml", "<eInvoice><InvoiceNo>1</InvoiceNo></eInvoice>")
+        .Add("Doc_0/signs/signatures.xml", "<ofd:Signatures" + ns + "><ofd:MaxSignId>1</ofd:MaxSignId>"
+                                           R"(<ofd:Signature ID="1" BaseLoc="Sign_0/Signature.xml"/></ofd:Signatures>)")
+        .Add("Doc_0/signs/sign_0/signature.xml",
+             "<ofd:Signature" + ns + "><ofd:SignedInfo><ofd:SignatureMethod>m</ofd:SignatureMethod>"
+             "<ofd:SignatureDateTime>t</ofd:SignatureDateTime><ofd:References><ofd:Reference FileRef=\"/OFD.xml\">"
+             "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References>"
+             R"(<ofd:StampAnnot ID="1" PageRef="1" Boundary="0 0 1 1"/></ofd:SignedInfo>)"
+             "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>")
+        .Add("Doc_0/signs/sign_0/signedvalue.dat", "value");
+    const OFDReader& doc = Load(package);
+    const std::string root = folder->Path();
+    ASSERT_EQ(1, doc.GetPageCount());
+    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(*doc.GetPageInfo(0))) << "page content";
+    PageElement tpl;
+    ASSERT_TRUE(doc.GetTemplatePage("2", tpl)) << "template";
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(tpl));
+    EXPECT_EQ(root + "/Doc_0/res/f.ttf", doc.GetFontFile("3")) << "resources and their font";
+    ASSERT_EQ(1u, doc.GetPageAnnots().size());
+    EXPECT_EQ(1u, doc.GetPageAnnots().begin()->second.GetAnnots().size()) << "annotations";
+    EXPECT_EQ(1u, doc.GetInvoices().size()) << "attachments";
+    ASSERT_EQ(1, doc.GetSignatureCount()) << "signatures";
+    EXPECT_EQ(1u, doc.GetSignatureList()[0].GetSignedInfo().GetStampAnnots().size());
+    EXPECT_EQ(root + "/Doc_0/signs/sign_0/signedvalue.dat", doc.GetSignatureList()[0].GetSignedValuePath());
 }
 
 TEST(DocumentLoaderCorpusTest, EveryCorpusFileLoadsItsListedPages)

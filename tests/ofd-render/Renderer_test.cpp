@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QRawFont>
 #include <QImage>
 
@@ -464,6 +465,18 @@ TEST_F(RendererTest, EmbeddedFontsDrawTheirGlyphIndices)
     };
     EXPECT_EQ(plainB, mapping("0", "2000000000")) << "a mapping reaching past the code ends with it";
     EXPECT_EQ(plainA, mapping("2147483647", "2")) << "a mapping beyond the code maps nothing";
+
+    // Three glyphs for two characters 30 mm apart: the second character's place gets the
+    // second glyph and the third follows it; nothing is piled onto the first.
+    const QImage uneven = Render(
+        Page(Text("", R"(<ofd:CGTransform CodePosition="0" CodeCount="2" GlyphCount="3"><ofd:Glyphs>)" + indexOfB + " "
+                          + indexOfB + " " + indexOfB + R"(</ofd:Glyphs></ofd:CGTransform><ofd:TextCode X="10" Y="20" DeltaX="30">AA</ofd:TextCode>)")),
+        fonts);
+    const std::vector<int> ink = InkColumns(uneven, 14, 20);
+    EXPECT_TRUE(InkBetween(ink, 10, 15));
+    EXPECT_FALSE(InkBetween(ink, 17, 39));
+    EXPECT_TRUE(InkBetween(ink, 40, 44));
+    EXPECT_TRUE(InkBetween(ink, 45, 49)) << "the third glyph after the second";
 }
 
 TEST_F(RendererTest, GlyphsFarLargerThanAnyPageAreNotDrawn)
@@ -479,6 +492,263 @@ TEST_F(RendererTest, GlyphsFarLargerThanAnyPageAreNotDrawn)
     EXPECT_TRUE(ink("200")) << "a letter larger than the page shows a part of it";
     EXPECT_FALSE(ink("40000"));
     EXPECT_FALSE(ink("1e300"));
+}
+
+TEST_F(RendererTest, ObjectsWithoutAnIdAreDrawn)
+{
+    const QImage image = Render(Page(R"(<ofd:PathObject Boundary="10 10 40 40" Fill="true" Stroke="false">)" + kRed
+                                     + R"(<ofd:AbbreviatedData>M 0 0 L 40 0 L 40 40 L 0 40 C</ofd:AbbreviatedData></ofd:PathObject>)"));
+    EXPECT_EQ(kRedColor, At(image, 30, 30));
+}
+
+// A red square of 5 mm in each 10 mm cell, tiled over a 40 mm square at (10, 10).
+std::string PatternSquare(const std::string& patternAttributes, const std::string& pathAttributes = "")
+{
+    return Path(R"(Boundary="10 10 40 40" Fill="true" Stroke="false" )" + pathAttributes, "M 0 0 L 40 0 L 40 40 L 0 40 C",
+                R"(<ofd:FillColor><ofd:Pattern Width="10" Height="10" )" + patternAttributes + "><ofd:CellContent>"
+                    + Path(R"(Boundary="0 0 5 5" Fill="true" Stroke="false")", "M 0 0 L 5 0 L 5 5 L 0 5 C", kRed)
+                    + "</ofd:CellContent></ofd:Pattern></ofd:FillColor>");
+}
+
+TEST_F(RendererTest, PatternsTileTheirCell)
+{
+    const QImage normal = Render(Page(PatternSquare("")));
+    EXPECT_EQ(kRedColor, At(normal, 12, 12));
+    EXPECT_EQ(kRedColor, At(normal, 32, 42)) << "every cell";
+    EXPECT_EQ(kWhite, At(normal, 17, 17));
+    EXPECT_EQ(kWhite, At(normal, 55, 55)) << "only inside the path";
+
+    const QImage spaced = Render(Page(PatternSquare(R"(XStep="20")")));
+    EXPECT_EQ(kRedColor, At(spaced, 32, 12));
+    EXPECT_EQ(kWhite, At(spaced, 22, 12)) << "cells every 20 mm";
+
+    const QImage mirrored = Render(Page(PatternSquare(R"(ReflectMethod="Row")")));
+    EXPECT_EQ(kRedColor, At(mirrored, 12, 12));
+    EXPECT_EQ(kWhite, At(mirrored, 22, 12)) << "the second cell of a row is mirrored";
+    EXPECT_EQ(kRedColor, At(mirrored, 28, 12));
+
+    const QImage moved = Render(Page(PatternSquare(R"(CTM="1 0 0 1 5 0")")));
+    EXPECT_EQ(kWhite, At(moved, 12, 12));
+    EXPECT_EQ(kRedColor, At(moved, 17, 12)) << "the grid moved by its CTM";
+
+    // The object moved 3 mm right: its cells start at 13 mm, the page's at 10 mm.
+    const QImage onPage = Render(Page(PatternSquare(R"(RelativeTo="Page")", R"(CTM="1 0 0 1 3 0")")));
+    EXPECT_EQ(kRedColor, At(onPage, 21, 12)) << "the grid stays on the page's, not the object's";
+    EXPECT_EQ(kWhite, At(onPage, 16, 12));
+    const QImage onObject = Render(Page(PatternSquare("", R"(CTM="1 0 0 1 3 0")")));
+    EXPECT_EQ(kWhite, At(onObject, 21, 12));
+    EXPECT_EQ(kRedColor, At(onObject, 16, 12));
+}
+
+TEST_F(RendererTest, TextIsFilledWithAPattern)
+{
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:Fonts><ofd:Font ID="3" FontName="Arial"/></ofd:Fonts></ofd:Res>)");
+    const QImage image = Render(
+        Page(R"(<ofd:TextObject Boundary="0 0 100 100" Font="3" Size="40"><ofd:FillColor><ofd:Pattern Width="4" Height="4">)"
+             R"(<ofd:CellContent>)" + Path(R"(Boundary="0 0 4 4" Fill="true" Stroke="false")", "M 0 0 L 4 0 L 4 4 L 0 4 C", kRed)
+             + R"(</ofd:CellContent></ofd:Pattern></ofd:FillColor><ofd:TextCode X="10" Y="50">H</ofd:TextCode></ofd:TextObject>)"),
+        fonts);
+    int red = 0;
+    int black = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60;
+            black += c.red() < 60 && c.green() < 60;
+        }
+    }
+    EXPECT_GT(red, 200) << "the letter in the pattern's colour";
+    EXPECT_EQ(0, black);
+}
+
+std::string Shaded(const std::string& shading)
+{
+    return Path(R"(Boundary="0 0 100 100" Fill="true" Stroke="false")", "M 10 10 L 90 10 L 90 90 L 10 90 C",
+                "<ofd:FillColor>" + shading + "</ofd:FillColor>");
+}
+
+const std::string kRedToBlue = R"(<ofd:Segment Position="0"><ofd:Color Value="255 0 0"/></ofd:Segment>)"
+                               R"(<ofd:Segment Position="1"><ofd:Color Value="0 0 255"/></ofd:Segment>)";
+
+TEST_F(RendererTest, AxialAndRadialShadings)
+{
+    const auto axial = [&](const char* extend) {
+        return Render(Page(Shaded(std::string(R"(<ofd:AxialShd StartPoint="30 0" EndPoint="70 0" Extend=")") + extend
+                                  + "\">" + kRedToBlue + "</ofd:AxialShd>")));
+    };
+    const QImage plain = axial("0");
+    EXPECT_GT(At(plain, 31, 50).red(), 240);
+    EXPECT_GT(At(plain, 69, 50).blue(), 240);
+    const QColor middle = At(plain, 50, 50);
+    EXPECT_NEAR(128, middle.red(), 12);
+    EXPECT_NEAR(128, middle.blue(), 12);
+    EXPECT_EQ(kWhite, At(plain, 20, 50)) << "not extended before its start";
+    EXPECT_EQ(kWhite, At(plain, 80, 50));
+    const QImage both = axial("3");
+    EXPECT_EQ(kRedColor, At(both, 20, 50));
+    EXPECT_EQ(QColor(0, 0, 255), At(both, 80, 50));
+    EXPECT_EQ(kWhite, At(axial("1"), 80, 50)) << "extended before only";
+    EXPECT_EQ(kRedColor, At(axial("1"), 20, 50));
+
+    const QImage radial = Render(Page(Shaded(R"(<ofd:RadialShd StartPoint="50 50" EndPoint="50 50" StartRadius="0" EndRadius="30">)"
+                                             + kRedToBlue + "</ofd:RadialShd>")));
+    EXPECT_GT(At(radial, 50, 50).red(), 240);
+    EXPECT_GT(At(radial, 50, 78.5).blue(), 230);
+    EXPECT_EQ(kWhite, At(radial, 15, 15)) << "not extended beyond its end circle";
+}
+
+TEST_F(RendererTest, GouraudShadingsInterpolateTheirVertices)
+{
+    const auto point = [](const char* x, const char* y, const char* color, const char* flag = "0") {
+        return std::string("<ofd:Point X=\"") + x + "\" Y=\"" + y + "\" EdgeFlag=\"" + flag + "\"><ofd:Color Value=\"" + color
+             + "\"/></ofd:Point>";
+    };
+    const QImage triangles = Render(Page(Shaded("<ofd:GouraudShd>" + point("10", "10", "255 0 0") + point("90", "10", "0 255 0")
+                                               + point("10", "90", "0 0 255") + point("90", "90", "0 0 255", "1")
+                                               + "</ofd:GouraudShd>")));
+    EXPECT_GT(At(triangles, 11, 11).red(), 230);
+    EXPECT_GT(At(triangles, 88, 11).green(), 220);
+    EXPECT_GT(At(triangles, 11, 88).blue(), 220);
+    EXPECT_GT(At(triangles, 80, 80).blue(), 220) << "the second triangle, made by edge flag 1";
+    const QColor middle = At(triangles, 30, 30);
+    EXPECT_GT(middle.red(), 60);
+    EXPECT_GT(middle.green(), 40);
+    EXPECT_GT(middle.blue(), 40);
+
+    const QImage grid = Render(Page(Shaded(R"(<ofd:LaGouraudShd VerticesPerRow="2">)" + point("10", "10", "255 0 0")
+                                           + point("90", "10", "255 0 0") + point("10", "90", "0 0 255")
+                                           + point("90", "90", "0 0 255") + "</ofd:LaGouraudShd>")));
+    EXPECT_GT(At(grid, 50, 11).red(), 230);
+    EXPECT_GT(At(grid, 50, 88).blue(), 230);
+    EXPECT_NEAR(128, At(grid, 50, 50).red(), 12);
+}
+
+TEST_F(RendererTest, DrawParamsComeFromTheObjectItsParameterAndItsLayer)
+{
+    PackageBuilder package;
+    package.Add("Doc_0/PublicRes.xml",
+                "<ofd:Res" + kNs + "><ofd:DrawParams>"
+                R"(<ofd:DrawParam ID="3" LineWidth="4"><ofd:StrokeColor Value="128 0 0"/></ofd:DrawParam>)"
+                R"(<ofd:DrawParam ID="4" Relative="3"><ofd:FillColor Value="0 128 0"/></ofd:DrawParam>)"
+                R"(<ofd:DrawParam ID="5"><ofd:StrokeColor Value="0 0 255"/></ofd:DrawParam>)"
+                R"(<ofd:DrawParam ID="6"><ofd:FillColor Value="255 0 0" Alpha="102"/></ofd:DrawParam>)"
+                R"(<ofd:DrawParam ID="7" Relative="8"/><ofd:DrawParam ID="8" Relative="7"/>)"
+                "</ofd:DrawParams><ofd:Fonts><ofd:Font ID=\"9\" FontName=\"Arial\"/></ofd:Fonts></ofd:Res>");
+    const auto layer = [](const std::string& attributes, const std::string& objects) {
+        return "<ofd:Page" + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 100 100</ofd:PhysicalBox></ofd:Area><ofd:Content><ofd:Layer "
+             + attributes + ">" + objects + "</ofd:Layer></ofd:Content></ofd:Page>";
+    };
+    const std::string line = Path(R"(Boundary="0 0 100 100")", "M 10 50 L 90 50");
+    const std::string box =
+        Path(R"(Boundary="0 0 100 100" Fill="true" Stroke="false")", "M 20 20 L 40 20 L 40 40 L 20 40 C");
+
+    EXPECT_EQ(QColor(128, 0, 0), At(Render(layer(R"(DrawParam="4")", line), package), 50, 51.5))
+        << "the layer's parameter, its width and colour from its Relative parent";
+    EXPECT_EQ(QColor(0, 128, 0), At(Render(layer(R"(DrawParam="4")", box), package), 30, 30)) << "fill from the layer";
+    EXPECT_EQ(QColor(0, 0, 255),
+              At(Render(layer(R"(DrawParam="4")", Path(R"(Boundary="0 0 100 100" DrawParam="5")", "M 10 50 L 90 50")), package),
+                 50, 51.5))
+        << "the object's own parameter wins, the layer's gives the width";
+    EXPECT_LT(qGray(At(Render(layer(R"(DrawParam="7")", line), package), 50, 50).rgb()), 160)
+        << "parameters that refer to each other leave the defaults: a thin black line";
+
+    const QImage text = Render(layer(R"(DrawParam="6")", R"(<ofd:TextObject Boundary="0 0 100 100" Font="9" Size="40">)"
+                                                         R"(<ofd:TextCode X="10" Y="50">H</ofd:TextCode></ofd:TextObject>)"),
+                               package);
+    int pale = 0;
+    int dark = 0;
+    for (int x = 0; x < text.width(); ++x) {
+        for (int y = 0; y < text.height(); ++y) {
+            const QColor c = text.pixelColor(x, y);
+            pale += c.red() == 255 && c.green() > 140 && c.green() < 170;
+            dark += c.red() < 200;
+        }
+    }
+    EXPECT_GT(pale, 200) << "text takes the fill colour and its alpha from the layer's parameter";
+    EXPECT_EQ(0, dark);
+}
+
+TEST_F(RendererTest, ClipsFollowTheObjectsTransformationWhenFlagged)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    PackageBuilder package;
+    package.Add("Doc_0/DocumentRes.xml", "<ofd:Res" + kNs + R"( BaseLoc="Res"><ofd:MultiMedias><ofd:MultiMedia ID="5" Format="PNG">)"
+                                             R"(<ofd:MediaFile>p.png</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>)")
+        .Add("Doc_0/Res/p.png", Png(red));
+    const auto image = [&](const char* flag) {
+        return Render(Page(std::string(R"(<ofd:ImageObject Boundary="10 10 80 80" CTM="80 0 0 80 0 0" ResourceID="5">)")
+                           + "<ofd:Clips TransFlag=\"" + flag + R"("><ofd:Clip><ofd:Area><ofd:Path Boundary="0 0 1 1">)"
+                           + "<ofd:AbbreviatedData>M 0 0 L 1 0 L 1 1 L 0 1 C</ofd:AbbreviatedData></ofd:Path></ofd:Area>"
+                             "</ofd:Clip></ofd:Clips></ofd:ImageObject>"),
+                      package);
+    };
+    const QImage relative = image("true");
+    EXPECT_EQ(kRedColor, At(relative, 50, 50)) << "the unit square of the image's space is the whole image";
+    EXPECT_EQ(kRedColor, At(relative, 85, 85));
+    const QImage own = image("false");
+    EXPECT_EQ(kRedColor, At(own, 10.5, 10.5)) << "a clip in the boundary's space: one millimetre";
+    EXPECT_EQ(kWhite, At(own, 50, 50));
+}
+
+TEST_F(RendererTest, TemplatesAreFoundIgnoringLetterCase)
+{
+    PackageBuilder package;
+    package.Add("Doc_0/Tpls/Tpl_0/Content.xml", PageContentXml(Path(R"(Boundary="0 0 100 100" Fill="true" Stroke="false")",
+                                                                    "M 0 0 L 50 0 L 50 50 L 0 50 C", kRed)));
+    const QImage image = Render(Page("", R"(<ofd:Template TemplateID="2"/>)"), package,
+                                R"(<ofd:TemplatePage ID="2" BaseLoc="TPLS/Tpl_0/Content.xml"/>)");
+    EXPECT_EQ(kRedColor, At(image, 25, 25));
+}
+
+TEST_F(RendererTest, ImageMasksHideWhatIsBlack)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage mask(4, 4, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            mask.setPixelColor(x, y, Qt::black);
+    PackageBuilder package;
+    package.Add("Doc_0/DocumentRes.xml", "<ofd:Res" + kNs + R"( BaseLoc="Res"><ofd:MultiMedias>)"
+                                             R"(<ofd:MultiMedia ID="5"><ofd:MediaFile>p.png</ofd:MediaFile></ofd:MultiMedia>)"
+                                             R"(<ofd:MultiMedia ID="6"><ofd:MediaFile>m.png</ofd:MediaFile></ofd:MultiMedia>)"
+                                             "</ofd:MultiMedias></ofd:Res>")
+        .Add("Doc_0/Res/p.png", Png(red))
+        .Add("Doc_0/Res/m.png", Png(mask));
+    const QImage image = Render(Page(R"(<ofd:ImageObject Boundary="10 10 80 80" ResourceID="5" ImageMask="6"/>)"), package);
+    EXPECT_EQ(kRedColor, At(image, 20, 50));
+    EXPECT_EQ(kWhite, At(image, 80, 50)) << "masked out";
+}
+
+TEST_F(RendererTest, TiffPicturesAreDecoded)
+{
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);  // LZW
+    ASSERT_TRUE(writer.write(picture)) << "Qt's image format plugins are not installed";
+    PackageBuilder package;
+    package.Add("Doc_0/DocumentRes.xml", "<ofd:Res" + kNs + R"( BaseLoc="Res"><ofd:MultiMedias><ofd:MultiMedia ID="5" Format="TIFF">)"
+                                             R"(<ofd:MediaFile>scan.tif</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>)")
+        .Add("Doc_0/Res/scan.tif", tiff.toStdString());
+    EXPECT_EQ(QColor(0, 0, 255), At(Render(Page(R"(<ofd:ImageObject Boundary="10 10 80 80" ResourceID="5"/>)"), package), 50, 50));
+}
+
+TEST_F(RendererTest, ControlCharactersTakeTheirPlaceButDrawNothing)
+{
+    PackageBuilder fonts;
+    fonts.Add("Doc_0/PublicRes.xml", "<ofd:Res" + kNs + R"(><ofd:Fonts><ofd:Font ID="3" FontName="Arial"/></ofd:Fonts></ofd:Res>)");
+    const QImage image = Render(Page(Text("", "<ofd:TextCode X=\"10\" Y=\"20\" DeltaX=\"10 10 10\">H\n\tH</ofd:TextCode>")), fonts);
+    const std::vector<int> ink = InkColumns(image, 14, 20);
+    EXPECT_TRUE(InkBetween(ink, 10, 15));
+    EXPECT_FALSE(InkBetween(ink, 16, 39)) << "no box for the line break and the tab";
+    EXPECT_TRUE(InkBetween(ink, 40, 45)) << "the letter after them in its place";
 }
 
 TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
