@@ -203,7 +203,7 @@ TEST_F(InfoCommandTest, EveryJsonOutputParses)
     files.push_back(At("infinite.ofd"));
     ofdTest::WriteText(At("noise.ofd"), std::string(300, '\x01'));
     files.push_back(At("noise.ofd"));
-    for (const std::string& key : {"UserV1.esl", "UserV4.esl"})
+    for (const char* key : {"UserV1.esl", "UserV4.esl"})
         files.push_back(std::string(SOLVANE_CORPUS_DIR) + "/keys/" + key);
 
     for (const std::string& file : files) {
