@@ -1,6 +1,6 @@
 #include "OFDRender.h"
 
-#include "GMSealParser.h"
+#include "SealPicture.h"
 #include "ImagePainter.h"
 #include "PageDrawer.h"
 #include "PackageLoc.h"
@@ -112,16 +112,16 @@ void OFDRender::DrawSeals(QPainter& painter, int index)
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
             QImage picture;
             if (m_reader->GetPageIndex(stamp.GetPageRef().ToString()) == index + 1
-                && GetStampImage(signature.GetSignedValuePath(), picture))
+                && GetStampImage(signature.GetSignedValuePath(), signature.GetSealPath(), picture))
                 images.DrawStamp(painter, stamp.GetBoundary(), picture);
         }
     }
 }
 
-bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& picture) const
+bool OFDRender::GetStampImage(const std::string& signedValuePath, const std::string& sealPath, QImage& picture) const
 {
     ofdAlg::OFDStamp stamp;
-    if (signedValuePath.empty() || ofdAlg::GMSealParser().AnalySESignature(signedValuePath, stamp) != 0)
+    if (ofdAlg::SealPicture::Read(signedValuePath, sealPath, stamp) == ofdAlg::SealPicture::Source::None)
         return false;
     if (stamp.imageType.find("ofd") != std::string::npos)
         return DrawOfdSealImage(stamp.pictureData, picture);

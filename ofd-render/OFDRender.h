@@ -40,9 +40,9 @@ public:
 private:
     void DrawSeals(class QPainter& painter, int index);
     void DrawAnnotations(class QPainter& painter, int index);
-    // The seal picture of a signed value. Pictures are images, not pixmaps, because pages
-    // render away from the GUI thread.
-    bool GetStampImage(const std::string& signedValuePath, QImage& picture) const;
+    // The seal picture of a signature: from its signed value, else from its seal file.
+    // Pictures are images, not pixmaps, because pages render away from the GUI thread.
+    bool GetStampImage(const std::string& signedValuePath, const std::string& sealPath, QImage& picture) const;
     // A seal whose picture is itself an OFD document, rendered in the temporary folder.
     bool DrawOfdSealImage(const std::vector<unsigned char>& package, QImage& picture) const;
 
