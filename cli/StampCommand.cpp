@@ -124,9 +124,9 @@ std::string ReadKey(ofdSign::OFDUkey& key, const std::string& pin, std::string& 
 bool SignAndSave(ofdBase::OFDReader& reader, ofdSign::OFDUkey& key, const StampOptions& o, const std::string& seal,
                  const std::string& cert, std::string& message)
 {
-    ofdAlg::Struct_SES_SESEAL parsed;
-    if (ofdAlg::GMSealParser().Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(seal.data()), seal.size(),
-                                                        &parsed) != 0 || parsed.width <= 0 || parsed.height <= 0) {
+    ofdAlg::OFDStamp parsed;
+    if (ofdAlg::GMSealParser().AnalySESeal(reinterpret_cast<const unsigned char*>(seal.data()), seal.size(), parsed)
+            != 0 || parsed.width <= 0 || parsed.height <= 0) {
         message = "印章不是可用于签章的格式";
         return false;
     }

@@ -2,6 +2,7 @@
 #include "CertificateMaker.h"
 #include "GMSealParser.h"
 #include "OFDStamper.h"
+#include "OpenSslCheck.h"
 #include "PackageBuilder.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
@@ -32,68 +33,12 @@ std::string Decode64(const std::string& text)
     return bytes.substr(0, static_cast<size_t>(count));
 }
 
-// Checks an SM2 signature with OpenSSL alone: SM3 over `data` with the signer ID.
-bool OpenSslVerifies(const std::string& certDer, const std::string& data, const std::string& derSignature)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(certDer.data());
-    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(certDer.size())), X509_free);
-    EVP_PKEY* key = cert ? X509_get0_pubkey(cert.get()) : nullptr;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_PKEY_CTX* pctx = EVP_PKEY_CTX_new(key, nullptr);
-    EVP_PKEY_CTX_set1_id(pctx, "1234567812345678", 16);
-    EVP_MD_CTX_set_pkey_ctx(md.get(), pctx);
-    const bool ok = key && EVP_DigestVerifyInit(md.get(), nullptr, EVP_sm3(), nullptr, key) == 1
-        && EVP_DigestVerify(md.get(), reinterpret_cast<const unsigned char*>(derSignature.data()), derSignature.size(),
-                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
-    EVP_PKEY_CTX_free(pctx);
-    return ok;
-}
-
 std::string OpenSslSm3(const std::string& data)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_sm3(), nullptr);
     return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
-using AnySequence = std::unique_ptr<ASN1_SEQUENCE_ANY, void (*)(ASN1_SEQUENCE_ANY*)>;
-
-AnySequence ReadSequence(const std::string& der)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-    return AnySequence(d2i_ASN1_SEQUENCE_ANY(nullptr, &p, static_cast<long>(der.size())),
-                       [](ASN1_SEQUENCE_ANY* s) { sk_ASN1_TYPE_pop_free(s, ASN1_TYPE_free); });
-}
-
-// The bytes of element `index`: a SEQUENCE's whole encoding, a string's content.
-std::string ElementAt(const AnySequence& sequence, int index)
-{
-    const ASN1_TYPE* item = sequence && index < sk_ASN1_TYPE_num(sequence.get())
-        ? sk_ASN1_TYPE_value(sequence.get(), index) : nullptr;
-    if (!item || item->type == V_ASN1_OBJECT || item->type == V_ASN1_INTEGER || item->type == V_ASN1_NULL
-        || item->type == V_ASN1_BOOLEAN)
-        return "";
-    const ASN1_STRING* s = item->value.asn1_string;
-    return std::string(reinterpret_cast<const char*>(s->data), static_cast<size_t>(s->length));
-}
-
-// Another verifier's view of a signed value, with OpenSSL alone: its TBS_Sign carries the
-// SM3 of the Signature.xml, and the signature over the TBS_Sign's DER verifies with the
-// signer's certificate. GM: { TBS_Sign { .., dataHash, .., cert, .. }, signature };
-// GB: { TBS_Sign { .., dataHash, .. }, cert, algorithm, signature }.
-void ExpectOpenSslAccepts(const std::string& signedValue, const std::string& signatureXml, bool gbLayout)
-{
-    const AnySequence outer = ReadSequence(signedValue);
-    ASSERT_TRUE(outer);
-    ASSERT_EQ(gbLayout ? 4 : 2, sk_ASN1_TYPE_num(outer.get()));
-    const std::string tbs = ElementAt(outer, 0);
-    const AnySequence toSign = ReadSequence(tbs);
-    ASSERT_TRUE(toSign);
-    ASSERT_EQ(gbLayout ? 5 : 7, sk_ASN1_TYPE_num(toSign.get()));
-    EXPECT_EQ(OpenSslSm3(signatureXml), ElementAt(toSign, 3));
-    const std::string cert = gbLayout ? ElementAt(outer, 1) : ElementAt(toSign, 5);
-    EXPECT_TRUE(OpenSslVerifies(cert, tbs, ElementAt(outer, gbLayout ? 3 : 1)));
 }
 
 class StamperTest : public ::testing::Test {
@@ -174,8 +119,8 @@ TEST_F(StamperTest, FirstStampWritesTheSignatureFiles)
     ASSERT_EQ(0, ofdAlg::GMSealParser().AnalySESignature(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", &parsed));
     EXPECT_EQ(Bytes(toSign), parsed.toSignDer);
     EXPECT_EQ(1, parsed.version);
-    ExpectOpenSslAccepts(ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat"),
-                         ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/Signature.xml"), false);
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat"),
+                                            ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/Signature.xml")));
 }
 
 TEST_F(StamperTest, ChangedFilesInvalidateOnlyWhatTheyAreReferencedBy)
@@ -237,8 +182,8 @@ TEST_F(StamperTest, GbSealsMakeGbSignedValues)
     EXPECT_EQ("1.2.156.10197.1.501", parsed.signatureAlgorithm);
     EXPECT_EQ(Bytes("/Doc_0/Signs/Sign_0/Signature.xml"), parsed.toSign.propertyInfo);
     EXPECT_NEAR(static_cast<double>(std::time(nullptr)), static_cast<double>(parsed.toSign.timeInfo), 60.0);
-    ExpectOpenSslAccepts(ofdTest::ReadText(folder + "/SignedValue.dat"), ofdTest::ReadText(folder + "/Signature.xml"),
-                         true);
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(folder + "/SignedValue.dat"),
+                                            ofdTest::ReadText(folder + "/Signature.xml")));
 
     const VerifyResult result = Verify(1);
     EXPECT_TRUE(result.valid) << result.reason;
