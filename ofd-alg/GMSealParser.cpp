@@ -4,6 +4,8 @@
 #include "Der.h"
 #include "TransformEntityMgr.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -160,8 +162,8 @@ void StampFromGmSeal(const Struct_SES_SESEAL& seal, OFDStamp& stamp)
     stamp.width = static_cast<float>(seal.width);
     stamp.height = static_cast<float>(seal.height);
     stamp.imageType = seal.pictureType;
-    stamp.pictureData = seal.pictureType == "png" || seal.pictureType == "PNG" ? PngFromSignature(seal.pictureData)
-                                                                               : seal.pictureData;
+    stamp.pictureData = strcasecmp(seal.pictureType.c_str(), "png") == 0 ? PngFromSignature(seal.pictureData)
+                                                                          : seal.pictureData;
     stamp.image = AlgorithmMgr().base64Encode(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
 }
 
