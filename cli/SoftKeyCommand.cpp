@@ -3,7 +3,7 @@
 #include "Base64Coder.h"
 #include "CertificateMaker.h"
 #include "ExitCodes.h"
-#include "OFDSESeal.h"
+#include "GMSealParser.h"
 #include "SealMaker.h"
 #include "SoftToken.h"
 
@@ -28,8 +28,6 @@ namespace {
 constexpr char kLoginContainer[] = "SM2_LOGIN";
 constexpr char kSigningContainer[] = "SM2_SIGN";
 constexpr char kSealSeparator[] = "@@@@";
-// The key is read through a buffer of 16384 bytes, its terminating zero included.
-constexpr size_t kLongestSealText = 16383;
 // Nothing a user would hand over as a seal, certificate or key comes near this.
 constexpr std::uintmax_t kLongestInputFile = 1024 * 1024;
 
@@ -46,6 +44,8 @@ struct SoftKeyOptions {
     std::string cert;
     std::string key;
     std::string pin;
+    std::string layout;  // of the demo seal: "gb" (GB/T 38540) or "gm" (GM/T 0031)
+    bool force = false;  // replace a key the folder holds
 };
 
 // What the token is made of: the signer's certificate and key and the seal text.
@@ -72,6 +72,10 @@ std::optional<SoftKeyOptions> ParseOptions(const std::vector<std::string>& args)
             o.key = args[++i];
         else if (a == "--pin" && value)
             o.pin = args[++i];
+        else if (a == "--layout" && value && o.action == "demo" && o.layout.empty())
+            o.layout = args[++i];
+        else if (a == "--force")
+            o.force = true;
         else if (o.folder.empty() && !a.empty() && a[0] != '-')
             o.folder = a;
         else
@@ -79,7 +83,10 @@ std::optional<SoftKeyOptions> ParseOptions(const std::vector<std::string>& args)
     }
     const bool files = !o.seal.empty() && !o.cert.empty() && !o.key.empty();
     const bool noFiles = o.seal.empty() && o.cert.empty() && o.key.empty();
-    const bool complete = !o.folder.empty() && !o.pin.empty() && (o.action == "create" ? files : noFiles);
+    if (o.layout.empty())
+        o.layout = "gb";
+    const bool complete = !o.folder.empty() && !o.pin.empty() && (o.action == "create" ? files : noFiles)
+                          && (o.layout == "gb" || o.layout == "gm");
     return complete ? std::optional<SoftKeyOptions>(o) : std::nullopt;
 }
 
@@ -144,10 +151,10 @@ std::string SealText(const std::string& seal)
     return base64 ? std::string(base64.get()) + kSealSeparator : "";
 }
 
-bool IsGmSeal(const std::string& seal)
+// A seal in the GB/T 38540 or the GM/T 0031 layout.
+bool IsSeal(const std::string& seal)
 {
-    ofdSign::OFDSESeal parsed;
-    return parsed.init(std::vector<unsigned char>(seal.begin(), seal.end())) == 0;
+    return ofdAlg::GMSealParser().LayoutOfSeal(ofdAlg::Bytes(seal.begin(), seal.end())) != ofdAlg::SealLayout::Unknown;
 }
 
 // The seal, certificate and key files of `softkey create`; a message when one is not usable.
@@ -162,8 +169,8 @@ std::string ReadContent(const SoftKeyOptions& o, TokenContent& content)
         return "无法读取证书文件 " + o.cert;
     if (!ReadFile(o.key, key))
         return "无法读取私钥文件 " + o.key;
-    if (!IsGmSeal(seal))
-        return o.seal + " 不是GM/T 0031格式的印章";
+    if (!IsSeal(seal))
+        return o.seal + " 不是GB/T 38540或GM/T 0031格式的印章";
     content.certificateDer = CertificateDer(cert);
     if (content.certificateDer.empty())
         return o.cert + " 不是PEM或DER格式的证书";
@@ -226,8 +233,7 @@ QImage DemoSealCoverage()
     return coverage;
 }
 
-// The seal red at every coverage level. One colour in a palette keeps the PNG small: the whole
-// seal must fit the key's 16 KB seal buffer as Base64.
+// The seal red at every coverage level. One colour in a palette keeps the PNG small.
 QImage InSealRed(const QImage& coverage)
 {
     QImage picture(coverage.size(), QImage::Format_Indexed8);
@@ -249,8 +255,9 @@ std::string PngOf(const QImage& image)
     return bytes.toStdString();
 }
 
-// A fresh issuer, a holder certified by it and a demonstration seal the issuer signed.
-TokenContent DemoContent()
+// A fresh issuer, a holder certified by it and a demonstration seal the issuer signed, in the
+// layout asked for, naming the holder's certificate.
+TokenContent DemoContent(const std::string& layout)
 {
     const ofdSign::PKey issuerKey = ofdSign::MakeSm2Key();
     ofdSign::CertSpec issuer;
@@ -270,23 +277,37 @@ TokenContent DemoContent()
     sealSpec.name = kDemoSealName;
     sealSpec.certList = {content.certificateDer};
     sealSpec.picture = PngOf(InSealRed(DemoSealCoverage()));
-    content.sealText = SealText(ofdSign::MakeGmSeal(sealSpec, issuerCert, issuerKey.get()));
+    content.sealText = SealText(layout == "gm" ? ofdSign::MakeGmSeal(sealSpec, issuerCert, issuerKey.get())
+                                               : ofdSign::MakeGbSeal(sealSpec, issuerCert, issuerKey.get()));
     return content;
 }
 
-// The login container and, right after it, the signing container; both hold the signer's key.
-std::string WriteToken(const std::string& folder, const TokenContent& content, const std::string& pin)
+std::string AlreadyHoldsAKey(const std::string& folder)
 {
-    if (content.sealText.size() > kLongestSealText)
-        return "印章过大：Base64文本超过" + std::to_string(kLongestSealText) + "个字符，UKey无法完整读出";
+    return folder + " 中已有软件UKey，未作改动；如要替换它，请加 --force";
+}
+
+// The login container and, right after it, the signing container; both hold the signer's key.
+std::string WriteToken(const SoftKeyOptions& o, const TokenContent& content)
+{
     const std::string keyPem = ofdSign::PrivateKeyPem(content.key.get());
     const std::vector<softkey::Container> containers = {
         {kLoginContainer, content.certificateDer, keyPem},
         {kSigningContainer, content.certificateDer, keyPem},
     };
-    if (keyPem.empty() || !softkey::CreateToken(folder, containers, content.sealText, pin))
-        return "无法在 " + folder + " 创建软件UKey";
-    return "";
+    const softkey::CreateResult result = keyPem.empty()
+        ? softkey::CreateResult::Unusable
+        : softkey::CreateToken(o.folder, containers, content.sealText, o.pin, o.force);
+    switch (result) {
+    case softkey::CreateResult::Created:
+        return "";
+    case softkey::CreateResult::KeyExists:
+        return AlreadyHoldsAKey(o.folder);
+    case softkey::CreateResult::Unusable:
+    case softkey::CreateResult::NotWritten:
+        break;
+    }
+    return "无法在 " + o.folder + " 创建软件UKey";
 }
 
 }  // namespace
@@ -298,12 +319,15 @@ int RunSoftKeyCommand(const std::vector<std::string>& args)
         return ExitUsage;
     TokenContent content;
     std::string message;
-    if (options->action == "demo")
-        content = DemoContent();
+    // Checked first so that nothing is made in vain; the key library checks again as it writes.
+    if (!options->force && softkey::HoldsKey(options->folder))
+        message = AlreadyHoldsAKey(options->folder);
+    else if (options->action == "demo")
+        content = DemoContent(options->layout);
     else
         message = ReadContent(*options, content);
     if (message.empty())
-        message = WriteToken(options->folder, content, options->pin);
+        message = WriteToken(*options, content);
     if (!message.empty()) {
         std::cerr << message << "\n";
         return ExitCannotOpen;

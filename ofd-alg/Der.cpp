@@ -4,82 +4,139 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
 namespace ofdAlg {
 
-DerSequence::Items::~Items()
+namespace {
+
+constexpr unsigned char kConstructed = 0x20;
+constexpr unsigned char kClassMask = 0xC0;
+constexpr unsigned char kHighTagNumber = 0x1F;
+constexpr int kSequence = 16;
+
+}  // namespace
+
+bool ReadDerElement(const unsigned char* at, size_t available, DerElement& out)
 {
-    sk_ASN1_TYPE_pop_free(list, ASN1_TYPE_free);
+    if (!at || available < 2)
+        return false;
+    size_t pos = 1;
+    unsigned number = at[0] & kHighTagNumber;
+    if (number == kHighTagNumber) {
+        // High tag numbers only occur outside the universal class; their value is not needed.
+        while (pos < available && (at[pos] & 0x80))
+            ++pos;
+        if (++pos >= available)
+            return false;
+    }
+    const unsigned char first = at[pos++];
+    size_t length = first;
+    if (first & 0x80) {
+        size_t octets = first & 0x7F;
+        // 0x80 (indefinite) has no length octets and is refused.
+        if (octets == 0 || octets > available - pos)
+            return false;
+        length = 0;
+        for (; octets > 0; --octets) {
+            if (length > (SIZE_MAX >> 8))
+                return false;
+            length = length << 8 | at[pos++];
+        }
+    }
+    if (length > available - pos)
+        return false;
+    out.type = (at[0] & kClassMask) == 0 ? static_cast<int>(number) : V_ASN1_OTHER;
+    out.constructed = (at[0] & kConstructed) != 0;
+    out.headerLength = pos;
+    out.length = length;
+    return true;
 }
 
 std::optional<DerSequence> DerSequence::Parse(const unsigned char* data, size_t length)
 {
-    if (!data || length == 0 || length > static_cast<size_t>(LONG_MAX))
+    if (!data || length == 0)
         return std::nullopt;
-    const unsigned char* p = data;
-    ASN1_SEQUENCE_ANY* items = d2i_ASN1_SEQUENCE_ANY(nullptr, &p, static_cast<long>(length));
-    if (!items)
+    return ParseAt(std::make_shared<const Bytes>(data, data + length), 0, length);
+}
+
+std::optional<DerSequence> DerSequence::ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available)
+{
+    DerElement outer;
+    const unsigned char* at = bytes->data() + begin;
+    if (!ReadDerElement(at, available, outer) || outer.type != kSequence || !outer.constructed)
         return std::nullopt;
     DerSequence sequence;
-    sequence.m_items = std::make_shared<Items>(items);
+    size_t pos = begin + outer.headerLength;
+    const size_t end = pos + outer.length;
+    while (pos < end) {
+        Item item;
+        item.begin = pos;
+        if (!ReadDerElement(bytes->data() + pos, end - pos, item.element))
+            return std::nullopt;
+        pos += item.element.headerLength + item.element.length;
+        sequence.m_items.push_back(item);
+    }
+    sequence.m_bytes = std::move(bytes);
     return sequence;
 }
 
-int DerSequence::Count() const
+const DerSequence::Item* DerSequence::At(int index) const
 {
-    return m_items ? sk_ASN1_TYPE_num(m_items->list) : 0;
-}
-
-const ASN1_TYPE* DerSequence::At(int index) const
-{
-    return index >= 0 && index < Count() ? sk_ASN1_TYPE_value(m_items->list, index) : nullptr;
+    return index >= 0 && index < Count() ? &m_items[static_cast<size_t>(index)] : nullptr;
 }
 
 int DerSequence::TypeAt(int index) const
 {
-    const ASN1_TYPE* item = At(index);
-    return item ? item->type : -1;
+    const Item* item = At(index);
+    return item ? item->element.type : -1;
 }
 
 std::optional<DerSequence> DerSequence::SequenceAt(int index) const
 {
-    const ASN1_TYPE* item = At(index);
-    if (!item || item->type != V_ASN1_SEQUENCE || !item->value.sequence)
+    const Item* item = At(index);
+    if (!item || item->element.type != kSequence)
         return std::nullopt;
-    return Parse(item->value.sequence->data, static_cast<size_t>(item->value.sequence->length));
+    return ParseAt(m_bytes, item->begin, item->element.headerLength + item->element.length);
 }
 
 bool DerSequence::RawAt(int index, Bytes& out) const
 {
-    const ASN1_TYPE* item = At(index);
-    if (!item || item->type != V_ASN1_SEQUENCE || !item->value.sequence)
+    const Item* item = At(index);
+    if (!item || item->element.type != kSequence || !item->element.constructed)
         return false;
-    const ASN1_STRING* s = item->value.sequence;
-    out.assign(s->data, s->data + s->length);
+    out.assign(Whole(*item), Content(*item) + item->element.length);
     return true;
 }
 
 bool DerSequence::StringAt(int index, Bytes& out, size_t capacity) const
 {
-    const ASN1_TYPE* item = At(index);
+    const Item* item = At(index);
     if (!item)
         return false;
-    switch (item->type) {
+    const unsigned char* begin = Content(*item);
+    const unsigned char* end = begin + item->element.length;
+    switch (item->element.type) {
     case V_ASN1_BIT_STRING:
+        // The first octet counts the unused bits; some producers write something else
+        // there. Either way the bits proper are the octets after it.
+        begin = begin == end ? end : begin + 1;
+        break;
+    case V_ASN1_SEQUENCE:
+        begin = Whole(*item);
+        break;
     case V_ASN1_OCTET_STRING:
     case V_ASN1_UTF8STRING:
-    case V_ASN1_SEQUENCE:
     case V_ASN1_IA5STRING:
         break;
     default:
         return false;
     }
-    const ASN1_STRING* s = item->value.asn1_string;
-    if (!s || s->length < 0 || static_cast<size_t>(s->length) > capacity)
+    if (static_cast<size_t>(end - begin) > capacity)
         return false;
-    out.assign(s->data, s->data + s->length);
+    out.assign(begin, end);
     return true;
 }
 
@@ -94,23 +151,41 @@ bool DerSequence::TextAt(int index, std::string& out, size_t capacity) const
 
 bool DerSequence::IntegerAt(int index, int& out) const
 {
-    const ASN1_TYPE* item = At(index);
-    int64_t value = 0;
-    if (!item || item->type != V_ASN1_INTEGER || ASN1_INTEGER_get_int64(&value, item->value.integer) != 1)
+    const Item* item = At(index);
+    if (!item || item->element.type != V_ASN1_INTEGER || item->element.constructed || item->element.length == 0)
         return false;
-    out = static_cast<int>(value);
+    const unsigned char* content = Content(*item);
+    size_t length = item->element.length;
+    const unsigned char sign = content[0] & 0x80 ? 0xFF : 0x00;
+    // Octets that only repeat the sign add nothing to the value.
+    while (length > 1 && content[0] == sign && (content[1] & 0x80) == (sign & 0x80)) {
+        ++content;
+        --length;
+    }
+    if (length > 8)
+        return false;
+    uint64_t value = sign ? UINT64_MAX : 0;
+    for (size_t i = 0; i < length; ++i)
+        value = value << 8 | content[i];
+    out = static_cast<int>(static_cast<int64_t>(value));
     return true;
 }
 
 bool DerSequence::AlgorithmAt(int index, std::string& out, size_t capacity) const
 {
-    const ASN1_TYPE* item = At(index);
-    if (item && item->type == V_ASN1_OCTET_STRING)
+    const Item* item = At(index);
+    if (item && item->element.type == V_ASN1_OCTET_STRING)
         return TextAt(index, out, capacity);
-    if (!item || item->type != V_ASN1_OBJECT)
+    if (!item || item->element.type != V_ASN1_OBJECT || item->element.constructed)
+        return false;
+    const unsigned char* p = Whole(*item);
+    const long size = static_cast<long>(item->element.headerLength + item->element.length);
+    ASN1_OBJECT* object = d2i_ASN1_OBJECT(nullptr, &p, size);
+    if (!object)
         return false;
     char text[256];
-    const int length = OBJ_obj2txt(text, sizeof text, item->value.object, 1);
+    const int length = OBJ_obj2txt(text, sizeof text, object, 1);
+    ASN1_OBJECT_free(object);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof text || static_cast<size_t>(length) > capacity)
         return false;
     out.assign(text, static_cast<size_t>(length));
@@ -119,13 +194,12 @@ bool DerSequence::AlgorithmAt(int index, std::string& out, size_t capacity) cons
 
 bool DerSequence::TimeAt(int index, long long& out) const
 {
-    const ASN1_TYPE* item = At(index);
-    if (!item || (item->type != V_ASN1_UTCTIME && item->type != V_ASN1_GENERALIZEDTIME))
+    const Item* item = At(index);
+    if (!item || (item->element.type != V_ASN1_UTCTIME && item->element.type != V_ASN1_GENERALIZEDTIME))
         return false;
-    const ASN1_STRING* s = item->value.asn1_string;
     int error = 0;
-    out = Asn1TimeToSeconds(item->type, std::string(reinterpret_cast<const char*>(s->data), static_cast<size_t>(s->length)),
-                            &error);
+    out = Asn1TimeToSeconds(item->element.type,
+                            std::string(reinterpret_cast<const char*>(Content(*item)), item->element.length), &error);
     return error == 0;
 }
 
@@ -159,15 +233,17 @@ long long DaysSinceEpoch(int year, int month, int day)
     return days + before[month - 1] + (month > 2 && IsLeap(year) ? 1 : 0) + day - 1;
 }
 
-}  // namespace
-
-long long Asn1TimeToSeconds(int type, const std::string& text, int* error)
+size_t LeadingDigits(const std::string& text)
 {
-    int dummy = 0;
-    int& err = error ? *error : dummy;
+    size_t count = 0;
+    while (count < text.size() && std::isdigit(static_cast<unsigned char>(text[count])))
+        ++count;
+    return count;
+}
+
+long long TimeToSeconds(int type, const std::string& text, int& err)
+{
     err = 1;
-    if (type != V_ASN1_UTCTIME && type != V_ASN1_GENERALIZEDTIME)
-        return 0;
     size_t pos = 0;
     int year = type == V_ASN1_GENERALIZEDTIME ? Digits(text, pos, 4) : Digits(text, pos, 2);
     if (year < 0)
@@ -222,6 +298,23 @@ long long Asn1TimeToSeconds(int type, const std::string& text, int* error)
     return DaysSinceEpoch(year, month, day) * 86400 + hour * 3600LL + minute * 60LL + second - offset;
 }
 
+}  // namespace
+
+long long Asn1TimeToSeconds(int type, const std::string& text, int* error)
+{
+    int dummy = 0;
+    int& err = error ? *error : dummy;
+    err = 1;
+    if (type != V_ASN1_UTCTIME && type != V_ASN1_GENERALIZEDTIME)
+        return 0;
+    if (type == V_ASN1_GENERALIZEDTIME && LeadingDigits(text) == 12) {
+        const long long seconds = TimeToSeconds(V_ASN1_UTCTIME, text, err);
+        if (err == 0)
+            return seconds;
+    }
+    return TimeToSeconds(type, text, err);
+}
+
 namespace der {
 
 Bytes Tlv(unsigned char tag, const Bytes& content)
@@ -268,6 +361,11 @@ Bytes OctetString(const Bytes& content)
 Bytes Ia5String(const std::string& text)
 {
     return Tlv(0x16, Bytes(text.begin(), text.end()));
+}
+
+Bytes GeneralizedTime(const std::string& text)
+{
+    return Tlv(0x18, Bytes(text.begin(), text.end()));
 }
 
 Bytes ObjectIdentifier(const std::string& dotted)

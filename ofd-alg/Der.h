@@ -7,16 +7,33 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ofdAlg {
 
-// A DER SEQUENCE read generically: its elements, each with its universal type.
+// The header of one element: its tag and where its content lies.
+struct DerElement {
+    int type = -1;            // the universal tag number; V_ASN1_OTHER for other classes
+    bool constructed = false;
+    size_t headerLength = 0;  // tag and length octets
+    size_t length = 0;        // content octets
+};
+
+// Reads the header of the element at `at`, of which `available` bytes are there. Lenient as
+// producers write: any definite length form, minimal or not. False for an indefinite or
+// overlong length, or content reaching past the bytes available.
+bool ReadDerElement(const unsigned char* at, size_t available, DerElement& out);
+
+// A DER SEQUENCE read generically, one level at a time: its elements, each with its
+// universal type. Elements are read as real producers write them: lengths in any definite
+// form, integers with superfluous leading octets, a BIT STRING whatever its unused-bits octet.
 class DerSequence {
 public:
+    // The SEQUENCE at the start of the bytes; what follows it is not looked at.
     static std::optional<DerSequence> Parse(const unsigned char* data, size_t length);
     static std::optional<DerSequence> Parse(const Bytes& der) { return Parse(der.data(), der.size()); }
 
-    int Count() const;
+    int Count() const { return static_cast<int>(m_items.size()); }
     bool CountIs(int low, int high) const { return Count() >= low && Count() <= high; }
     int TypeAt(int index) const;
     // The element at `index` read as a SEQUENCE of its own.
@@ -24,10 +41,11 @@ public:
     // The whole encoding of a SEQUENCE element.
     bool RawAt(int index, Bytes& out) const;
 
-    // Content octets of a BIT STRING, OCTET STRING, UTF8String, SEQUENCE (its whole encoding)
-    // or IA5String of at most `capacity` bytes.
+    // Content octets of a BIT STRING (those after its unused-bits octet), OCTET STRING,
+    // UTF8String, SEQUENCE (its whole encoding) or IA5String of at most `capacity` bytes.
     bool StringAt(int index, Bytes& out, size_t capacity = SIZE_MAX) const;
     bool TextAt(int index, std::string& out, size_t capacity = SIZE_MAX) const;
+    // An INTEGER that fits 64 bits, kept as 32.
     bool IntegerAt(int index, int& out) const;
     // An OBJECT IDENTIFIER as dotted text, or an OCTET STRING taken as that text.
     bool AlgorithmAt(int index, std::string& out, size_t capacity = SIZE_MAX) const;
@@ -35,21 +53,24 @@ public:
     bool TimeAt(int index, long long& out) const;
 
 private:
-    // Owns the decoded elements; shared so sequences copy cheaply.
-    struct Items {
-        explicit Items(ASN1_SEQUENCE_ANY* decoded) : list(decoded) {}
-        ~Items();
-        Items(const Items&) = delete;
-        Items& operator=(const Items&) = delete;
-        ASN1_SEQUENCE_ANY* list;
+    struct Item {
+        DerElement element;
+        size_t begin = 0;  // offset of the element's first octet in the shared bytes
     };
-    const ASN1_TYPE* At(int index) const;
+    static std::optional<DerSequence> ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available);
+    const Item* At(int index) const;
+    const unsigned char* Whole(const Item& item) const { return m_bytes->data() + item.begin; }
+    const unsigned char* Content(const Item& item) const { return Whole(item) + item.element.headerLength; }
 
-    std::shared_ptr<Items> m_items;
+    // The bytes of the outermost sequence, shared by every sequence read from it.
+    std::shared_ptr<const Bytes> m_bytes;
+    std::vector<Item> m_items;
 };
 
 // Seconds since the epoch of an ASN.1 time; `error` 0 on success, 1 for a bad format,
-// 2 for a time out of range (the result is then 0).
+// 2 for a time out of range (the result is then 0). A GeneralizedTime whose date and time
+// take twelve digits is read with a two-digit year first ("220725214633Z"), as some
+// producers write it.
 long long Asn1TimeToSeconds(int type, const std::string& text, int* error);
 
 // DER building blocks with definite lengths.
@@ -60,6 +81,7 @@ Bytes Integer(long long value);
 Bytes BitString(const Bytes& content);
 Bytes OctetString(const Bytes& content);
 Bytes Ia5String(const std::string& text);
+Bytes GeneralizedTime(const std::string& text);
 // Empty when the text is not a dotted OID.
 Bytes ObjectIdentifier(const std::string& dotted);
 Bytes Sequence(const std::vector<Bytes>& elements);

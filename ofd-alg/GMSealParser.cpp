@@ -4,6 +4,8 @@
 #include "Der.h"
 #include "TransformEntityMgr.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -25,6 +27,8 @@ constexpr size_t kTimeInfo = 128;
 constexpr size_t kLongField = 1024;
 constexpr size_t kMaxCertList = 64;
 constexpr size_t kGbText = 128;
+// The TBS_Sign version of GB/T 38540 signed values.
+constexpr int kGbVersion = 4;
 
 bool ReadFile(const std::string& path, Bytes& out)
 {
@@ -114,11 +118,7 @@ bool ReadGbSealInfo(const DerSequence& info, GB_SES_SEALINFO& sealInfo)
     const auto header = info.SequenceAt(0);
     const auto property = info.SequenceAt(2);
     const auto picture = info.SequenceAt(3);
-    if (info.Count() == 5) {
-        const auto extDatas = info.SequenceAt(4);
-        if (!extDatas || extDatas->Count() != 1)
-            return false;
-    }
+    // A fifth element (extDatas) is not read, whatever it holds: producers write several entries.
     GB_SES_ESPROPERTYINFO& p = sealInfo.property;
     GB_SES_ESPICTUREINFO& pic = sealInfo.picture;
     return header && header->Count() == 3 && header->TextAt(0, sealInfo.header.ID, kGbText)
@@ -155,6 +155,25 @@ Bytes PngFromSignature(const Bytes& data)
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto at = std::search(data.begin(), data.end(), std::begin(signature), std::end(signature));
     return at == data.end() ? Bytes() : Bytes(at, data.end());
+}
+
+void StampFromGmSeal(const Struct_SES_SESEAL& seal, OFDStamp& stamp)
+{
+    stamp.width = static_cast<float>(seal.width);
+    stamp.height = static_cast<float>(seal.height);
+    stamp.imageType = seal.pictureType;
+    stamp.pictureData = strcasecmp(seal.pictureType.c_str(), "png") == 0 ? PngFromSignature(seal.pictureData)
+                                                                          : seal.pictureData;
+    stamp.image = AlgorithmMgr().base64Encode(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
+}
+
+void StampFromGbPicture(const GB_SES_ESPICTUREINFO& picture, OFDStamp& stamp)
+{
+    stamp.width = static_cast<float>(picture.width);
+    stamp.height = static_cast<float>(picture.height);
+    stamp.imageType = picture.type;
+    stamp.pictureData = picture.data;
+    stamp.image = AlgorithmMgr().base64Encode(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
 }
 
 // Copies the encoding when the output is given and large enough; the capacity receives
@@ -211,34 +230,41 @@ int GMSealParser::AnalySESignature(const std::string& path, OFDStamp& stamp) con
     Bytes file;
     if (!ReadFile(path, file))
         return -1;
-    const auto outer = DerSequence::Parse(file);
-    if (!outer)
-        return -1;
-    AlgorithmMgr algorithms;
-    if (outer->Count() == 2) {
-        Struct_SES_SIGNATURE signature;
-        if (!ReadGmSignature(*outer, signature))
-            return -1;
-        const Struct_SES_SESEAL& seal = signature.eseal;
-        stamp.width = static_cast<float>(seal.width);
-        stamp.height = static_cast<float>(seal.height);
-        stamp.imageType = seal.pictureType;
-        stamp.pictureData = seal.pictureType == "png" || seal.pictureType == "PNG" ? PngFromSignature(seal.pictureData)
-                                                                                   : seal.pictureData;
-    } else if (outer->Count() == 4) {
-        GB_SES_SIGNATURE signature;
-        if (!ReadGbSignature(*outer, signature))
-            return -1;
-        const GB_SES_ESPICTUREINFO& picture = signature.toSign.eseal.sealInfo.picture;
-        stamp.width = static_cast<float>(picture.width);
-        stamp.height = static_cast<float>(picture.height);
-        stamp.imageType = picture.type;
-        stamp.pictureData = picture.data;
-    } else {
-        return -1;
+    GB_SES_SIGNATURE gb;
+    if (Func_AnalySESignature(file.data(), file.size(), &gb) == 0) {
+        StampFromGbPicture(gb.toSign.eseal.sealInfo.picture, stamp);
+        return 0;
     }
-    stamp.image = algorithms.base64Encode(stamp.pictureData.data(), static_cast<int>(stamp.pictureData.size()));
-    return 0;
+    Struct_SES_SIGNATURE gm;
+    if (Func_AnalySESignature(file.data(), file.size(), &gm) == 0) {
+        StampFromGmSeal(gm.eseal, stamp);
+        return 0;
+    }
+    return -1;
+}
+
+int GMSealParser::AnalySESeal(const unsigned char* data, size_t length, OFDStamp& stamp) const
+{
+    GB_SESEAL gb;
+    if (Func_AnalySESeal_GB(data, length, &gb) == 0) {
+        StampFromGbPicture(gb.sealInfo.picture, stamp);
+        return 0;
+    }
+    Struct_SES_SESEAL gm;
+    if (Func_AnalySESeal_GMT0031(data, length, &gm) == 0) {
+        StampFromGmSeal(gm, stamp);
+        return 0;
+    }
+    return -1;
+}
+
+SealLayout GMSealParser::LayoutOfSeal(const Bytes& seal) const
+{
+    GB_SESEAL gb;
+    if (Func_AnalySESeal_GB(seal.data(), seal.size(), &gb) == 0)
+        return SealLayout::GB;
+    Struct_SES_SESEAL gm;
+    return Func_AnalySESeal_GMT0031(seal.data(), seal.size(), &gm) == 0 ? SealLayout::GM : SealLayout::Unknown;
 }
 
 int GMSealParser::ElectronicSignature(const unsigned char* seal, size_t sealLength, const std::string& algorithm,
@@ -280,6 +306,35 @@ int GMSealParser::BuildTBSSign(const Bytes& seal, const std::string& algorithm, 
         return -4;
     tbs.assign(length, 0);
     return i2d_TBS_Sign(&fields, seal.data(), seal.size(), tbs.data(), length) == 0 ? 0 : -4;
+}
+
+int GMSealParser::BuildGbTBSSign(const Bytes& seal, const Bytes& digest, const std::string& propertyInfo,
+                                 Bytes& tbs) const
+{
+    GB_SESEAL parsed;
+    if (Func_AnalySESeal_GB(seal.data(), seal.size(), &parsed) != 0)
+        return -4;
+    char time[16];
+    unsigned int timeLength = sizeof time;
+    Func_GetCurrentUTCTime(time, timeLength);
+    tbs = der::Sequence({
+        der::Integer(kGbVersion),
+        seal,
+        der::GeneralizedTime(std::string(time, timeLength) + "Z"),
+        der::BitString(digest),
+        der::Ia5String(propertyInfo),
+    });
+    return 0;
+}
+
+int GMSealParser::BuildGbSignature(const Bytes& tbs, const Bytes& cert, const std::string& algorithm,
+                                   const Bytes& signature, Bytes& out) const
+{
+    const Bytes oid = der::ObjectIdentifier(algorithm);
+    if (tbs.empty() || oid.empty())
+        return -4;
+    out = der::Sequence({tbs, der::OctetString(cert), oid, der::BitString(signature)});
+    return 0;
 }
 
 int GMSealParser::Func_GetCurrentUTCTime(char* buffer, unsigned int& length) const

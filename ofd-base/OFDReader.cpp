@@ -198,15 +198,13 @@ std::string OFDReader::GetAttachmentFile(const CT_Attachment& attachment) const
     return ResolveLoc(m_filePath, ParentFolder(list), attachment.GetFileLoc().GetLoc());
 }
 
-// The list file OFD.xml names, or the first file of the Signs folder. Each entry of the
-// list is read from the Signature.xml its BaseLoc names, or else from the Sign_N folder
-// at the entry's position.
+// The list file OFD.xml names: a list file it does not name, such as one left behind in a
+// Signs folder, lists no signatures. Each entry of the list is read from the Signature.xml
+// its BaseLoc names, or else from the Sign_N folder at the entry's position.
 void OFDReader::LoadSignatures(XmlHelper xml)
 {
-    const std::string named = ResolveLoc(m_filePath, m_filePath, m_ofd.GetDocBody().GetSignatures().GetLoc());
-    const std::string listFile =
-        IsRegularFile(named) ? named : ofdPkg::SignsDir(m_docFolder + "/Signs").GetSignaturesXml();
-    if (listFile.empty())
+    const std::string listFile = ResolveLoc(m_filePath, m_filePath, m_ofd.GetDocBody().GetSignatures().GetLoc());
+    if (!IsRegularFile(listFile))
         return;
     xml.SetFilePath(listFile);
     xml.DecodeSignaturesXml(m_signatures);

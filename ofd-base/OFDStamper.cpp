@@ -8,11 +8,13 @@
 #include "GMSealParser.h"
 #include "PackageLoc.h"
 #include "STBase.h"
+#include "Sm2SignatureValue.h"
 #include "TransformEntityMgr.h"
 #include "zlibHelper.h"
 
 #include <QDateTime>
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -90,9 +92,9 @@ bool ReadSignedValue(const std::string& path, SignedValueParts& parts)
 
 bool Sm2Verifies(const Bytes& data, const std::string& publicKey, const Bytes& value, bool overMessage)
 {
-    if (value.size() < 64)
+    ofdAlg::SM2SignResult rs;
+    if (!ofdAlg::ReadSm2SignatureValue(value.data(), value.size(), rs))
         return false;
-    const ofdAlg::SM2SignResult rs = OFDStamper::ConvertToSM2SignResult(value.data(), static_cast<unsigned>(value.size()));
     const ofdAlg::AlgorithmMgr algorithms;
     const auto* key = reinterpret_cast<const unsigned char*>(publicKey.data());
     const int keyLength = static_cast<int>(publicKey.size());
@@ -109,6 +111,19 @@ bool RsaVerifies(unsigned long code, const Bytes& data, const std::string& publi
     return ofdAlg::AlgorithmMgr().RSA_VerifySignDataWithPubKey(code, data.data(), static_cast<int>(data.size()),
                                                                pem.data(), static_cast<int>(pem.size()), value.data(),
                                                                static_cast<int>(value.size()), mode) == 0;
+}
+
+// Algorithm names as producers write them: in any letter case, with blanks around them.
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool NameIs(const std::string& name, const char* expected)
+{
+    return strcasecmp(Trimmed(name).c_str(), expected) == 0;
 }
 
 }  // namespace
@@ -146,9 +161,9 @@ std::string OFDStamper::GetSignMethod()
 
 std::string OFDStamper::GetHashMethod()
 {
-    if (m_signMethod == "1.2.840.113549.1.1.11")
+    if (NameIs(m_signMethod, "1.2.840.113549.1.1.11"))
         m_hashMethod = "SHA256";
-    else if (m_signMethod == "SM3WithSM2" || m_signMethod == "1.2.156.10197.1.501")
+    else if (NameIs(m_signMethod, "SM3WithSM2") || NameIs(m_signMethod, "1.2.156.10197.1.501"))
         m_hashMethod = "SM3";
     else
         m_hashMethod = "SHA1";
@@ -157,11 +172,11 @@ std::string OFDStamper::GetHashMethod()
 
 unsigned long OFDStamper::GetHashID(const std::string& name)
 {
-    if (name == "SHA256" || name == "2.16.840.1.101.3.4.2.1")
+    if (NameIs(name, "SHA256") || NameIs(name, "2.16.840.1.101.3.4.2.1"))
         return DIGEST_SHA256;
-    if (name == "SM3" || name.compare(0, 19, "1.2.156.10197.1.401") == 0)
+    if (NameIs(name, "SM3") || Trimmed(name).compare(0, 19, "1.2.156.10197.1.401") == 0)
         return DIGEST_SM3;
-    if (name == "MD5" || name == "1.2.840.113549.2.5")
+    if (NameIs(name, "MD5") || NameIs(name, "1.2.840.113549.2.5"))
         return DIGEST_MD5;
     return DIGEST_SHA1;
 }
@@ -246,8 +261,13 @@ bool OFDStamper::CreateSignatureFolder(std::string& folder)
     if (!ofdZlib::FolderExists(folder))
         return false;
     m_createdFolders.push_back(folder);
-    if (named.empty() && !XmlHelper(root + "/OFD.xml").AppendToOFDXml(PackagePath(listFile)))
-        return false;
+    if (named.empty()) {
+        // A list file that OFD.xml does not name is a leftover, not a signature list: its
+        // entries must not turn into signatures once OFD.xml names the list.
+        std::remove(listFile.c_str());
+        if (!XmlHelper(root + "/OFD.xml").AppendToOFDXml(PackagePath(listFile)))
+            return false;
+    }
     m_signFolder = PackagePath(folder);
     m_signFolderPath = folder;
     m_signedValuePath = folder + "/SignedValue.dat";
@@ -323,8 +343,16 @@ int OFDStamper::CreateSignHash()
 std::string OFDStamper::GetHashData()
 {
     m_toSign.clear();
-    if (m_digest.empty() || ofdAlg::GMSealParser().BuildTBSSign(m_seal, GetSignMethod(), m_digest, m_cert, m_toSign) != 0)
+    const ofdAlg::GMSealParser parser;
+    m_gbLayout = parser.LayoutOfSeal(m_seal) == ofdAlg::SealLayout::GB;
+    // A GB signed value names what it signs, as GB producers do: the Signature.xml.
+    const int built = m_digest.empty() ? -1
+        : m_gbLayout ? parser.BuildGbTBSSign(m_seal, m_digest, m_signFolder + "/Signature.xml", m_toSign)
+                     : parser.BuildTBSSign(m_seal, GetSignMethod(), m_digest, m_cert, m_toSign);
+    if (built != 0) {
+        m_toSign.clear();
         return {};
+    }
     return ofdAlg::AlgorithmMgr().base64Encode(m_toSign.data(), static_cast<int>(m_toSign.size()));
 }
 
@@ -333,13 +361,20 @@ bool OFDStamper::AddSignedValue(const unsigned char* signature, int length)
     if (!signature || length <= 0 || m_toSign.empty())
         return false;
     m_signature.assign(signature, signature + length);
-    unsigned int size = 0;
     const ofdAlg::GMSealParser parser;
-    parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length), nullptr, size);
-    Bytes encoded(size);
-    if (parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length),
-                                 encoded.data(), size) != 0)
-        return false;
+    Bytes encoded;
+    if (m_gbLayout) {
+        if (parser.BuildGbSignature(m_toSign, m_cert, GetSignMethod(), m_signature, encoded) != 0)
+            return false;
+    } else {
+        unsigned int size = 0;
+        parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length), nullptr,
+                                 size);
+        encoded.resize(size);
+        if (parser.i2d_SES_Signature(m_toSign.data(), m_toSign.size(), signature, static_cast<size_t>(length),
+                                     encoded.data(), size) != 0)
+            return false;
+    }
     return CreateFile(encoded, m_signedValuePath);
 }
 
@@ -381,36 +416,54 @@ VerifyResult OFDStamper::VerifySignatureDetails(int position, DigestCache* diges
     DigestCache& cache = digests ? *digests : ownDigests;
     VerifyResult result;
     const std::vector<Signature>& signatures = m_reader->GetSignatureList();
-    if (position < 1 || static_cast<size_t>(position) > signatures.size())
+    if (position < 1 || static_cast<size_t>(position) > signatures.size()) {
+        result.reason = "没有第" + std::to_string(position) + "个签章";
         return result;
+    }
     const Signature& signature = signatures[static_cast<size_t>(position) - 1];
     const References& references = signature.GetSignedInfo().GetReferences();
     const unsigned long code = GetHashID(references.GetCheckMethod());
     for (const Reference& reference : references.GetReferences()) {
-        const std::string path = ResolveLoc(m_reader->GetFilePath(), m_reader->GetFilePath(), reference.GetFileRef().GetLoc());
+        const std::string loc = reference.GetFileRef().GetLoc();
+        const std::string path = ResolveLoc(m_reader->GetFilePath(), m_reader->GetFilePath(), loc);
         const std::string digest = path.empty() ? std::string() : cache.Get(code, path);
-        if (digest.empty() || digest != reference.GetCheckValue())
+        if (digest.empty()) {
+            result.reason = "签章保护的文件缺失或无法读取：" + loc;
             return result;
+        }
+        if (digest != reference.GetCheckValue()) {
+            result.reason = "签章保护的文件已被修改：" + loc;
+            return result;
+        }
     }
     SignedValueParts parts;
-    if (!ReadSignedValue(signature.GetSignedValuePath(), parts))
+    if (!ReadSignedValue(signature.GetSignedValuePath(), parts)) {
+        result.reason = "签名值缺失或无法解析";
         return result;
+    }
     result.layout = parts.layout;
     result.signerCertificate.assign(parts.cert.begin(), parts.cert.end());
     ofdAlg::Certificate certificate;
-    if (!ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, result.signerCertificate))
+    if (!ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, result.signerCertificate)) {
+        result.reason = "签名者证书无法解析";
         return result;
+    }
     m_signMethod = certificate.signatureAlgorithm.algorithm.data;
     const std::string signatureXml = ParentFolder(signature.GetSignedValuePath()) + "/Signature.xml";
     const Bytes e = FileDigest(GetHashID(GetHashMethod()), signatureXml);
+    if (e.empty()) {
+        result.reason = "签名描述文件 Signature.xml 缺失或无法读取";
+        return result;
+    }
     const std::string& publicKey = certificate.tbsCertificate.subjectPublicKeyInfo.subjectPublicKey.data;
 
     const bool rsa = parts.signature.size() >= 80;
-    const bool standard = !e.empty() && parts.dataHash == e
-        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == DIGEST_SHA256 ? DIGEST_SHA256 : DIGEST_SHA1, parts.toSign, publicKey, parts.signature, 1)
+    const bool standard = parts.dataHash == e
+        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == DIGEST_SHA256 ? DIGEST_SHA256 : DIGEST_SHA1, parts.toSign,
+                              publicKey, parts.signature, 1)
                 : Sm2Verifies(parts.toSign, publicKey, parts.signature, true));
     bool legacy = false;
-    if (!standard && !e.empty()) {
+    if (!standard) {
         if (!rsa) {
             legacy = Sm2Verifies(e, publicKey, parts.signature, false);
         } else {
@@ -423,39 +476,15 @@ VerifyResult OFDStamper::VerifySignatureDetails(int position, DigestCache* diges
     }
     result.valid = standard || legacy;
     result.scheme = standard ? "standard" : legacy ? "legacy" : "";
+    if (!result.valid)
+        result.reason = parts.dataHash != e ? "签名描述文件 Signature.xml 已被修改" : "签名值验证失败";
     return result;
 }
 
 ofdAlg::SM2SignResult OFDStamper::ConvertToSM2SignResult(const unsigned char* value, unsigned int length)
 {
     ofdAlg::SM2SignResult result;
-    result.rLength = 32;
-    result.sLength = 32;
-    unsigned int r = 0;
-    unsigned int s = 32;
-    if (length >= 65 && length <= 69) {
-        r = length - 64;
-        s = length - 32;
-    } else if (length == 70 && value[0] == 0x30) {
-        r = 4;
-        s = 38;
-    } else if (length == 71 && value[0] == 0x30) {
-        r = value[3] == 0x21 ? 5 : 4;
-        s = 39;
-    } else if (length == 72 && value[0] == 0x30) {
-        r = 5;
-        s = 40;
-    } else if (length == 71 && value[1] == 0x30) {
-        r = 5;
-        s = 39;
-    } else if (length == 72 && value[1] == 0x30) {
-        r = value[4] == 0x21 ? 6 : 5;
-        s = 40;
-    }
-    if (length >= 64) {
-        std::memcpy(result.r, value + r, 32);
-        std::memcpy(result.s, value + s, 32);
-    }
+    ofdAlg::ReadSm2SignatureValue(value, length, result);
     return result;
 }
 

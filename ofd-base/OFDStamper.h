@@ -24,6 +24,7 @@ struct VerifyResult {
     // "legacy": the value signs the digest of Signature.xml itself. Empty when invalid.
     std::string scheme;
     std::string signerCertificate;  // DER
+    std::string reason;             // why it is not valid, one line for people; empty when valid
 };
 
 // Digests of a package's files for one verification run: each file is digested once with
@@ -54,7 +55,8 @@ public:
     bool AddStamp(int pageIndex, const ST_Box& boxPixels);
     // The same with the box in millimetres.
     bool AddStampAt(int pageIndex, const ST_Box& boxMm);
-    // Base64 of the bytes the key must sign: the DER of the TBS_Sign that AddSignedValue wraps.
+    // Base64 of the bytes the key must sign: the DER of the TBS_Sign that AddSignedValue wraps,
+    // in the layout of the seal (GB/T 38540 for a GB seal, GM/T 0031 for a GM seal).
     std::string GetHashData();
     bool AddSignedValue(const unsigned char* signature, int length);
     // Undoes an AddStamp whose signing did not complete.
@@ -68,11 +70,14 @@ public:
     static std::string GetCurrentTime();
     std::string GetSignMethod();
     std::string GetHashMethod();
+    // Algorithm names in any letter case, OIDs as dotted text.
     static unsigned long GetHashID(const std::string& name);
 
     unsigned int VerifySignature(int position);
     // With a cache, files already digested in this run are not read again.
     VerifyResult VerifySignatureDetails(int position, DigestCache* digests = nullptr);
+    // r and s of an SM2 signature value in any form producers write (ReadSm2SignatureValue);
+    // both lengths 0 when it holds none.
     static ofdAlg::SM2SignResult ConvertToSM2SignResult(const unsigned char* value, unsigned int length);
     static unsigned int ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out);
 
@@ -97,6 +102,7 @@ private:
     std::vector<unsigned char> m_cert;
     std::vector<unsigned char> m_digest;
     std::vector<unsigned char> m_toSign;
+    bool m_gbLayout = false;  // the seal, and so the signed value, is in the GB layout
     std::vector<unsigned char> m_signature;
     std::string m_signedValuePath;
     // Files AddStamp changed, with their former contents (none: the file was new), for Rollback.

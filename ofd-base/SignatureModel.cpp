@@ -80,4 +80,10 @@ std::string Signature::GetSignedValuePath() const
     return ExistingIgnoringCase(m_folder.substr(0, m_folder.size() - 1), m_folder + m_signedValue.GetFileName());
 }
 
+std::string Signature::GetSealPath() const
+{
+    const std::string name = m_signedInfo.GetSeal().GetBaseLoc().GetFileName();
+    return name.empty() ? std::string() : m_folder + name;
+}
+
 }  // namespace ofdBase

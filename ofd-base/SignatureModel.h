@@ -146,6 +146,8 @@ public:
     // The signed value's file name in the folder of the Signature.xml, whatever folder
     // the SignedValue text names: a signature's files always lie together.
     std::string GetSignedValuePath() const;
+    // The seal file's name (Seal/BaseLoc) in the same folder; empty when no seal file is named.
+    std::string GetSealPath() const;
 
 private:
     SignedInfo m_signedInfo;

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 namespace ofdZlib {
 
-bool ListFolder(const std::string& folder, FolderListing& out)
+bool ListFolder(const std::string& folder, FolderListing& out, HiddenNames hidden)
 {
     out = FolderListing{};
     std::error_code ec;
@@ -18,7 +18,7 @@ bool ListFolder(const std::string& folder, FolderListing& out)
         if (ec)
             return false;
         std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.')
+        if (name.empty() || name == "." || name == ".." || (name[0] == '.' && hidden == HiddenNames::Skip))
             continue;
         const bool isDir = !it->is_symlink(ec) && it->is_directory(ec);
         (isDir ? out.dirs : out.files).push_back(std::move(name));

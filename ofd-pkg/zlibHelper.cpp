@@ -47,6 +47,55 @@ std::string RenameExtension(const std::string& path, const std::string& from, co
     return renamed;
 }
 
+// As the zip library writes by default: made by MS-DOS, version 0.
+constexpr uLong kVersionMadeBy = 0;
+// General purpose bit 11: the entry name is UTF-8.
+constexpr uLong kUtf8Name = 1 << 11;
+
+// The number of continuation octets after a UTF-8 lead octet; -1 for an octet that leads nothing.
+int ContinuationCount(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 1;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 2;
+    return lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    static const unsigned long kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const int extra = ContinuationCount(lead);
+        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra))
+            return false;
+        unsigned long code = lead & (0x7F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// Names beyond ASCII are marked UTF-8, as the packages they came from had them; without the
+// mark other tools read them as code page 437. Names that are not UTF-8 are stored unmarked,
+// as they were read.
+uLong NameFlags(const std::string& name)
+{
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii && IsUtf8(name) ? kUtf8Name : 0;
+}
+
 zip_fileinfo EntryInfo(const std::string& sourcePath)
 {
     zip_fileinfo zi{};
@@ -112,7 +161,7 @@ int zlibHelper::ZipAddFiles(void* zipHandle, const char* prefix, const char* fol
     if (!prefix || !folder)
         return -1;
     FolderListing listing;
-    if (!ListFolder(folder, listing))
+    if (!ListFolder(folder, listing, HiddenNames::Keep))
         return -2;
     for (const std::string& dir : listing.dirs) {
         const std::string entry = std::string(prefix) + dir + "/";
@@ -130,8 +179,9 @@ int zlibHelper::ZipAddFiles(void* zipHandle, const char* prefix, const char* fol
 int zlibHelper::ZipAddFile(void* zipHandle, const std::string& entryName, const std::string& sourcePath)
 {
     const zip_fileinfo zi = EntryInfo(sourcePath);
-    if (zipOpenNewFileInZip64(zipHandle, entryName.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                              Z_DEFLATED, 9, 0) != ZIP_OK)
+    if (zipOpenNewFileInZip4_64(zipHandle, entryName.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                NameFlags(entryName), 0) != ZIP_OK)
         return -2;
     int result = 0;
     std::error_code ec;
@@ -194,7 +244,7 @@ int zlibHelper::ListAllFiles(const std::string& folder, std::vector<std::string>
                              std::vector<std::string>& folders)
 {
     FolderListing listing;
-    if (!ListFolder(folder, listing))
+    if (!ListFolder(folder, listing, HiddenNames::Keep))
         return -1;
     for (const std::string& dir : listing.dirs) {
         const std::string path = JoinPath(folder, dir);

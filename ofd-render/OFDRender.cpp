@@ -147,7 +147,7 @@ void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, i
             if (params.cancel && params.cancel->load())
                 return;
             if (reader.FindPage(stamp.GetPageRef().ToString()) == index)
-                m_seals.Draw(painter, signature.GetSignedValuePath(), stamp.GetBoundary(), params.cancel);
+                m_seals.Draw(painter, signature, stamp.GetBoundary(), params.cancel);
         }
     }
 }

@@ -1,18 +1,31 @@
 #include "SealPictures.h"
 
-#include "GMSealParser.h"
 #include "PageDrawer.h"
 #include "PictureReader.h"
+#include "SealPicture.h"
 #include "zlibHelper.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace ofdRender {
 
-bool SealPictures::Draw(QPainter& painter, const std::string& signedValuePath, const ofdBase::ST_Box& boundary,
+namespace {
+
+// A picture type naming OFD in any letter case is a seal document.
+bool IsOfdPicture(std::string type)
+{
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    return type.find("ofd") != std::string::npos;
+}
+
+}  // namespace
+
+bool SealPictures::Draw(QPainter& painter, const ofdBase::Signature& signature, const ofdBase::ST_Box& boundary,
                         const std::atomic<bool>* cancel)
 {
-    const Seal& seal = Get(signedValuePath);
+    const Seal& seal = Get(signature);
     const QRectF target(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight());
     if (seal.document) {
         DrawDocument(painter, *seal.document, boundary, cancel);
@@ -27,21 +40,23 @@ bool SealPictures::Draw(QPainter& painter, const std::string& signedValuePath, c
     return true;
 }
 
-const SealPictures::Seal& SealPictures::Get(const std::string& signedValuePath)
+const SealPictures::Seal& SealPictures::Get(const ofdBase::Signature& signature)
 {
-    const auto found = m_seals.find(signedValuePath);
+    const std::string key = signature.GetSignedValuePath() + "|" + signature.GetSealPath();
+    const auto found = m_seals.find(key);
     if (found != m_seals.end())
         return found->second;
-    return m_seals.emplace(signedValuePath, Load(signedValuePath)).first->second;
+    return m_seals.emplace(key, Load(signature)).first->second;
 }
 
-SealPictures::Seal SealPictures::Load(const std::string& signedValuePath) const
+SealPictures::Seal SealPictures::Load(const ofdBase::Signature& signature) const
 {
     Seal seal;
     ofdAlg::OFDStamp stamp;
-    if (signedValuePath.empty() || ofdAlg::GMSealParser().AnalySESignature(signedValuePath, stamp) != 0)
+    if (ofdAlg::SealPicture::Read(signature.GetSignedValuePath(), signature.GetSealPath(), stamp)
+        == ofdAlg::SealPicture::Source::None)
         return seal;
-    if (stamp.imageType.find("ofd") != std::string::npos) {
+    if (IsOfdPicture(stamp.imageType)) {
         seal.document = OpenSealDocument(stamp.pictureData);
         return seal;
     }

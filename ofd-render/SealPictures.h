@@ -3,6 +3,7 @@
 #include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
+#include "SignatureModel.h"
 #include "TempFolder.h"
 
 #include <QImage>
@@ -24,9 +25,10 @@ public:
     explicit SealPictures(std::string workFolder = "") : m_workFolder(std::move(workFolder)) {}
     void SetWorkFolder(const std::string& folder) { m_workFolder = folder; }
 
-    // Draws the seal of a signed value scaled into `boundary` (page millimetres, the painter
-    // maps them to the device); false when the signed value gives no usable picture.
-    bool Draw(QPainter& painter, const std::string& signedValuePath, const ofdBase::ST_Box& boundary,
+    // Draws the signature's seal scaled into `boundary` (page millimetres, the painter maps
+    // them to the device): the picture of its signed value, else of its Seal file; false
+    // when neither gives a usable picture.
+    bool Draw(QPainter& painter, const ofdBase::Signature& signature, const ofdBase::ST_Box& boundary,
               const std::atomic<bool>* cancel);
     void Clear() { m_seals.clear(); }
 
@@ -42,14 +44,14 @@ private:
         std::shared_ptr<SealDocument> document;
     };
 
-    const Seal& Get(const std::string& signedValuePath);
-    Seal Load(const std::string& signedValuePath) const;
+    const Seal& Get(const ofdBase::Signature& signature);
+    Seal Load(const ofdBase::Signature& signature) const;
     std::shared_ptr<SealDocument> OpenSealDocument(const std::vector<unsigned char>& package) const;
     void DrawDocument(QPainter& painter, SealDocument& seal, const ofdBase::ST_Box& boundary,
                       const std::atomic<bool>* cancel);
 
     std::string m_workFolder;
-    std::map<std::string, Seal> m_seals;
+    std::map<std::string, Seal> m_seals;  // by signed value file
 };
 
 }  // namespace ofdRender

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,42 @@ constexpr char kConfigFile[] = "saf_cfg_watch.dat";
 constexpr uint32_t kConfigItem = 11;
 constexpr uint32_t kConfigValue = 0x100000;
 constexpr uint32_t kStampBufferSize = 16384;
+// Seals are kilobytes; a library that never stops giving pieces is cut off here.
+constexpr size_t kLongestStampText = 4 * 1024 * 1024;
+// Not a count any library reports: SAF_Login left it as it was.
+constexpr uint32_t kTriesNotReported = UINT32_MAX;
+
+static_assert(OFDUkey::kKeyNotFound == static_cast<int>(SAR_TOKEN_NOT_FOUND)
+                  && OFDUkey::kKeyUnreadable == static_cast<int>(SAR_IO_ERROR)
+                  && OFDUkey::kKeyDamaged == static_cast<int>(SAR_TOKEN_DAMAGED)
+                  && OFDUkey::kConfigUnreadable == static_cast<int>(SAR_CONFIG_ERROR)
+                  && OFDUkey::kPinIncorrect == static_cast<int>(SAR_PIN_INCORRECT)
+                  && OFDUkey::kPinLocked == static_cast<int>(SAR_PIN_LOCKED),
+              "the codes callers tell apart are the key library's");
+
+OFDUkey::Failure FailureOf(int code)
+{
+    switch (code) {
+    case 0:
+        return OFDUkey::Failure::None;
+    case OFDUkey::kLibraryUnavailable:
+        return OFDUkey::Failure::NoLibrary;
+    case OFDUkey::kKeyNotFound:
+        return OFDUkey::Failure::KeyMissing;
+    case OFDUkey::kKeyUnreadable:
+    case OFDUkey::kKeyDamaged:
+    case OFDUkey::kConfigUnreadable:
+        return OFDUkey::Failure::KeyUnreadable;
+    case OFDUkey::kNoCertificate:
+        return OFDUkey::Failure::NoCertificate;
+    case OFDUkey::kPinIncorrect:
+        return OFDUkey::Failure::WrongPin;
+    case OFDUkey::kPinLocked:
+        return OFDUkey::Failure::Locked;
+    default:
+        return OFDUkey::Failure::Other;
+    }
+}
 constexpr size_t kShortestStampText = 100;
 constexpr size_t kShortestKeptPin = 4;
 constexpr char kSealSeparator[] = "@@@@";
@@ -107,28 +144,42 @@ OFDUkey::~OFDUkey()
 
 int OFDUkey::PinCheck(const unsigned char* pin, int length)
 {
+    m_triesLeft = -1;
+    m_failure = m_library == nullptr ? Failure::NoLibrary : Failure::None;
     if (m_library == nullptr)
         return kLibraryUnavailable;
     m_pin.clear();
     *m_certList = SafCertList{};
     m_entries->config(nullptr, kConfigItem, &kConfigValue, sizeof kConfigValue);
     uint32_t code = m_entries->initialize(&m_application, kConfigFile);
-    if (code != SAR_OK)
+    if (code == SAR_OK)
+        code = m_entries->enumCertificates(m_application, m_certList.get());
+    if (code == SAR_OK && m_certList->count == 0)
+        code = static_cast<uint32_t>(kNoCertificate);
+    if (code != SAR_OK) {
+        m_failure = FailureOf(Code(code));
         return Code(code);
-    code = m_entries->enumCertificates(m_application, m_certList.get());
-    if (code != SAR_OK)
-        return Code(code);
-    if (m_certList->count == 0)
-        return kNoCertificate;
+    }
     const uint32_t pinLength = pin != nullptr && length > 0 ? static_cast<uint32_t>(length) : 0;
     const Container entry = Sm2Entry();
-    uint32_t remainingTries = 0;
+    uint32_t remainingTries = kTriesNotReported;
     code = m_entries->login(m_application, SAF_USER_TYPE_USER, entry.name, entry.length, pin, pinLength,
                             &remainingTries);
+    NoteLogin(Code(code), remainingTries);
     if (code != SAR_OK)
         return Code(code);
     m_pin.assign(pin, pin + pinLength);
     return 0;
+}
+
+void OFDUkey::NoteLogin(int code, uint32_t remainingTries)
+{
+    const bool reported = remainingTries != kTriesNotReported && remainingTries <= INT_MAX
+                          && (code == 0 || code == kPinIncorrect || code == kPinLocked);
+    m_triesLeft = reported ? static_cast<int>(remainingTries) : -1;
+    m_failure = FailureOf(code);
+    if (m_failure == Failure::WrongPin && m_triesLeft == 0)
+        m_failure = Failure::Locked;
 }
 
 int OFDUkey::LoadStampData()
@@ -145,18 +196,35 @@ int OFDUkey::LoadStampData()
 int OFDUkey::ReadStampText()
 {
     m_stampData.clear();
-    std::vector<unsigned char> buffer(kStampBufferSize, 0);
-    const Container entry = Sm2Entry();
-    const uint32_t code = m_entries->readUsrDataFile(m_application, entry.name, entry.length, SAF_USER_DATA_SEALS,
-                                                     SAF_USER_TYPE_USER, 0, kStampBufferSize, buffer.data());
-    if (code != SAR_OK)
-        return Code(code);
-    const char* text = reinterpret_cast<const char*>(buffer.data());
-    const std::string stampText(text, strnlen(text, buffer.size()));
+    std::string stampText;
+    const int code = ReadUserData(stampText);
+    if (code != 0)
+        return code;
     if (stampText.size() < kShortestStampText)
         return kSealTextTooShort;
     m_stampData = UpToLastSeparator(stampText);
     return 0;
+}
+
+// The seal text in pieces of one buffer each, every piece read from where the last ended,
+// until a piece does not fill the buffer: seals are often larger than one buffer.
+int OFDUkey::ReadUserData(std::string& text)
+{
+    std::vector<unsigned char> buffer(kStampBufferSize);
+    const Container entry = Sm2Entry();
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const uint32_t code = m_entries->readUsrDataFile(m_application, entry.name, entry.length, SAF_USER_DATA_SEALS,
+                                                         SAF_USER_TYPE_USER, static_cast<uint32_t>(text.size()),
+                                                         kStampBufferSize, buffer.data());
+        // A key may refuse to read at the very end of a text that filled its last piece.
+        if (code != SAR_OK)
+            return text.empty() ? Code(code) : 0;
+        const size_t length = strnlen(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+        text.append(reinterpret_cast<const char*>(buffer.data()), length);
+        if (length + 1 < kStampBufferSize || text.size() >= kLongestStampText)
+            return 0;
+    }
 }
 
 // The whole kept PIN, however long: keys accept PINs longer than 16 bytes.

@@ -15,6 +15,9 @@ struct SafEntryPoints;
 // loaded at run time. Logs in with the PIN, reads the seal text and the certificates and signs
 // with the key's entries. Results are 0 on success, kNoCertificate, kSealTextTooShort,
 // kLibraryUnavailable or a code of the key library, passed through unchanged.
+//
+// After a failed PinCheck, LastFailure tells why, TriesLeft how many wrong PINs the key still
+// allows and IsLocked whether it is locked; the codes behind them are the library's, listed here.
 class OFDUkey {
 public:
     using HashAlgorithm = uint32_t;
@@ -28,6 +31,25 @@ public:
     // Returned by every operation when the library could not be loaded.
     static constexpr int kLibraryUnavailable = -2;
 
+    // Codes of the key library that PinCheck passes through and LastFailure tells apart.
+    static constexpr int kKeyNotFound = 0x0200010E;       // no key: its folder, or the key in it, is missing
+    static constexpr int kKeyUnreadable = 0x02000107;     // the key's files cannot be read
+    static constexpr int kKeyDamaged = 0x02000106;        // the key's files are not a key
+    static constexpr int kConfigUnreadable = 0x02000105;  // the key's configuration file cannot be read
+    static constexpr int kPinIncorrect = 0x0200010A;      // a wrong PIN; TriesLeft says how many remain
+    static constexpr int kPinLocked = 0x0200010B;         // too many wrong PINs: every PIN is refused
+
+    enum class Failure {
+        None,           // the last PinCheck logged in, or none was made
+        NoLibrary,      // kLibraryUnavailable
+        KeyMissing,     // kKeyNotFound
+        KeyUnreadable,  // kKeyUnreadable, kKeyDamaged, kConfigUnreadable
+        NoCertificate,  // kNoCertificate
+        WrongPin,       // kPinIncorrect with tries left
+        Locked,         // kPinLocked, or kPinIncorrect with no try left
+        Other,          // any other code of the library
+    };
+
     OFDUkey();
     ~OFDUkey();
     OFDUkey(const OFDUkey&) = delete;
@@ -37,8 +59,14 @@ public:
 
     // Initialises the library, lists the key's certificates and logs in with the SM2 entry.
     int PinCheck(const unsigned char* pin, int length);
-    // Reads the seal text: up to and including its last "@@@@". Logs in again with the kept
-    // PIN when reading ended the login.
+    // Why the last PinCheck failed.
+    Failure LastFailure() const { return m_failure; }
+    // The wrong PINs the key still allows, as the library reported them at the last PinCheck's
+    // login (SAF_Login's remaining count); -1 when the login was not reached or not reported.
+    int TriesLeft() const { return m_triesLeft; }
+    bool IsLocked() const { return m_failure == Failure::Locked; }
+    // Reads the seal text, however long (the user data file in pieces, by offset): up to and
+    // including its last "@@@@". Logs in again with the kept PIN when reading ended the login.
     int LoadStampData();
     std::string StampData() const { return m_stampData; }
     // Base64 texts of the certificates of every entry whose container name holds "SM2", in
@@ -68,6 +96,8 @@ private:
     Container SigningEntry() const { return Entry(Sm2EntryIndex() + 1); }
     bool EntryIsSm2(size_t index) const;
     int ReadStampText();
+    int ReadUserData(std::string& text);
+    void NoteLogin(int code, uint32_t remainingTries);
     template <typename Fn>
     int SignWith(Fn sign, HashAlgorithm algorithm, const unsigned char* data, unsigned int length,
                  unsigned char* signature, unsigned int* signatureLength);
@@ -81,6 +111,8 @@ private:
     void* m_library = nullptr;
     std::unique_ptr<SafCertList> m_certList;
     std::vector<unsigned char> m_pin;
+    Failure m_failure = Failure::None;
+    int m_triesLeft = -1;
 };
 
 }  // namespace ofdSign

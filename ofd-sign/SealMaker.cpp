@@ -66,16 +66,20 @@ std::string Octets(const std::string& bytes) { return Primitive(V_ASN1_OCTET_STR
 std::string Bits(const std::string& bytes) { return Primitive(V_ASN1_BIT_STRING, std::string(1, '\0') + bytes); }
 std::string UtcTime(const std::string& text) { return Primitive(V_ASN1_UTCTIME, text); }
 
-// "YYMMDDhhmmssZ" as a GeneralizedTime in this century.
-std::string GeneralizedFromUtc(const std::string& utc) { return Primitive(V_ASN1_GENERALIZEDTIME, "20" + utc); }
+// "YYMMDDhhmmssZ" as a GeneralizedTime in this century, or as it stands.
+std::string GeneralizedFromUtc(const SealSpec& sealSpec, const std::string& utc)
+{
+    return Primitive(V_ASN1_GENERALIZEDTIME, sealSpec.gbTwoDigitYears ? utc : "20" + utc);
+}
 
 const char* const kSm2WithSm3 = "1.2.156.10197.1.501";
 
-std::string CertList(const SealSpec& sealSpec)
+// GM: the certificates themselves; GB: each in an OCTET STRING.
+std::string CertList(const SealSpec& sealSpec, bool wrapped)
 {
     std::vector<std::string> certs;
     for (const std::string& cert : sealSpec.certList)
-        certs.push_back(cert);  // a certificate is itself a SEQUENCE
+        certs.push_back(wrapped ? Octets(cert) : cert);
     return Seq(certs);
 }
 
@@ -101,7 +105,7 @@ std::string GmSealInfo(const SealSpec& sealSpec)
 {
     std::vector<std::string> parts = {
         Header(sealSpec), Ia5(sealSpec.esID),
-        Seq({Int(sealSpec.type), Utf8(sealSpec.name), CertList(sealSpec), UtcTime(sealSpec.createDate), UtcTime(sealSpec.validStart),
+        Seq({Int(sealSpec.type), Utf8(sealSpec.name), CertList(sealSpec, false), UtcTime(sealSpec.createDate), UtcTime(sealSpec.validStart),
              UtcTime(sealSpec.validEnd)}),
         Picture(sealSpec)};
     if (!sealSpec.extensions.empty())
@@ -113,8 +117,9 @@ std::string GbSealInfo(const SealSpec& sealSpec)
 {
     std::vector<std::string> parts = {
         Header(sealSpec), Ia5(sealSpec.esID),
-        Seq({Int(sealSpec.type), Utf8(sealSpec.name), Int(1), CertList(sealSpec), GeneralizedFromUtc(sealSpec.createDate),
-             GeneralizedFromUtc(sealSpec.validStart), GeneralizedFromUtc(sealSpec.validEnd)}),
+        Seq({Int(sealSpec.type), Utf8(sealSpec.name), Int(1), CertList(sealSpec, true),
+             GeneralizedFromUtc(sealSpec, sealSpec.createDate), GeneralizedFromUtc(sealSpec, sealSpec.validStart),
+             GeneralizedFromUtc(sealSpec, sealSpec.validEnd)}),
         Picture(sealSpec)};
     if (!sealSpec.extensions.empty())
         parts.push_back(Extensions(sealSpec));
@@ -150,7 +155,7 @@ std::string MakeGbSeal(const SealSpec& sealSpec, const std::string& issuerCertDe
 std::string MakeGbSignedValue(const std::string& gbSealDer, const std::string& dataHash,
                               const std::string& signerCertDer, EVP_PKEY* signerKey, bool withTimeStamp)
 {
-    const std::string tbs = Seq({Int(4), gbSealDer, NowGeneralized(), Bits(dataHash), Bits("all")});
+    const std::string tbs = Seq({Int(4), gbSealDer, NowGeneralized(), Bits(dataHash), Ia5("all")});
     std::vector<std::string> parts = {tbs, Octets(signerCertDer), Oid(kSm2WithSm3), Bits(Sm2Sign(signerKey, tbs))};
     if (withTimeStamp)
         parts.push_back(Octets("time stamp"));

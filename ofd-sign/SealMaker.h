@@ -25,17 +25,20 @@ struct SealSpec {
     int height = 40;
     // Extension data (extnID dotted OID, extnValue bytes), written when not empty.
     std::vector<std::pair<std::string, std::string>> extensions;
+    // GB seals: GeneralizedTimes with two-digit years ("240101000000Z"), as some producers write them.
+    bool gbTwoDigitYears = false;
 };
 
 // A seal in the GM layout: SESeal { SES_SealInfo, SES_SignInfo { issuer certificate,
 // 1.2.156.10197.1.501, SM2 signature over SEQUENCE { SES_SealInfo, cert, algorithm } } }.
 std::string MakeGmSeal(const SealSpec& sealSpec, const std::string& issuerCertDer, EVP_PKEY* issuerKey);
 
-// A seal in the GB layout: SESeal { SES_SealInfo (GB), cert, signAlgID, signedValue }.
+// A seal in the GB layout: SESeal { SES_SealInfo (GB), cert, signAlgID, signedValue }, the
+// holders' certificates listed as OCTET STRINGs (certListType 1).
 std::string MakeGbSeal(const SealSpec& sealSpec, const std::string& issuerCertDer, EVP_PKEY* issuerKey);
 
 // A signed value in the GB layout over `dataHash`: SES_Signature { TBS_Sign { 4, seal,
-// GeneralizedTime, dataHash, "all" }, cert, 1.2.156.10197.1.501, signature } with a fifth
+// GeneralizedTime, dataHash, IA5String "all" }, cert, 1.2.156.10197.1.501, signature } with a fifth
 // element (a time stamp placeholder) when asked.
 std::string MakeGbSignedValue(const std::string& gbSealDer, const std::string& dataHash,
                               const std::string& signerCertDer, EVP_PKEY* signerKey, bool withTimeStamp = false);

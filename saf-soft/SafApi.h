@@ -22,6 +22,7 @@ constexpr uint32_t SAR_PIN_INCORRECT = 0x0200010A;
 constexpr uint32_t SAR_PIN_LOCKED = 0x0200010B;
 constexpr uint32_t SAR_NOT_LOGIN = 0x0200010C;
 constexpr uint32_t SAR_BUFFER_TOO_SMALL = 0x0200010D;
+constexpr uint32_t SAR_TOKEN_NOT_FOUND = 0x0200010E;  // there is no token: its folder or token.dat is missing
 
 constexpr uint32_t SAF_USER_TYPE_USER = 1;        // the only user type; others are not supported
 constexpr uint32_t SAF_USER_DATA_SEALS = 34;      // the user data file holding the seal text
@@ -43,8 +44,9 @@ struct SafCertList {
 static_assert(sizeof(void*) != 8 || sizeof(SafCertList) == 1800, "the list has the layout callers expect");
 
 // Opens the token folder ($SOLVANE_SOFTKEY, else ~/.local/share/SolvaneOFD/softkey) and reads
-// the configuration file of that name in it when present. A missing folder or token is a token
-// without containers. Passing the handle of a live application replaces that application.
+// the configuration file of that name in it when present. SAR_TOKEN_NOT_FOUND when the folder or
+// its token is missing, SAR_IO_ERROR when they cannot be read, SAR_TOKEN_DAMAGED when the token
+// is not one. Passing the handle of a live application replaces that application.
 SAF_API uint32_t SAF_Initialize(void** appHandle, const char* configFileName);
 SAF_API uint32_t SAF_Finalize(void* appHandle);
 // Accepted for compatibility with hardware keys; no setting changes this library.
@@ -63,7 +65,9 @@ SAF_API uint32_t SAF_Logout(void* appHandle, uint32_t userType);
 SAF_API uint32_t SAF_Ext_isLogin(void* appHandle, const unsigned char* containerName, uint32_t containerNameLength,
                                  uint32_t userType);
 // Copies the file from `offset` into `buffer` as a zero-terminated text of at most `size`
-// bytes, the terminator included; a longer file is cut. The file is public: no login needed.
+// bytes, the terminator included: a file of any length is read in pieces, each starting where
+// the last ended, until a piece fills less than the buffer. An offset past the end is
+// SAR_INVALID_PARAM. The file is public: no login needed.
 SAF_API uint32_t SAF_Ext_ReadUsrDataFile(void* appHandle, const unsigned char* containerName,
                                          uint32_t containerNameLength, uint32_t fileId, uint32_t userType,
                                          uint32_t offset, uint32_t size, unsigned char* buffer);

@@ -61,19 +61,32 @@ std::string DefaultTokenFolder()
     return home && *home ? std::string(home) + "/.local/share/SolvaneOFD/softkey" : "";
 }
 
-bool CreateToken(const std::string& folder, const std::vector<Container>& containers, const std::string& sealText,
-                 const std::string& pin)
+bool HoldsKey(const std::string& folder)
 {
-    TokenImage image;
-    if (pin.empty() || !AreUsable(containers) || !SealContainers(containers, pin, image))
-        return false;
+    return TokenFolder(folder).HoldsToken();
+}
+
+CreateResult CreateToken(const std::string& folder, const std::vector<Container>& containers,
+                         const std::string& sealText, const std::string& pin, bool replace)
+{
     const TokenFolder tokenFolder(folder);
-    if (!tokenFolder.Create())
-        return false;
+    if (!replace && HoldsKey(folder))
+        return CreateResult::KeyExists;
+    TokenImage image;
+    if (pin.empty() || !AreUsable(containers))
+        return CreateResult::Unusable;
+    if (!SealContainers(containers, pin, image) || !tokenFolder.Create())
+        return CreateResult::NotWritten;
     const FolderLock lock(tokenFolder);
-    return lock.IsHeld() && tokenFolder.Replace(kTokenFile, EncodeToken(image))
-           && tokenFolder.Replace(kUserDataFile, sealText) && tokenFolder.Replace(kConfigFile, kConfigText)
-           && FailureCounter(tokenFolder).Write(0);
+    if (!lock.IsHeld())
+        return CreateResult::NotWritten;
+    // Checked again under the lock: another process may have made a key meanwhile.
+    if (!replace && tokenFolder.HoldsToken())
+        return CreateResult::KeyExists;
+    const bool written = tokenFolder.Replace(kTokenFile, EncodeToken(image))
+                         && tokenFolder.Replace(kUserDataFile, sealText)
+                         && tokenFolder.Replace(kConfigFile, kConfigText) && FailureCounter(tokenFolder).Write(0);
+    return written ? CreateResult::Created : CreateResult::NotWritten;
 }
 
 }  // namespace softkey

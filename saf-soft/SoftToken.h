@@ -16,11 +16,21 @@ struct Container {
 // neither that variable nor HOME is set.
 std::string DefaultTokenFolder();
 
-// Creates (or replaces) the token in `folder`: its containers in order, the user data file
-// holding `sealText`, everything a key holds protected by `pin`. A re-created token is unlocked.
-// False when it cannot be written, the PIN is empty, there are more than 64 containers, a name is
-// empty or repeated, or a key is not an SM2 private key matching its container's certificate.
-bool CreateToken(const std::string& folder, const std::vector<Container>& containers, const std::string& sealText,
-                 const std::string& pin);
+// True when `folder` holds a key: its token or its seal text.
+bool HoldsKey(const std::string& folder);
+
+enum class CreateResult {
+    Created,
+    KeyExists,   // the folder holds a key already and replacing it was not asked for
+    Unusable,    // the PIN is empty, there are more than 64 containers, a name is empty or
+                 // repeated, or a key is not an SM2 private key matching its container's certificate
+    NotWritten,  // the folder or its files cannot be written
+};
+
+// Creates the token in `folder`: its containers in order, the user data file holding
+// `sealText` (of any length), everything a key holds protected by `pin`. A folder that holds
+// a key already is left alone unless `replace` is true; a replaced token is unlocked.
+CreateResult CreateToken(const std::string& folder, const std::vector<Container>& containers,
+                         const std::string& sealText, const std::string& pin, bool replace);
 
 }  // namespace softkey

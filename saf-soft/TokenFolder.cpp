@@ -5,6 +5,7 @@
 #include "UniqueFd.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -45,6 +46,21 @@ bool TokenFolder::Create() const
         ::mkdir(m_path.substr(0, slash).c_str(), 0700);
     ::mkdir(m_path.c_str(), 0700);
     return IsFolder(m_path);
+}
+
+FolderState TokenFolder::State() const
+{
+    struct stat status {};
+    if (m_path.empty() || ::stat(m_path.c_str(), &status) != 0)
+        return errno == ENOENT || m_path.empty() ? FolderState::Missing : FolderState::Unreadable;
+    return S_ISDIR(status.st_mode) && ::access(m_path.c_str(), R_OK | X_OK) == 0 ? FolderState::Readable
+                                                                                 : FolderState::Unreadable;
+}
+
+bool TokenFolder::HoldsToken() const
+{
+    struct stat status {};
+    return ::lstat(FilePath(kTokenFile).c_str(), &status) == 0 || ::lstat(FilePath(kUserDataFile).c_str(), &status) == 0;
 }
 
 ReadResult TokenFolder::Read(const std::string& name, std::string& bytes) const

@@ -17,6 +17,7 @@ constexpr char kConfigFile[] = "saf_cfg_watch.dat";
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
 enum class ReadResult { Read, Missing, Failed };
+enum class FolderState { Readable, Missing, Unreadable };
 
 // The folder holding one token. Whatever it creates is readable by the owner only.
 class TokenFolder {
@@ -27,6 +28,10 @@ public:
 
     // Creates the folder and its missing parents (mode 0700); true when it exists afterwards.
     bool Create() const;
+    // Unreadable: not a folder, or one whose files cannot be listed or opened.
+    FolderState State() const;
+    // True when the folder holds a token or the user data file of one.
+    bool HoldsToken() const;
     // The whole regular file `name`, of at most kMaxFileSize bytes.
     ReadResult Read(const std::string& name, std::string& bytes) const;
     // Replaces the file `name` at once: readers see either the old or the new content.

@@ -13,7 +13,7 @@ uint32_t TokenSession::Open(const std::string& folder, const std::string& config
                             std::unique_ptr<TokenSession>& session)
 {
     std::unique_ptr<TokenSession> opened(new TokenSession(folder));
-    const uint32_t result = folder.empty() ? SAR_OK : opened->Load(configName);
+    const uint32_t result = folder.empty() ? SAR_TOKEN_NOT_FOUND : opened->Load(configName);
     if (result == SAR_OK)
         session = std::move(opened);
     return result;
@@ -21,12 +21,20 @@ uint32_t TokenSession::Open(const std::string& folder, const std::string& config
 
 uint32_t TokenSession::Load(const std::string& configName)
 {
+    switch (m_folder.State()) {
+    case FolderState::Missing:
+        return SAR_TOKEN_NOT_FOUND;
+    case FolderState::Unreadable:
+        return SAR_IO_ERROR;
+    case FolderState::Readable:
+        break;
+    }
     std::string bytes;
     if (m_folder.Read(configName, bytes) == ReadResult::Failed)
         return SAR_CONFIG_ERROR;
     switch (m_folder.Read(kTokenFile, bytes)) {
     case ReadResult::Missing:
-        return SAR_OK;
+        return SAR_TOKEN_NOT_FOUND;
     case ReadResult::Read:
         return DecodeToken(bytes, m_image) ? SAR_OK : SAR_TOKEN_DAMAGED;
     case ReadResult::Failed:

@@ -17,8 +17,8 @@ namespace softkey {
 // the private keys of all its containers. Arguments arrive checked; results are SAR_* codes.
 class TokenSession {
 public:
-    // Reads the configuration file `configName` when present and the token of `folder`; an
-    // empty or missing folder, or one without a token, gives a token without containers.
+    // Reads the configuration file `configName` when present and the token of `folder`:
+    // SAR_TOKEN_NOT_FOUND for an empty or missing folder, or one without a token.
     static uint32_t Open(const std::string& folder, const std::string& configName,
                          std::unique_ptr<TokenSession>& session);
 

@@ -1,3 +1,4 @@
+#include "OpenSslCheck.h"
 #include "PackageBuilder.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
@@ -433,34 +434,98 @@ protected:
     std::string seal;
 };
 
-TEST_F(SoftKeyCommandTest, DemoMakesAPrivateTokenHoldingARoundRedSeal)
+TEST_F(SoftKeyCommandTest, DemoMakesAPrivateTokenHoldingARoundRedSealOfEitherLayout)
 {
-    const ToolRun run = Run("softkey demo " + Quoted("token") + " --pin 123456");
-    ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_NE(std::string::npos, run.out.find(At("token"))) << run.out;
-    ExpectPrivateToken("token");
+    const struct {
+        const char* options;
+        const char* layout;
+    } cases[] = {{"", "GBStamp"}, {" --layout gb", "GBStamp"}, {" --layout gm", "GMStamp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string token = "token" + std::string(c.options);
+        const ToolRun run = Run("softkey demo " + Quoted(token) + " --pin 123456" + c.options);
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(At(token))) << run.out;
+        ExpectPrivateToken(token);
 
-    const std::string text = ofdTest::ReadText(At("token/userdata.34"));
-    ASSERT_GT(text.size(), 4u);
-    EXPECT_LT(text.size(), 16384u) << "the key reads the seal text through a 16 KB buffer";
-    EXPECT_EQ("@@@@", text.substr(text.size() - 4));
-    ofdTest::WriteText(At("demo.esl"), FromBase64(text.substr(0, text.size() - 4)));
-    const ToolRun info = Run("sealinfo --json " + Quoted("demo.esl"));
-    EXPECT_EQ(0, info.status) << info.err;
-    EXPECT_NE(std::string::npos, info.out.find("\"layout\":\"GMStamp\",\"kind\":\"seal\",\"name\":\"演示专用章\"")) << info.out;
-    EXPECT_NE(std::string::npos, info.out.find("\"pictureType\":\"png\"")) << info.out;
-    EXPECT_NE(std::string::npos, info.out.find("\"cn\":\"SolvaneOFD 演示CA\"")) << info.out;
+        const std::string text = ofdTest::ReadText(At(token + "/userdata.34"));
+        ASSERT_GT(text.size(), 4u);
+        EXPECT_EQ("@@@@", text.substr(text.size() - 4));
+        ofdTest::WriteText(At("demo.esl"), FromBase64(text.substr(0, text.size() - 4)));
+        const ToolRun info = Run("sealinfo --json " + Quoted("demo.esl"));
+        EXPECT_EQ(0, info.status) << info.err;
+        EXPECT_NE(std::string::npos,
+                  info.out.find("\"layout\":\"" + std::string(c.layout) + "\",\"kind\":\"seal\",\"name\":\"演示专用章\""))
+            << info.out;
+        EXPECT_NE(std::string::npos, info.out.find("\"pictureType\":\"png\"")) << info.out;
+        EXPECT_NE(std::string::npos, info.out.find("\"cn\":\"SolvaneOFD 演示CA\"")) << info.out;
+    }
+}
+
+TEST_F(SoftKeyCommandTest, AFolderHoldingAKeyIsOnlyReplacedWithForce)
+{
+    ASSERT_EQ(0, Run(Create("token", "seal.esl", "cert.der", "key.pem")).status);
+    const std::string before = ofdTest::ReadText(At("token/token.dat"));
+    for (const std::string& args : {Create("token", "seal.esl", "cert.der", "key.pem"),
+                                    "softkey demo " + Quoted("token") + " --pin 1"}) {
+        SCOPED_TRACE(args);
+        const ToolRun refused = Run(args);
+        EXPECT_EQ(2, refused.status);
+        EXPECT_NE(std::string::npos, refused.err.find("已有软件UKey")) << refused.err;
+        EXPECT_NE(std::string::npos, refused.err.find("--force")) << refused.err;
+        EXPECT_EQ(before, ofdTest::ReadText(At("token/token.dat")));
+        EXPECT_EQ(Base64(seal) + "@@@@", ofdTest::ReadText(At("token/userdata.34")));
+    }
+    const ToolRun forced = Run("softkey demo " + Quoted("token") + " --pin 1 --force");
+    EXPECT_EQ(0, forced.status) << forced.err;
+    EXPECT_NE(before, ofdTest::ReadText(At("token/token.dat")));
 }
 
 TEST_F(SoftKeyCommandTest, CreateStoresTheSealTextWithPemOrDerCertificates)
 {
-    for (const std::string certFile : {"cert.der", "cert.pem"}) {
-        SCOPED_TRACE(certFile);
-        const std::string token = "token-" + certFile;
-        const ToolRun run = Run(Create(token, "seal.esl", certFile, "key.pem"));
+    ofdTest::WriteText(At("gb.esl"), ofdSign::MakeGbSeal(sealSpec, cert, key.get()));
+    sealSpec.picture = std::string(30000, 'p');
+    ofdTest::WriteText(At("large.esl"), ofdSign::MakeGmSeal(sealSpec, cert, key.get()));
+    const struct {
+        const char* seal;
+        const char* cert;
+    } cases[] = {{"seal.esl", "cert.der"}, {"seal.esl", "cert.pem"}, {"gb.esl", "cert.der"}, {"large.esl", "cert.der"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.seal) + " " + c.cert);
+        const std::string token = std::string("token-") + c.seal + c.cert;
+        const ToolRun run = Run(Create(token, c.seal, c.cert, "key.pem"));
         ASSERT_EQ(0, run.status) << run.err;
         ExpectPrivateToken(token);
-        EXPECT_EQ(Base64(seal) + "@@@@", ofdTest::ReadText(At(token + "/userdata.34")));
+        EXPECT_EQ(Base64(ofdTest::ReadText(At(c.seal))) + "@@@@", ofdTest::ReadText(At(token + "/userdata.34")));
+    }
+}
+
+TEST_F(SoftKeyCommandTest, CreateTakesTheCorpusSealsOfBothLayouts)
+{
+    const std::string keys = std::string(SOLVANE_CORPUS_DIR) + "/keys/";
+    if (!ofdTest::Exists(keys + "UserV1.esl"))
+        GTEST_SKIP() << "corpus not present";
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    const struct {
+        const char* seal;
+        const char* layout;
+    } cases[] = {{"UserV1.esl", "GMStamp"}, {"UserV4.esl", "GBStamp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seal);
+        const std::string token = std::string("token-") + c.seal;
+        const ToolRun run = Run("softkey create " + Quoted(token) + " --seal '" + keys + c.seal + "' --cert '" + keys
+                                + "user_sm2_cert.pem' --key '" + keys + "user_sm2_key.pem' --pin 2468");
+        ASSERT_EQ(0, run.status) << run.err;
+        const std::string out = std::string("signed-") + c.seal + ".ofd";
+        const ToolRun stamp = Run("stamp " + Quoted("doc.ofd") + " -o " + Quoted(out) + " --page 1 --x 10 --y 10 --pin 2468",
+                                  "SOLVANE_SOFTKEY='" + At(token) + "'");
+        ASSERT_EQ(0, stamp.status) << stamp.err;
+        const ToolRun verify = Run("verify --json " + Quoted(out));
+        EXPECT_EQ(0, verify.status) << verify.out;
+        EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"" + std::string(c.layout) + "\""))
+            << verify.out;
     }
 }
 
@@ -471,15 +536,13 @@ TEST_F(SoftKeyCommandTest, CreateRefusesFilesItCannotUse)
     const ofdSign::PKey rsaKey = ofdSign::MakeRsaKey();
     ofdTest::WriteText(At("rsa.pem"), ofdSign::PrivateKeyPem(rsaKey.get()));
     ofdTest::WriteText(At("junk"), "not what it should be");
-    sealSpec.picture = std::string(13000, 'p');
-    ofdTest::WriteText(At("large.esl"), ofdSign::MakeGmSeal(sealSpec, cert, key.get()));
 
     const std::vector<std::vector<std::string>> cases = {
         {"missing.esl", "cert.der", "key.pem"}, {"seal.esl", "missing.der", "key.pem"},
         {"seal.esl", "cert.der", "missing.pem"}, {"junk", "cert.der", "key.pem"},
         {"seal.esl", "junk", "key.pem"}, {"seal.esl", "cert.der", "junk"},
         {"seal.esl", "cert.der", "rsa.pem"}, {"seal.esl", "cert.der", "other.pem"},
-        {"large.esl", "cert.der", "key.pem"}, {"seal.esl", "", "key.pem"},
+        {"seal.esl", "", "key.pem"},
     };
     for (const auto& files : cases) {
         SCOPED_TRACE(files[0] + " " + files[1] + " " + files[2]);
@@ -498,6 +561,9 @@ TEST_F(SoftKeyCommandTest, WrongUsage)
         "softkey demo " + token + " --pin", "softkey demo " + token + " --pin ''",
         "softkey demo " + token + " --pin 1 --seal " + Quoted("seal.esl"), "softkey create " + token + " --pin 1",
         "softkey frob " + token + " --pin 1", "softkey demo " + token + " " + token + " --pin 1",
+        "softkey demo " + token + " --pin 1 --layout", "softkey demo " + token + " --pin 1 --layout gbx",
+        "softkey demo " + token + " --pin 1 --layout gb --layout gm",
+        Create("token", "seal.esl", "cert.der", "key.pem") + " --layout gb",
     };
     for (const std::string& args : usages) {
         SCOPED_TRACE(args);
@@ -530,7 +596,7 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     ASSERT_EQ(0, stamp.status) << stamp.err;
     const ToolRun verify = Run("verify --json " + Quoted("signed.ofd"));
     EXPECT_EQ(0, verify.status) << verify.out;
-    EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"GMStamp\",\"signer\":\"演示用户\""))
+    EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"GBStamp\",\"signer\":\"演示用户\""))
         << verify.out;
     EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"scheme\":\"standard\"")) << verify.out;
 
@@ -547,6 +613,33 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 0 --x 1 --y 1").status);
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+TEST_F(StampCommandTest, GbAndGmDemoStampsVerifyWithOpenSslAlone)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""}).Add("Doc_0/Res/印章说明.txt", "a resource with a Chinese name");
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    for (const std::string layout : {"gb", "gm"}) {
+        SCOPED_TRACE(layout);
+        const std::string token = "token-" + layout;
+        ASSERT_EQ(0, Run("softkey demo " + Quoted(token) + " --pin 2468 --layout " + layout).status);
+        const std::string out = "signed-" + layout + ".ofd";
+        const ToolRun stamp = Run("stamp " + Quoted("doc.ofd") + " -o " + Quoted(out) + " --page 1 --x 1 --y 1 --pin 2468",
+                                  "SOLVANE_SOFTKEY='" + At(token) + "'");
+        ASSERT_EQ(0, stamp.status) << stamp.err;
+        const ToolRun verify = Run("verify --json " + Quoted(out));
+        EXPECT_EQ(0, verify.status) << verify.out;
+        EXPECT_NE(std::string::npos, verify.out.find(layout == "gb" ? "\"layout\":\"GBStamp\"" : "\"layout\":\"GMStamp\""))
+            << verify.out;
+
+        const std::string unpacked = At("unpacked-" + layout);
+        ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At(out).c_str(), unpacked.c_str()));
+        const std::string sign = unpacked + "/Doc_0/Signs/Sign_0/";
+        EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(sign + "SignedValue.dat"),
+                                                ofdTest::ReadText(sign + "Signature.xml")));
+        EXPECT_NE(std::string::npos, ofdTest::ReadText(sign + "Signature.xml").find("/Doc_0/Res/印章说明.txt"));
+    }
 }
 
 TEST_F(StampCommandTest, TamperedFilesVerifyInvalid)

@@ -1,6 +1,7 @@
 #include "CertificateMaker.h"
 #include "Der.h"
 #include "GMSealParser.h"
+#include "SealPicture.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -120,7 +121,9 @@ TEST_F(SealParserTest, PicturesForTheRenderer)
     const std::string five = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get(), true);
     ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gb4.dat", ToBytes(four)), stamp));
     EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData) << "GB pictures are taken whole";
-    EXPECT_EQ(-1, parser.AnalySESignature(WriteFile("gb5.dat", ToBytes(five)), stamp));
+    stamp = OFDStamp();
+    ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gb5.dat", ToBytes(five)), stamp)) << "a time stamp is no obstacle";
+    EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData);
     GB_SES_SIGNATURE gb;
     EXPECT_EQ(0, parser.AnalySESignature(scratch.Path() + "/gb5.dat", &gb)) << "read for verification";
     EXPECT_EQ(ToBytes("digest"), gb.toSign.dataHash);
@@ -134,15 +137,18 @@ TEST_F(SealParserTest, SealLayoutsAndTheirLimits)
     EXPECT_EQ(0, parser.Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(gm.data()), gm.size(), &seal));
     EXPECT_EQ("11010000000001", seal.esID);
 
-    sealSpec.extensions = {{"1.2.3.4", "a"}};
-    const std::string oneExtension = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
-    sealSpec.extensions.push_back({"1.2.3.5", "b"});
-    const std::string twoExtensions = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
-    GB_SESEAL gb;
-    EXPECT_EQ(0, parser.Func_AnalySESeal_GB(reinterpret_cast<const unsigned char*>(oneExtension.data()),
-                                            oneExtension.size(), &gb));
-    EXPECT_EQ(-1, parser.Func_AnalySESeal_GB(reinterpret_cast<const unsigned char*>(twoExtensions.data()),
-                                             twoExtensions.size(), &gb));
+    // One vendor's GB seals carry five extension entries.
+    for (size_t count : {1, 2, 5}) {
+        sealSpec.extensions.clear();
+        for (size_t i = 0; i < count; ++i)
+            sealSpec.extensions.push_back({"1.2.3." + std::to_string(i), "value"});
+        const std::string extended = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+        GB_SESEAL gb;
+        EXPECT_EQ(0, parser.Func_AnalySESeal_GB(reinterpret_cast<const unsigned char*>(extended.data()),
+                                                extended.size(), &gb))
+            << count;
+        EXPECT_EQ("测试专用章", gb.sealInfo.property.name);
+    }
 
     sealSpec.extensions.clear();
     sealSpec.name = std::string(133, 'n');
@@ -155,6 +161,94 @@ TEST_F(SealParserTest, SealLayoutsAndTheirLimits)
         Struct_SES_SESEAL cut;
         EXPECT_EQ(-1, parser.Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(gm.data()), keep, &cut));
     }
+}
+
+// How real producers write what the readers must take: lengths in long form, integers with
+// superfluous leading octets, a BIT STRING whose first octet is no unused-bits count.
+TEST(DerSequenceTest, ReadsElementsAsProducersWriteThem)
+{
+    const Bytes der = {0x30, 0x81, 0x12,                     // SEQUENCE, long-form length
+                       0x02, 0x02, 0x00, 0x05,               // INTEGER 5 with a leading 0x00
+                       0x03, 0x03, 0x09, 0xAB, 0xCD,         // BIT STRING, 9 where the unused bits go
+                       0x04, 0x82, 0x00, 0x02, 'h', 'i',     // OCTET STRING, overlong length
+                       0x02, 0x01, 0xFF};                    // INTEGER -1
+    const auto sequence = DerSequence::Parse(der);
+    ASSERT_TRUE(sequence);
+    ASSERT_EQ(4, sequence->Count());
+    int value = 0;
+    EXPECT_TRUE(sequence->IntegerAt(0, value));
+    EXPECT_EQ(5, value);
+    Bytes bits;
+    EXPECT_TRUE(sequence->StringAt(1, bits));
+    EXPECT_EQ((Bytes{0xAB, 0xCD}), bits);
+    std::string text;
+    EXPECT_TRUE(sequence->TextAt(2, text));
+    EXPECT_EQ("hi", text);
+    EXPECT_TRUE(sequence->IntegerAt(3, value));
+    EXPECT_EQ(-1, value);
+
+    const Bytes refused[] = {
+        {0x30, 0x80, 0x02, 0x01, 0x01, 0x00, 0x00},  // indefinite length
+        {0x30, 0x05, 0x02, 0x01, 0x01},              // shorter than it says
+        {0x30, 0x03, 0x02, 0x05, 0x01},              // an element reaching past its sequence
+        {0x31, 0x00},                                // a SET
+    };
+    for (const Bytes& bytes : refused)
+        EXPECT_FALSE(DerSequence::Parse(bytes)) << bytes.size();
+}
+
+TEST_F(SealParserTest, ABitStringWithoutAnUnusedBitsCountReadsAsTheOctetsAfterIt)
+{
+    unsigned int capacity = 1 << 16;
+    int result = -1;
+    Bytes value = SignedValue(ofdSign::MakeGmSeal(sealSpec, cert, key.get()), {1, 2, 3}, capacity, result);
+    ASSERT_EQ(0, result);
+    Struct_SES_SIGNATURE before;
+    ASSERT_EQ(0, parser.Func_AnalySESignature(value.data(), value.size(), &before));
+    // The signature BIT STRING ends the value; one producer writes its length where the
+    // unused-bits count goes.
+    const size_t unusedBits = value.size() - before.signature.size() - 1;
+    ASSERT_EQ(0, value[unusedBits]);
+    value[unusedBits] = static_cast<unsigned char>(before.signature.size() + 1);
+    Struct_SES_SIGNATURE after;
+    ASSERT_EQ(0, parser.Func_AnalySESignature(value.data(), value.size(), &after));
+    EXPECT_EQ(before.signature, after.signature);
+}
+
+TEST_F(SealParserTest, GbSealsWithTwoDigitYearsRead)
+{
+    sealSpec.gbTwoDigitYears = true;
+    const std::string gb = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    GB_SESEAL seal;
+    ASSERT_EQ(0, parser.Func_AnalySESeal_GB(reinterpret_cast<const unsigned char*>(gb.data()), gb.size(), &seal));
+    EXPECT_EQ(1704067200LL, seal.sealInfo.property.validStart) << "2024-01-01, not the year 2401";
+}
+
+TEST_F(SealParserTest, ASignaturesSealPictureComesFromItsSealFileWhenItsSignedValueCannotBeRead)
+{
+    const std::string gbSeal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string gmSeal = ofdSign::MakeGmSeal(sealSpec, cert, key.get());
+    const std::string value = WriteFile("value.dat", ToBytes(ofdSign::MakeGbSignedValue(gbSeal, "d", cert, key.get())));
+    const std::string junk = WriteFile("junk.dat", ToBytes("not a signed value"));
+    const std::string gbFile = WriteFile("gb.esl", ToBytes(gbSeal));
+    const std::string gmFile = WriteFile("gm.esl", ToBytes(gmSeal));
+
+    OFDStamp stamp;
+    EXPECT_EQ(SealPicture::Source::SignedValue, SealPicture::Read(value, junk, stamp));
+    EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData);
+    stamp = OFDStamp();
+    EXPECT_EQ(SealPicture::Source::SealFile, SealPicture::Read(junk, gbFile, stamp));
+    EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData);
+    EXPECT_FLOAT_EQ(40.0f, stamp.width);
+    stamp = OFDStamp();
+    EXPECT_EQ(SealPicture::Source::SealFile, SealPicture::Read(scratch.Path() + "/missing.dat", gmFile, stamp));
+    EXPECT_EQ(ToBytes(kPng), stamp.pictureData) << "a GM picture loses its prefix as from a signed value";
+    EXPECT_EQ("png", stamp.imageType);
+
+    stamp = OFDStamp();
+    EXPECT_EQ(SealPicture::Source::None, SealPicture::Read(junk, junk, stamp));
+    EXPECT_EQ(SealPicture::Source::None, SealPicture::Read("", "", stamp));
+    EXPECT_TRUE(stamp.pictureData.empty());
 }
 
 TEST(Asn1TimeTest, Conversions)
@@ -171,6 +265,10 @@ TEST(Asn1TimeTest, Conversions)
         {V_ASN1_UTCTIME, "200101000000+0800", 1577836800LL - 8 * 3600, 0},
         {V_ASN1_UTCTIME, "2001010000Z", 1577836800LL, 0},
         {V_ASN1_GENERALIZEDTIME, "20240229120000.5Z", 1709208000LL, 0},
+        // Some producers write GeneralizedTime with a two-digit year.
+        {V_ASN1_GENERALIZEDTIME, "220725214633Z", 1658785593LL, 0},
+        {V_ASN1_GENERALIZEDTIME, "20220725214633Z", 1658785593LL, 0},
+        {V_ASN1_GENERALIZEDTIME, "202207252146Z", 1658785560LL, 0},
         {V_ASN1_UTCTIME, "201301000000Z", 0, 1},
         {V_ASN1_UTCTIME, "200101000000Zx", 0, 1},
         {V_ASN1_UTCTIME, "200101000000+1300", 0, 1},

@@ -529,18 +529,26 @@ TEST_F(DocumentLoaderTest, SignaturesFollowTheirList)
             ids.push_back(s.GetSignedInfo().GetStampAnnots().empty() ? "" : s.GetSignedInfo().GetStampAnnots()[0].GetID());
         return ids;
     };
+    const std::string list = "<ofd:Signatures" + ns + "><ofd:MaxSignId>4</ofd:MaxSignId>"
+        "<ofd:Signature ID=\"1\" BaseLoc=\"Sign_1/Signature.xml\"/><ofd:Signature ID=\"2\" BaseLoc=\"Missing/Signature.xml\"/>"
+        "<ofd:Signature ID=\"3\" BaseLoc=\"Gone/Signature.xml\"/></ofd:Signatures>";
     PackageBuilder package;
-    package.AddStandardDocument({kText})
-        .Add("Doc_0/Signs/Signatures.xml",
-             "<ofd:Signatures" + ns + "><ofd:MaxSignId>4</ofd:MaxSignId>"
-             "<ofd:Signature ID=\"1\" BaseLoc=\"Sign_1/Signature.xml\"/><ofd:Signature ID=\"2\" BaseLoc=\"Missing/Signature.xml\"/>"
-             "<ofd:Signature ID=\"3\" BaseLoc=\"Gone/Signature.xml\"/></ofd:Signatures>")
+    package.Add("OFD.xml", ofdTest::OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"))
+        .Add("Doc_0/Document.xml", ofdTest::DocumentXml(1))
+        .Add("Doc_0/Pages/Page_0/Content.xml", ofdTest::PageContentXml(kText))
+        .Add("Doc_0/Signs/Signatures.xml", list)
         .Add("Doc_0/Signs/Sign_0/Signature.xml", signature("zero"))
         .Add("Doc_0/Signs/Sign_1/Signature.xml", signature("one"));
     const OFDReader& doc = Load(package);
     EXPECT_EQ((std::vector<std::string>{"one", "one", ""}), signatureIds(doc))
         << "BaseLoc is followed; a missing file falls back to the Sign_N folder at the same place, if any";
     EXPECT_EQ("4", doc.GetMaxSignID());
+
+    PackageBuilder leftover;
+    leftover.AddStandardDocument({kText})
+        .Add("Doc_0/Signs/Signatures.xml", list)
+        .Add("Doc_0/Signs/Sign_1/Signature.xml", signature("one"));
+    EXPECT_EQ(0, Load(leftover).GetSignatureCount()) << "a list file that OFD.xml does not name is no signature list";
 
     PackageBuilder unlisted;
     unlisted.AddStandardDocument({kText}).Add("Doc_0/Signs/Sign_0/Signature.xml", signature("zero"));

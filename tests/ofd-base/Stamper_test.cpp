@@ -2,6 +2,7 @@
 #include "CertificateMaker.h"
 #include "GMSealParser.h"
 #include "OFDStamper.h"
+#include "OpenSslCheck.h"
 #include "PackageBuilder.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
@@ -13,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <ctime>
 #include <memory>
 
 using namespace ofdBase;
@@ -31,21 +33,12 @@ std::string Decode64(const std::string& text)
     return bytes.substr(0, static_cast<size_t>(count));
 }
 
-// Checks an SM2 signature with OpenSSL alone: SM3 over `data` with the signer ID.
-bool OpenSslVerifies(const std::string& certDer, const std::string& data, const std::string& derSignature)
+std::string OpenSslSm3(const std::string& data)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(certDer.data());
-    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(certDer.size())), X509_free);
-    EVP_PKEY* key = cert ? X509_get0_pubkey(cert.get()) : nullptr;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_PKEY_CTX* pctx = EVP_PKEY_CTX_new(key, nullptr);
-    EVP_PKEY_CTX_set1_id(pctx, "1234567812345678", 16);
-    EVP_MD_CTX_set_pkey_ctx(md.get(), pctx);
-    const bool ok = key && EVP_DigestVerifyInit(md.get(), nullptr, EVP_sm3(), nullptr, key) == 1
-        && EVP_DigestVerify(md.get(), reinterpret_cast<const unsigned char*>(derSignature.data()), derSignature.size(),
-                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
-    EVP_PKEY_CTX_free(pctx);
-    return ok;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sm3(), nullptr);
+    return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 class StamperTest : public ::testing::Test {
@@ -122,11 +115,12 @@ TEST_F(StamperTest, FirstStampWritesTheSignatureFiles)
     EXPECT_EQ("standard", result.scheme);
     EXPECT_EQ("GMStamp", result.layout);
 
-    // Another verifier's view: the signature value signs the DER of TBS_Sign.
     ofdAlg::Struct_SES_SIGNATURE parsed;
     ASSERT_EQ(0, ofdAlg::GMSealParser().AnalySESignature(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", &parsed));
     EXPECT_EQ(Bytes(toSign), parsed.toSignDer);
-    EXPECT_TRUE(OpenSslVerifies(cert, toSign, std::string(parsed.signature.begin(), parsed.signature.end())));
+    EXPECT_EQ(1, parsed.version);
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat"),
+                                            ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/Signature.xml")));
 }
 
 TEST_F(StamperTest, ChangedFilesInvalidateOnlyWhatTheyAreReferencedBy)
@@ -172,12 +166,38 @@ TEST_F(StamperTest, AFailedStampLeavesTheFolderAsItWas)
     EXPECT_FALSE(stamper.SaveFile(""));
 }
 
-TEST_F(StamperTest, GbSealsCannotBeSignedWith)
+TEST_F(StamperTest, GbSealsMakeGbSignedValues)
 {
+    sealSpec.certList = {cert};
     const std::string gbSeal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string toSign = Stamp(0, gbSeal);
+    const std::string folder = root + "/Doc_0/Signs/Sign_0";
+    EXPECT_EQ(gbSeal, ofdTest::ReadText(folder + "/Seal.esl"));
+
+    ofdAlg::GB_SES_SIGNATURE parsed;
+    ASSERT_EQ(0, ofdAlg::GMSealParser().AnalySESignature(folder + "/SignedValue.dat", &parsed));
+    EXPECT_EQ(4, parsed.toSign.version);
+    EXPECT_EQ(Bytes(toSign), parsed.toSignDer);
+    EXPECT_EQ(Bytes(cert), parsed.cert);
+    EXPECT_EQ("1.2.156.10197.1.501", parsed.signatureAlgorithm);
+    EXPECT_EQ(Bytes("/Doc_0/Signs/Sign_0/Signature.xml"), parsed.toSign.propertyInfo);
+    EXPECT_NEAR(static_cast<double>(std::time(nullptr)), static_cast<double>(parsed.toSign.timeInfo), 60.0);
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(folder + "/SignedValue.dat"),
+                                            ofdTest::ReadText(folder + "/Signature.xml")));
+
+    const VerifyResult result = Verify(1);
+    EXPECT_TRUE(result.valid) << result.reason;
+    EXPECT_EQ("GBStamp", result.layout);
+    EXPECT_EQ("standard", result.scheme);
+    EXPECT_EQ("", result.reason);
+}
+
+TEST_F(StamperTest, SealsOfNeitherLayoutCannotBeSignedWith)
+{
     const auto reader = Load();
     OFDStamper stamper(reader.get());
-    stamper.SetSealData(reinterpret_cast<const unsigned char*>(gbSeal.data()), static_cast<int>(gbSeal.size()));
+    const std::string junk = "not a seal";
+    stamper.SetSealData(reinterpret_cast<const unsigned char*>(junk.data()), static_cast<int>(junk.size()));
     stamper.SetCertData(reinterpret_cast<const unsigned char*>(cert.data()), static_cast<int>(cert.size()));
     ASSERT_TRUE(stamper.AddStampAt(0, ST_Box(0, 0, 10, 10)));
     EXPECT_EQ("", stamper.GetHashData());
@@ -188,32 +208,102 @@ TEST_F(StamperTest, GbSealsCannotBeSignedWith)
     EXPECT_FALSE(ofdTest::Exists(root + "/Doc_0/Signs"));
 }
 
+TEST_F(StamperTest, ALeftoverSignatureListIsReplacedNotExtended)
+{
+    const std::string stale = "<ofd:Signatures xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:MaxSignId>9</ofd:MaxSignId>"
+                              "<ofd:Signature ID=\"8\" BaseLoc=\"Sign_7/Signature.xml\"/></ofd:Signatures>";
+    ofdTest::WriteText(root + "/Doc_0/Signs/Signatures.xml", stale);
+    ASSERT_EQ(0, Load()->GetSignatureCount());
+    Stamp(0, seal);
+    const auto reader = Load();
+    ASSERT_EQ(1, reader->GetSignatureCount());
+    EXPECT_EQ("1", reader->GetSignatures().GetSignatureNodes().at(0).GetID());
+    EXPECT_TRUE(Verify(1).valid);
+}
+
+TEST_F(StamperTest, VerificationSaysWhyASignatureIsInvalid)
+{
+    Stamp(0, seal);
+    EXPECT_EQ("没有第2个签章", Verify(2).reason);
+    const std::string signedValue = ofdTest::ReadText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat");
+    const std::string page = root + "/Doc_0/Pages/Page_0/Content.xml";
+    const std::string content = ofdTest::ReadText(page);
+    ofdTest::WriteText(page, content + " ");
+    EXPECT_EQ("签章保护的文件已被修改：/Doc_0/Pages/Page_0/Content.xml", Verify(1).reason);
+    ofdTest::WriteText(page, content);
+
+    // A signature value that does not verify, and one written by a producer that puts its
+    // length where the BIT STRING's unused-bits count goes: judged on its merits.
+    std::string broken = signedValue;
+    broken[broken.size() - 10] ^= 1;
+    ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", broken);
+    EXPECT_EQ("签名值验证失败", Verify(1).reason);
+    ofdAlg::Struct_SES_SIGNATURE parsed;
+    ASSERT_EQ(0, ofdAlg::GMSealParser().Func_AnalySESignature(reinterpret_cast<const unsigned char*>(signedValue.data()),
+                                                              signedValue.size(), &parsed));
+    std::string quirk = signedValue;
+    quirk[quirk.size() - parsed.signature.size() - 1] = static_cast<char>(parsed.signature.size() + 1);
+    ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", quirk);
+    EXPECT_TRUE(Verify(1).valid);
+
+    ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", "unreadable");
+    const VerifyResult unreadable = Verify(1);
+    EXPECT_FALSE(unreadable.valid);
+    EXPECT_EQ("签名值缺失或无法解析", unreadable.reason);
+}
+
+TEST_F(StamperTest, AlgorithmNamesInAnyLetterCase)
+{
+    EXPECT_EQ(1148u, OFDStamper::GetHashID("sm3"));
+    EXPECT_EQ(1148u, OFDStamper::GetHashID(" Sm3 "));
+    EXPECT_EQ(672u, OFDStamper::GetHashID("sha256"));
+    EXPECT_EQ(4u, OFDStamper::GetHashID("md5"));
+    EXPECT_EQ(64u, OFDStamper::GetHashID("sha1"));
+
+    // A producer that writes CheckMethod="sm3": its digests are SM3 digests, not SHA-1.
+    Stamp(0, seal);
+    const std::string file = root + "/Doc_0/Signs/Sign_0/Signature.xml";
+    std::string xml = ofdTest::ReadText(file);
+    const size_t at = xml.find("CheckMethod=\"SM3\"");
+    ASSERT_NE(std::string::npos, at);
+    xml.replace(at, 17, "CheckMethod=\"sm3\"");
+    ofdTest::WriteText(file, xml);
+    // Signed anew, as that producer would have.
+    const ofdAlg::GMSealParser parser;
+    ofdAlg::Bytes tbs;
+    ASSERT_EQ(0, parser.BuildTBSSign(Bytes(seal), "1.2.156.10197.1.501", Bytes(OpenSslSm3(xml)), Bytes(cert), tbs));
+    const std::string signature = ofdSign::Sm2Sign(key.get(), std::string(tbs.begin(), tbs.end()));
+    unsigned int size = 1 << 16;
+    ofdAlg::Bytes value(size);
+    ASSERT_EQ(0, parser.i2d_SES_Signature(tbs.data(), tbs.size(), reinterpret_cast<const unsigned char*>(signature.data()),
+                                          signature.size(), value.data(), size));
+    ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", std::string(value.begin(), value.begin() + size));
+    const auto reader = Load();
+    EXPECT_EQ("sm3", reader->GetSignatureList()[0].GetSignedInfo().GetReferences().GetCheckMethod());
+    const VerifyResult result = OFDStamper(reader.get()).VerifySignatureDetails(1);
+    EXPECT_TRUE(result.valid) << result.reason;
+}
+
 TEST(StamperSm2ValueTest, SignatureValueForms)
 {
     std::vector<unsigned char> value(72);
     for (size_t i = 0; i < value.size(); ++i)
-        value[i] = static_cast<unsigned char>(i);
-    const struct {
-        std::vector<unsigned char> head;
-        unsigned int length;
-        unsigned char r0;
-        unsigned char s0;
-    } cases[] = {
-        {{}, 64, 0, 32},
-        {{}, 66, 2, 34},
-        {{0x30, 0, 0, 0x20}, 70, 4, 38},
-        {{0x30, 0, 0, 0x21}, 71, 5, 39},
-        {{0x30, 0, 0, 0x20}, 71, 4, 39},
-        {{0x30}, 72, 5, 40},
-        {{0, 0x30, 0, 0, 0x21}, 72, 6, 40},
-    };
-    for (const auto& c : cases) {
-        std::vector<unsigned char> v = value;
-        std::copy(c.head.begin(), c.head.end(), v.begin());
-        const ofdAlg::SM2SignResult rs = OFDStamper::ConvertToSM2SignResult(v.data(), c.length);
-        EXPECT_EQ(v[c.r0 + 1], rs.r[1]) << c.length;
-        EXPECT_EQ(v[c.s0 + 1], rs.s[1]) << c.length;
-    }
+        value[i] = static_cast<unsigned char>(i + 1);
+    // DER with a 31-octet r: read as DER, not at the offsets of the 32-octet form.
+    std::vector<unsigned char> der = {0x30, 0x43, 0x02, 0x1F};
+    der.insert(der.end(), value.begin(), value.begin() + 31);
+    der.insert(der.end(), {0x02, 0x20});
+    der.insert(der.end(), value.begin() + 31, value.begin() + 63);
+    const ofdAlg::SM2SignResult fromDer = OFDStamper::ConvertToSM2SignResult(der.data(), static_cast<unsigned>(der.size()));
+    EXPECT_EQ(32, fromDer.rLength);
+    EXPECT_EQ(0, fromDer.r[0]);
+    EXPECT_EQ(value[0], fromDer.r[1]);
+    EXPECT_EQ(value[31], fromDer.s[0]);
+    const ofdAlg::SM2SignResult raw = OFDStamper::ConvertToSM2SignResult(value.data(), 64);
+    EXPECT_EQ(value[0], raw.r[0]);
+    EXPECT_EQ(value[32], raw.s[0]);
+    EXPECT_EQ(0, OFDStamper::ConvertToSM2SignResult(value.data(), 40).rLength);
+
     unsigned char* out = nullptr;
     EXPECT_EQ(0u, OFDStamper::ConvertToRsaSignResult(value.data(), 72, out));
     EXPECT_EQ(nullptr, out);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 using ofdTest::Exists;
@@ -240,11 +241,32 @@ TEST_F(ZipHelperTest, CompressWritesFoldersFirstAndRoundTrips)
     ASSERT_EQ(0, zlibHelper::ZipCompress(At("src").c_str(), At("out.ofd").c_str()));
     EXPECT_EQ((std::vector<std::string>{"Doc_0/", "Doc_0/Empty/", "Doc_0/Pages/", "Doc_0/Pages/Page_0/",
                                         "Doc_0/Pages/Page_0/Content.xml", "Doc_0/Res/", "Doc_0/Res/zero.bin",
-                                        "Doc_0/Document.xml", "OFD.xml"}),
+                                        "Doc_0/.hidden", "Doc_0/Document.xml", "OFD.xml"}),
               EntryNames(At("out.ofd")));
     ASSERT_EQ(0, zlibHelper::ZipExtract(At("out.ofd").c_str(), At("back").c_str()));
     EXPECT_EQ(ReadText(At("src/Doc_0/Pages/Page_0/Content.xml")), ReadText(At("back/Doc_0/Pages/Page_0/Content.xml")));
-    EXPECT_FALSE(Exists(At("back/Doc_0/.hidden")));
+    EXPECT_EQ("secret", ReadText(At("back/Doc_0/.hidden"))) << "files named with a leading dot belong to the package";
+}
+
+TEST_F(ZipHelperTest, NamesBeyondAsciiAreMarkedUtf8)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", "<ofd/>").Add("文档/页面.xml", "<page/>").Add("Doc_0/\xce\xc4.xml", "not UTF-8");
+    ASSERT_TRUE(package.WriteFolder(At("src")));
+    ASSERT_EQ(0, zlibHelper::ZipCompress(At("src").c_str(), At("out.ofd").c_str()));
+    std::map<std::string, bool> utf8;
+    unzFile zip = unzOpen64(At("out.ofd").c_str());
+    ASSERT_NE(nullptr, zip);
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        char name[256];
+        ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0));
+        utf8[name] = (info.flag & (1 << 11)) != 0;
+    }
+    unzClose(zip);
+    EXPECT_EQ((std::map<std::string, bool>{{"Doc_0/", false}, {"Doc_0/\xce\xc4.xml", false}, {"OFD.xml", false},
+                                           {"文档/", true}, {"文档/页面.xml", true}}),
+              utf8);
 }
 
 TEST_F(ZipHelperTest, FailedCompressLeavesTheTargetUntouched)
@@ -345,18 +367,19 @@ TEST_F(ZipHelperTest, ExtensionRenamesNeverMoveOtherFiles)
 TEST_F(ZipHelperTest, ListAllFilesGoesDepthFirst)
 {
     PackageBuilder package;
-    package.Add("OFD.xml", "").Add("Doc_0/Document.xml", "").Add("Doc_0/Pages/Page_0/Content.xml", "");
+    package.Add("OFD.xml", "").Add("Doc_0/Document.xml", "").Add("Doc_0/Pages/Page_0/Content.xml", "").Add(".extra", "");
     ASSERT_TRUE(package.WriteFolder(At("pkg")));
     std::vector<std::string> files{"kept"};
     std::vector<std::string> folders;
     ASSERT_EQ(0, zlibHelper::ListAllFiles(At("pkg"), files, folders));
     EXPECT_EQ((std::vector<std::string>{"kept", At("pkg/Doc_0/Pages/Page_0/Content.xml"), At("pkg/Doc_0/Document.xml"),
-                                        At("pkg/OFD.xml")}),
-              files);
+                                        At("pkg/.extra"), At("pkg/OFD.xml")}),
+              files)
+        << "every file that is zipped with the package is listed, hidden ones too";
     EXPECT_EQ((std::vector<std::string>{At("pkg/Doc_0"), At("pkg/Doc_0/Pages"), At("pkg/Doc_0/Pages/Page_0")}), folders);
 
     EXPECT_EQ(-1, zlibHelper::ListAllFiles(At("missing"), files, folders));
-    EXPECT_EQ(4u, files.size());
+    EXPECT_EQ(5u, files.size());
 }
 
 TEST_F(ZipHelperTest, ReadAndWriteFiles)

@@ -772,15 +772,17 @@ TEST(FontSubstitutionTest, UsualNamesResolveToInstalledFamilies)
     EXPECT_EQ("Noto Serif CJK SC", ofdRender::FontSubstitution::ResolveFamily("宋体"));
 }
 
-// A package with two pages whose signature puts `picture` (of `type`) on the second page.
-PackageBuilder SignedPackage(const std::string& type, const std::string& picture)
+// A package with two pages whose signature puts `picture` (of `type`) on the second page; its
+// seal file holds the same seal, and its signed value is `signedValue` when that is given.
+PackageBuilder SignedPackage(const std::string& type, const std::string& picture, const char* signedValue = nullptr)
 {
     const ofdSign::PKey key = ofdSign::MakeSm2Key();
     const std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
     ofdSign::SealSpec sealSpec;
     sealSpec.pictureType = type;
     sealSpec.picture = picture;
-    const std::string value = ofdSign::MakeGbSignedValue(ofdSign::MakeGbSeal(sealSpec, cert, key.get()), "d", cert, key.get());
+    const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    const std::string value = signedValue ? signedValue : ofdSign::MakeGbSignedValue(seal, "d", cert, key.get());
     PackageBuilder package;
     package.Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"))
         .Add("Doc_0/Document.xml", DocumentXml(2))
@@ -792,8 +794,10 @@ PackageBuilder SignedPackage(const std::string& type, const std::string& picture
              "<ofd:Signature" + kNs + "><ofd:SignedInfo><ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod>"
              "<ofd:SignatureDateTime>t</ofd:SignatureDateTime><ofd:References CheckMethod=\"SM3\"><ofd:Reference FileRef=\"/OFD.xml\">"
              "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References>"
-             "<ofd:StampAnnot ID=\"1\" PageRef=\"2\" Boundary=\"20 20 40 40\"/></ofd:SignedInfo>"
+             "<ofd:StampAnnot ID=\"1\" PageRef=\"2\" Boundary=\"20 20 40 40\"/>"
+             "<ofd:Seal><ofd:BaseLoc>/Doc_0/Signs/Sign_0/Seal.esl</ofd:BaseLoc></ofd:Seal></ofd:SignedInfo>"
              "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>")
+        .Add("Doc_0/Signs/Sign_0/Seal.esl", seal)
         .Add("Doc_0/Signs/Sign_0/SignedValue.dat", value);
     return package;
 }
@@ -819,6 +823,14 @@ TEST_F(RendererTest, SealsAreDrawnOnTheirPage)
     EXPECT_EQ(kWhite, At(RenderSignedPage(package, scratch.Path(), 0), 40, 40));
     EXPECT_EQ(kRedColor, At(RenderSignedPage(package, scratch.Path(), 1), 40, 40)) << "scaled into the stamp's boundary";
     EXPECT_EQ(kWhite, At(RenderSignedPage(package, scratch.Path(), 1), 70, 70));
+}
+
+TEST_F(RendererTest, ASealWhoseSignedValueCannotBeReadIsDrawnFromItsSealFile)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const PackageBuilder package = SignedPackage("png", Png(red), "not a signed value");
+    EXPECT_EQ(kRedColor, At(RenderSignedPage(package, scratch.Path(), 1), 40, 40));
 }
 
 TEST_F(RendererTest, SealPicturesThatAreOfdDocuments)

@@ -95,7 +95,7 @@ protected:
         std::vector<softkey::Container> containers;
         for (size_t i = 0; i < names.size(); ++i)
             containers.push_back({names[i], holders[i].certificate, ofdSign::PrivateKeyPem(holders[i].key.get())});
-        return softkey::CreateToken(token.Path(), containers, sealText, pin);
+        return softkey::CreateToken(token.Path(), containers, sealText, pin, true) == softkey::CreateResult::Created;
     }
 
     ofdZlib::TempFolder token;
@@ -148,10 +148,66 @@ TEST_F(OFDUkeyTest, AKeyWithOneSm2EntryOffersNoSigningCertificate)
 
 TEST_F(OFDUkeyTest, AKeyWithoutCertificatesIsReported)
 {
+    ASSERT_TRUE(MakeToken({}));
     OFDUkey key;
     EXPECT_EQ(0x2000310, Login(key));
+    EXPECT_EQ(OFDUkey::Failure::NoCertificate, key.LastFailure());
     EXPECT_EQ(0, key.LoadCertificates());
     EXPECT_TRUE(key.Certificates().empty());
+}
+
+TEST_F(OFDUkeyTest, AMissingOrUnreadableKeyIsToldFromAWrongPin)
+{
+    OFDUkey key;
+    EXPECT_EQ(OFDUkey::Failure::None, key.LastFailure());
+    EXPECT_EQ(OFDUkey::kKeyNotFound, Login(key)) << "a folder without a key";
+    EXPECT_EQ(OFDUkey::Failure::KeyMissing, key.LastFailure());
+    EXPECT_EQ(-1, key.TriesLeft());
+    EXPECT_FALSE(key.IsLocked());
+
+    ::setenv("SOLVANE_SOFTKEY", (token.Path() + "/missing").c_str(), 1);
+    EXPECT_EQ(OFDUkey::kKeyNotFound, Login(key)) << "no folder";
+    ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}));
+    ::setenv("SOLVANE_SOFTKEY", (token.Path() + "/token.dat").c_str(), 1);
+    EXPECT_EQ(OFDUkey::kKeyUnreadable, Login(key)) << "a file where the folder should be";
+    EXPECT_EQ(OFDUkey::Failure::KeyUnreadable, key.LastFailure());
+
+    ::setenv("SOLVANE_SOFTKEY", token.Path().c_str(), 1);
+    ASSERT_EQ(0, Login(key));
+    EXPECT_EQ(OFDUkey::Failure::None, key.LastFailure());
+    EXPECT_EQ(6, key.TriesLeft());
+}
+
+TEST_F(OFDUkeyTest, WrongPinsCountTheTriesLeftUntilTheKeyLocks)
+{
+    ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}));
+    OFDUkey key;
+    for (int left = 5; left > 0; --left) {
+        EXPECT_EQ(OFDUkey::kPinIncorrect, Login(key, "000000"));
+        EXPECT_EQ(OFDUkey::Failure::WrongPin, key.LastFailure());
+        EXPECT_EQ(left, key.TriesLeft());
+        EXPECT_FALSE(key.IsLocked());
+    }
+    EXPECT_EQ(OFDUkey::kPinIncorrect, Login(key, "000000"));
+    EXPECT_EQ(0, key.TriesLeft());
+    EXPECT_TRUE(key.IsLocked()) << "the last try used up";
+    EXPECT_EQ(OFDUkey::kPinLocked, Login(key));
+    EXPECT_EQ(OFDUkey::Failure::Locked, key.LastFailure());
+    EXPECT_EQ(0, key.TriesLeft());
+    EXPECT_TRUE(key.IsLocked());
+}
+
+TEST_F(OFDUkeyTest, ASealTextLargerThanOneBufferIsReadWhole)
+{
+    // The 16383 characters of one buffer and its terminator, exactly, and well beyond.
+    for (const size_t length : {size_t{16383}, size_t{16384}, size_t{40000}}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, StampText(length)));
+        OFDUkey key;
+        ASSERT_EQ(0, Login(key));
+        EXPECT_EQ(0, key.LoadStampData());
+        EXPECT_EQ(StampText(length), key.StampData());
+    }
 }
 
 TEST_F(OFDUkeyTest, StampDataEndsAtTheLastSeparator)

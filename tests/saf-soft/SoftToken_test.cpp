@@ -143,7 +143,7 @@ protected:
         folder = temp.Path() + "/softkey";
         ASSERT_EQ(0, setenv("SOLVANE_SOFTKEY", folder.c_str(), 1));
         containers = {MakeContainer("SM2_LOGIN"), MakeContainer("SM2_SIGN")};
-        ASSERT_TRUE(softkey::CreateToken(folder, containers, SealText(), kPin));
+        ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, SealText(), kPin, false));
         ASSERT_EQ(SAR_OK, saf.initialize(&app, kConfig));
     }
 
@@ -296,6 +296,29 @@ TEST_F(SoftTokenTest, ReadsTheSealTextAsAZeroTerminatedText)
                                                       kUserDataSize, buffer.data()));
 }
 
+TEST_F(SoftTokenTest, ASealTextOfAnyLengthIsStoredAndReadInPieces)
+{
+    std::string text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += std::to_string(i) + ",";
+    ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, text, kPin, true));
+    Reinitialize();
+    const std::string name = "SM2_LOGIN";
+    std::string read;
+    std::vector<unsigned char> buffer(kUserDataSize);
+    for (;;) {
+        ASSERT_EQ(SAR_OK, saf.readUsrDataFile(app, Bytes(name), Size(name), SAF_USER_DATA_SEALS, SAF_USER_TYPE_USER,
+                                              Size(read), kUserDataSize, buffer.data()));
+        const std::string piece = reinterpret_cast<const char*>(buffer.data());
+        read += piece;
+        if (piece.size() < kUserDataSize - 1)
+            break;
+    }
+    EXPECT_EQ(text, read);
+    EXPECT_EQ(SAR_INVALID_PARAM, saf.readUsrDataFile(app, Bytes(name), Size(name), SAF_USER_DATA_SEALS,
+                                                     SAF_USER_TYPE_USER, Size(text) + 1, kUserDataSize, buffer.data()));
+}
+
 TEST_F(SoftTokenTest, SixWrongPinsLockTheTokenUntilItIsCreatedAgain)
 {
     uint32_t remaining = 99;
@@ -311,7 +334,8 @@ TEST_F(SoftTokenTest, SixWrongPinsLockTheTokenUntilItIsCreatedAgain)
     Reinitialize();
     EXPECT_EQ(SAR_PIN_LOCKED, Login(kPin));
 
-    ASSERT_TRUE(softkey::CreateToken(folder, containers, SealText(), kPin));
+    EXPECT_EQ(softkey::CreateResult::KeyExists, softkey::CreateToken(folder, containers, SealText(), kPin, false));
+    ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, SealText(), kPin, true));
     Reinitialize();
     EXPECT_EQ(SAR_OK, Login(kPin));
 }
@@ -350,24 +374,36 @@ TEST_F(SoftTokenTest, InitialisingALiveHandleStartsAnew)
     EXPECT_EQ(SAR_NOT_LOGIN, IsLogin());
 }
 
-TEST_F(SoftTokenTest, AMissingOrEmptyTokenHasNoCertificates)
+TEST_F(SoftTokenTest, AMissingTokenIsNotFoundAndAnEmptyOneHasNoCertificates)
 {
     const std::string missing = temp.Path() + "/none";
     ASSERT_EQ(0, setenv("SOLVANE_SOFTKEY", missing.c_str(), 1));
+    void* handle = nullptr;
+    EXPECT_EQ(SAR_TOKEN_NOT_FOUND, saf.initialize(&handle, kConfig)) << "no folder";
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_FALSE(ofdTest::Exists(missing));
+    ASSERT_TRUE(std::filesystem::create_directory(missing));
+    EXPECT_EQ(SAR_TOKEN_NOT_FOUND, saf.initialize(&handle, kConfig)) << "a folder without a token";
+    ASSERT_TRUE(ofdTest::WriteText(temp.Path() + "/file", "not a folder"));
+    ASSERT_EQ(0, setenv("SOLVANE_SOFTKEY", (temp.Path() + "/file").c_str(), 1));
+    EXPECT_EQ(SAR_IO_ERROR, saf.initialize(&handle, kConfig)) << "a file where the folder should be";
+    ASSERT_EQ(0, unsetenv("SOLVANE_SOFTKEY"));
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    ASSERT_EQ(0, unsetenv("HOME"));
+    EXPECT_EQ(SAR_TOKEN_NOT_FOUND, saf.initialize(&handle, kConfig)) << "nowhere to look";
+    ASSERT_EQ(0, setenv("HOME", home.c_str(), 1));
+
+    ASSERT_EQ(0, setenv("SOLVANE_SOFTKEY", missing.c_str(), 1));
+    ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(missing, {}, SealText(), kPin, false));
     Reinitialize();
     EXPECT_EQ(0u, CertificateCount());
     EXPECT_EQ(SAR_NO_CONTAINER, Login(kPin));
-    EXPECT_FALSE(ofdTest::Exists(missing));
-
-    ASSERT_TRUE(softkey::CreateToken(missing, {}, SealText(), kPin));
-    Reinitialize();
-    EXPECT_EQ(0u, CertificateCount());
 }
 
 TEST_F(SoftTokenTest, LongPinsCountInFull)
 {
     const std::string pin(100, 'p');
-    ASSERT_TRUE(softkey::CreateToken(folder, containers, SealText(), pin));
+    ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, SealText(), pin, true));
     Reinitialize();
     EXPECT_EQ(SAR_PIN_INCORRECT, Login(pin.substr(0, 99)));
     EXPECT_EQ(SAR_PIN_INCORRECT, Login(pin.substr(0, 16)));
@@ -377,7 +413,7 @@ TEST_F(SoftTokenTest, LongPinsCountInFull)
 TEST_F(SoftTokenTest, KeepsNeitherThePinNorThePlainKeys)
 {
     const std::string pin = "distinctive-pin-7391";
-    ASSERT_TRUE(softkey::CreateToken(folder, containers, SealText(), pin));
+    ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, SealText(), pin, true));
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string content = ofdTest::ReadText(entry.path().string());
         EXPECT_EQ(std::string::npos, content.find(pin)) << entry.path();
@@ -497,11 +533,14 @@ TEST(SoftTokenCreation, RefusesKeysThatDoNotMatchTheirCertificates)
     softkey::Container login = MakeContainer("SM2_LOGIN");
     softkey::Container sign = MakeContainer("SM2_SIGN");
     std::swap(login.privateKeyPem, sign.privateKeyPem);
-    EXPECT_FALSE(softkey::CreateToken(temp.Path() + "/a", {login, sign}, SealText(), kPin));
-    EXPECT_FALSE(softkey::CreateToken(temp.Path() + "/b", {MakeContainer("SM2"), MakeContainer("SM2")}, "", kPin));
-    EXPECT_FALSE(softkey::CreateToken(temp.Path() + "/c", {MakeContainer("SM2")}, "", ""));
+    EXPECT_EQ(softkey::CreateResult::Unusable, softkey::CreateToken(temp.Path() + "/a", {login, sign}, SealText(), kPin, false));
+    EXPECT_EQ(softkey::CreateResult::Unusable,
+              softkey::CreateToken(temp.Path() + "/b", {MakeContainer("SM2"), MakeContainer("SM2")}, "", kPin, false));
+    EXPECT_EQ(softkey::CreateResult::Unusable, softkey::CreateToken(temp.Path() + "/c", {MakeContainer("SM2")}, "", "", false));
     EXPECT_FALSE(ofdTest::Exists(temp.Path() + "/a"));
-    EXPECT_TRUE(softkey::CreateToken(temp.Path() + "/d", {MakeContainer("SM2")}, "", kPin));
+    EXPECT_EQ(softkey::CreateResult::Created, softkey::CreateToken(temp.Path() + "/d", {MakeContainer("SM2")}, "", kPin, false));
+    EXPECT_EQ(softkey::CreateResult::NotWritten,
+              softkey::CreateToken(temp.Path() + "/d/token.dat/x", {MakeContainer("SM2")}, "", kPin, false));
 }
 
 TEST(SoftTokenFolder, FollowsTheEnvironmentElseTheHomeFolder)
