@@ -79,6 +79,29 @@ std::optional<KeySeal> DecodeSeal(const Bytes& bytes)
     return seal;
 }
 
+// Why a login failed, in words a user can act on.
+std::string LoginFailureText(const ofdSign::OFDUkey& key, unsigned int code)
+{
+    using Failure = ofdSign::OFDUkey::Failure;
+    switch (key.LastFailure()) {
+    case Failure::NoLibrary:
+        return "未找到UKey库 libqvra_client_saf.so";
+    case Failure::KeyMissing:
+        return "未找到UKey，请检查UKey是否插好";
+    case Failure::KeyUnreadable:
+        return "UKey无法读取或已损坏（错误码 " + Hex(code) + "）";
+    case Failure::NoCertificate:
+        return "UKey中没有证书，请检查UKey是否插好";
+    case Failure::Locked:
+        return "UKey已锁定：PIN码错误次数过多";
+    case Failure::WrongPin:
+        return key.TriesLeft() >= 0 ? "PIN码错误，还可以再试 " + std::to_string(key.TriesLeft()) + " 次"
+                                    : "PIN码错误";
+    default:
+        return "UKey登录失败（错误码 " + Hex(code) + "）";
+    }
+}
+
 }  // namespace
 
 StampWorkflow::StampWorkflow() : StampWorkflow(std::make_shared<ofdSign::OFDUkey>()) {}
@@ -107,9 +130,9 @@ LoginResult StampWorkflow::Login(const std::string& pin)
     result.code = static_cast<unsigned int>(
         m_key->PinCheck(reinterpret_cast<const unsigned char*>(pin.data()), static_cast<int>(pin.size())));
     if (result.code != 0) {
-        result.message = result.code == static_cast<unsigned int>(ofdSign::OFDUkey::kNoCertificate)
-            ? "请检查UKey是否插好"
-            : "UKey登录失败（错误码 " + Hex(result.code) + "），请检查PIN码";
+        result.triesLeft = m_key->TriesLeft();
+        result.locked = m_key->IsLocked();
+        result.message = LoginFailureText(*m_key, result.code);
         return result;
     }
     m_loggedIn = true;

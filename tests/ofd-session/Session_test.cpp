@@ -1,8 +1,10 @@
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
 #include "PageGeometry.h"
+#include "StampWorkflow.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "Units.h"
 
 #include <QTransform>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 using ofdSession::DocumentSession;
@@ -284,6 +287,64 @@ TEST(PageGeometryTest, MapsPageMillimetresToTheTurnedImageAndBack)
     }
     const ofdRender::PageGeometry offset(ofdBase::ST_Box(10, 20, 100, 100), 2 * kOnePixelPerMm, 0);
     EXPECT_EQ(QPointF(0, 0), offset.PageToImage().map(QPointF(10, 20))) << "the page box's corner is the image's";
+}
+
+}  // namespace
+
+namespace {
+
+// Stamping with the software key, made by the tool's demo command.
+class StampWorkflowTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
+        ASSERT_EQ(0, tool.Run("softkey demo '" + At("key") + "' --pin 2468").status);
+        ::setenv("SOLVANE_SOFTKEY", At("key").c_str(), 1);
+    }
+};
+
+TEST_F(StampWorkflowTest, StampsTheChosenPlaceAndTheDocumentVerifies)
+{
+    auto session = Open(Document("doc.ofd"));
+    ofdSession::StampWorkflow workflow;
+    const ofdSession::LoginResult wrong = workflow.Login("1");
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(5, wrong.triesLeft);
+    EXPECT_EQ("PIN码错误，还可以再试 5 次", wrong.message);
+
+    const ofdSession::LoginResult login = workflow.Login("2468");
+    ASSERT_TRUE(login.ok) << login.message;
+    ASSERT_EQ(1u, workflow.Seals().size());
+    EXPECT_EQ("GB", workflow.Seals()[0].layout);
+    EXPECT_FALSE(workflow.Seals()[0].picture.isNull());
+
+    const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+    EXPECT_FALSE(workflow.Stamp(*session, 0, 7, ofdBase::ST_Box(50, 60, 40, 40)).ok);
+    EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder())) << "a refused stamp writes nothing";
+
+    const ofdSession::StampResult stamped = workflow.Stamp(*session, 0, 1, ofdBase::ST_Box(50, 60, 40, 40));
+    ASSERT_TRUE(stamped.ok) << stamped.message;
+    EXPECT_TRUE(session->IsModified());
+    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
+    EXPECT_EQ(2, reports[0].page);
+    const auto doc = session->Document();
+    const ofdBase::StampAnnot& stamp = doc->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().at(0);
+    EXPECT_EQ("50 60 40 40", stamp.GetBoundary().ToString());
+    EXPECT_TRUE(ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session).empty());
+}
+
+TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
+{
+    ofdSession::StampWorkflow workflow;
+    for (int i = 0; i < 6; ++i)
+        workflow.Login("1");
+    const ofdSession::LoginResult locked = workflow.Login("2468");
+    EXPECT_FALSE(locked.ok);
+    EXPECT_TRUE(locked.locked);
+    EXPECT_EQ("UKey已锁定：PIN码错误次数过多", locked.message);
 }
 
 }  // namespace
