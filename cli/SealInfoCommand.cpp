@@ -6,6 +6,8 @@
 #include "JsonWriter.h"
 #include "SealReport.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 namespace {
@@ -56,6 +58,11 @@ int RunSealInfoCommand(const std::vector<std::string>& args)
         return ExitUsage;
     const std::string& file = parsed->file;
     const bool asJson = parsed->asJson;
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) {
+        std::cerr << "无法读取 " << file << "：文件不存在\n";
+        return ExitCannotOpen;
+    }
     const std::optional<SealReport> report = ReadSealFile(file);
     if (!report) {
         std::cerr << "无法读取 " << file << "：不是印章文件或签名值文件\n";

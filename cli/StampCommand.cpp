@@ -1,5 +1,6 @@
 #include "StampCommand.h"
 
+#include "AtomicFile.h"
 #include "DocumentSession.h"
 #include "ExitCodes.h"
 #include "STBase.h"
@@ -160,6 +161,11 @@ int RunStampCommand(const std::vector<std::string>& args)
     if (options->page > document->PageCount()) {
         std::cerr << "页码超出范围：" << options->page << "（共 " << document->PageCount() << " 页）\n";
         return ExitUsageExplained;
+    }
+    std::string reason;
+    if (ofdPublic::AtomicFile::ResolveTarget(options->out, &reason).empty()) {
+        std::cerr << "签章失败：无法保存到 " << options->out << "：" << reason << "\n";
+        return ExitFailure;
     }
     if (!MayStamp(*document, options->force))
         return ExitFailure;

@@ -305,6 +305,61 @@ TEST_F(RenderCommandTest, ExitStatus)
     }
 }
 
+// Wrong values are named in one line, without the whole usage text; help is not an error.
+TEST_F(RenderCommandTest, MessagesSayWhatIsWrong)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    const struct {
+        std::string args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"render " + Quoted("doc.ofd") + " -o " + Quoted("out") + " --zoom 99", 64, "--zoom 的值无效：99（应大于 0.01 且不超过 16）\n"},
+        {"render " + Quoted("doc.ofd") + " -o " + Quoted("out") + " --pages 5", 64, "页码范围无效：5（共 1 页）\n"},
+        {"stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 1 --x 10 --y 10 --width 0", 64,
+         "--width 的值无效：0（应在 1 到 1000 之间）\n"},
+        {"sealinfo " + Quoted("none.esl"), 2, "无法读取 " + At("none.esl") + "：文件不存在\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(c.status, run.status);
+        EXPECT_EQ(c.line, run.err);
+    }
+    for (const char* help : {"--help", "-h", "render --help"}) {
+        const ToolRun run = Run(help);
+        EXPECT_EQ(0, run.status) << help;
+        EXPECT_EQ(0u, run.out.find("用法：")) << help;
+    }
+}
+
+// Pages go only into regular files: a missing folder is made, anything else in the way is
+// refused, and a symbolic link keeps pointing at the file it names.
+TEST_F(RenderCommandTest, WritesOnlyRegularFiles)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    EXPECT_EQ(0, Run("render " + Quoted("doc.ofd") + " -o " + Quoted("made/here")).status);
+    EXPECT_TRUE(ofdTest::Exists(At("made/here/page-1.png")));
+
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolderPath(At("blocked/page-1.png")));
+    const ToolRun blocked = Run("render " + Quoted("doc.ofd") + " -o " + Quoted("blocked"));
+    EXPECT_EQ(1, blocked.status);
+    EXPECT_NE(std::string::npos, blocked.err.find("是一个文件夹，不是文件")) << blocked.err;
+
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolder(At("links")));
+    ofdTest::WriteText(At("target.png"), "old");
+    ASSERT_EQ(0, ::symlink(At("target.png").c_str(), At("links/page-1.png").c_str()));
+    EXPECT_EQ(0, Run("render " + Quoted("doc.ofd") + " -o " + Quoted("links")).status);
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(At("links/page-1.png").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(0u, ofdTest::ReadText(At("target.png")).find("\x89PNG"));
+}
+
 }  // namespace
 
 namespace {
@@ -640,6 +695,23 @@ TEST_F(StampCommandTest, GbAndGmDemoStampsVerifyWithOpenSslAlone)
                                                 ofdTest::ReadText(sign + "Signature.xml")));
         EXPECT_NE(std::string::npos, ofdTest::ReadText(sign + "Signature.xml").find("/Doc_0/Res/印章说明.txt"));
     }
+}
+
+TEST_F(StampCommandTest, StampsOffThePageOrIntoNonFilesAreRefused)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+    const ToolRun off = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 1 --x 500 --y 10 --pin 2468");
+    EXPECT_EQ(64, off.status);
+    EXPECT_NE(std::string::npos, off.err.find("印章位置不在页面上")) << off.err;
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolder(At("folder.ofd")));
+    const ToolRun folder = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("folder.ofd") + " --page 1 --x 10 --y 10 --pin 2468");
+    EXPECT_EQ(1, folder.status);
+    EXPECT_NE(std::string::npos, folder.err.find("是一个文件夹，不是文件")) << folder.err;
+    EXPECT_FALSE(ofdTest::Exists(At("x.ofd")));
+    EXPECT_TRUE(TreeOf(At("folder.ofd")).empty());
 }
 
 TEST_F(StampCommandTest, TamperedFilesVerifyInvalid)

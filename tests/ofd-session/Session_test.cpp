@@ -348,3 +348,29 @@ TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
 }
 
 }  // namespace
+
+namespace {
+
+// A signature whose references cover the signature list breaks when the list changes: the
+// next stamp is refused unless forced.
+TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kText})
+        .Remove("OFD.xml")
+        .Add("OFD.xml", ofdTest::OfdXml("Doc_0/Document.xml", "Doc_0/Signs/List.xml"))
+        .Add("Doc_0/Signs/List.xml", R"(<ofd:Signatures xmlns:ofd="http://www.ofdspec.org/2016"/>)");
+    ASSERT_TRUE(package.WriteZip(At("listed.ofd")));
+    auto session = Open(At("listed.ofd"));
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(10, 10, 40, 40)).ok);
+    ASSERT_TRUE(session->Verify(1).result.valid);
+
+    EXPECT_EQ(std::vector<int>{1}, ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session));
+    ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(60, 10, 40, 40)).ok);
+    EXPECT_FALSE(session->Verify(1).result.valid) << "what the refusal protects against";
+    EXPECT_TRUE(session->Verify(2).result.valid);
+}
+
+}  // namespace
