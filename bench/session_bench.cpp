@@ -82,7 +82,8 @@ void BM_WalkEveryPage(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-// Each thread renders pages of its own copy of the document.
+// Each thread renders pages of its own copy of the document (fonts are loaded on each
+// thread's first pass; the timing runs long enough to make that small).
 void BM_RenderThreads(benchmark::State& state)
 {
     static const BenchDocument document(40);
@@ -91,7 +92,6 @@ void BM_RenderThreads(benchmark::State& state)
     for (int i = 0; i < threads; ++i) {
         std::string error;
         sessions.push_back(ofdSession::DocumentSession::Open(document.Package(), error));
-        RenderPage(*sessions.back(), 0);  // fonts and pictures loaded before timing
     }
     long long pages = 0;
     for (auto _ : state) {

@@ -174,6 +174,8 @@ PackageExtraction::~PackageExtraction()
 void PackageExtraction::Stop()
 {
     m_stop = true;
+    // No background work starts after this.
+    std::call_once(m_backgroundStarted, [] {});
     if (m_background.joinable() && m_background.get_id() != std::this_thread::get_id())
         m_background.join();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -271,20 +273,24 @@ bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry
 
 void PackageExtraction::FinishInBackground()
 {
-    if (m_background.joinable())
-        return;
-    m_background = std::thread([this] {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (auto& [path, entry] : m_deferred) {
-            if (m_stop)
-                return;
-            ExtractDeferred(path, entry);
-            // Let a page that is wanted now go first.
-            lock.unlock();
-            std::this_thread::yield();
-            lock.lock();
-        }
+    std::call_once(m_backgroundStarted, [this] {
+        if (!m_stop)
+            m_background = std::thread([this] { ExtractRemaining(); });
     });
+}
+
+void PackageExtraction::ExtractRemaining()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (auto& [path, entry] : m_deferred) {
+        if (m_stop)
+            return;
+        ExtractDeferred(path, entry);
+        // Let a page that is wanted now go first.
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
 }
 
 bool PackageExtraction::Finish()

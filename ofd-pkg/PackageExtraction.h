@@ -20,8 +20,8 @@ namespace ofdZlib {
 // open until every entry is out, so replacing the file on disk meanwhile changes nothing.
 // Every entry passes the same checks and limits as in ZipExtract.
 //
-// Thread safety: Ensure and Finish may be called from any thread; entries are extracted one
-// at a time.
+// Thread safety: Ensure, Finish and FinishInBackground may be called from any thread;
+// entries are extracted one at a time.
 class PackageExtraction {
 public:
     // Whether an entry (by its name in the archive, a folder's ending in "/") is extracted
@@ -58,6 +58,7 @@ private:
     };
     int ExtractAll(const std::string& destination, const Defer& defer);
     bool ExtractDeferred(const std::string& path, Deferred& entry);
+    void ExtractRemaining();
     std::string FolderPath(const std::string& entryName) const;
     void Close();
 
@@ -68,6 +69,7 @@ private:
     std::map<std::string, Deferred> m_deferred;  // by output path
     size_t m_waiting = 0;
     std::atomic<bool> m_stop{false};
+    std::once_flag m_backgroundStarted;
     std::thread m_background;
 };
 

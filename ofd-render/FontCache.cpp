@@ -112,6 +112,7 @@ void FontCache::Clear()
 {
     m_sized.clear();
     m_fonts.clear();
+    m_fallback = QRawFont();
 }
 
 }  // namespace ofdRender

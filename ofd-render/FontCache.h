@@ -10,8 +10,10 @@
 namespace ofdRender {
 
 // The fonts of one document: an embedded font file is loaded once and kept for the
-// document's lifetime, outside the process-wide font database, so documents never
-// disturb each other's fonts; a font without a usable file is its substituted family.
+// document's lifetime, outside the process-wide font database, so documents never disturb
+// each other's fonts; a font without a usable file is its substituted family. Qt ties every
+// font it loads to the thread that loaded it: a cache is filled, used and cleared on one
+// thread that outlives it (the renderer's own, RenderThread).
 class FontCache {
 public:
     struct ResolvedFont {
@@ -33,6 +35,7 @@ private:
     std::map<std::string, ResolvedFont> m_fonts;
     std::map<std::pair<const QRawFont*, long>, QRawFont> m_sized;
     QRawFont m_fallback;
+
 };
 
 // The font of the installed family closest to the weight (100 to 900) and slant, at the reference size.

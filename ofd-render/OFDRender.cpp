@@ -37,6 +37,16 @@ QImage PageImage(const PageGeometry& geometry, double devicePixelRatio)
     return image;
 }
 
+// Qt's default pen, brush and font are process-wide objects whose reference counts every
+// painter state copy touches; pages rendering on several threads would fight over them.
+// A render starts from its own.
+void UnsharedState(QPainter& painter)
+{
+    painter.setPen(QPen(QColor(0, 0, 0), 1.0));
+    painter.setBrush(QBrush(QColor(0, 0, 0, 0), Qt::NoBrush));
+    painter.setFont(QFont(QStringLiteral("sans-serif"), 12));
+}
+
 }  // namespace
 
 int OFDRender::OpenFile(const std::string& path)
@@ -52,13 +62,14 @@ int OFDRender::OpenFile(const std::string& path)
 
 void OFDRender::Open(std::shared_ptr<const ofdBase::OFDReader> reader)
 {
-    std::lock_guard<std::mutex> render(m_renderMutex);
-    m_media.Clear();
-    m_media.SetConversionFolder(reader->GetFilePath() + ".converted");
-    m_fonts.Clear();
-    m_seals.Clear();
-    m_seals.SetWorkFolder(m_tempFolder.empty() ? std::string() : m_tempFolder.substr(0, m_tempFolder.size() - 1));
-    m_sealsOwner = reader;
+    m_thread.Run([&] {
+        m_media.Clear();
+        m_media.SetConversionFolder(reader->GetFilePath() + ".converted");
+        m_fonts.Clear();
+        m_seals.Clear();
+        m_seals.SetWorkFolder(m_tempFolder.empty() ? std::string() : m_tempFolder.substr(0, m_tempFolder.size() - 1));
+        m_sealsOwner = reader;
+    });
     std::lock_guard<std::mutex> lock(m_readerMutex);
     m_reader = std::move(reader);
 }
@@ -97,9 +108,10 @@ QImage OFDRender::RenderPage(int index, const RenderParams& params, bool* cancel
         *cancelled = false;
     if (!reader || index < 0 || index >= reader->GetPageCount())
         return QImage();
-    std::lock_guard<std::mutex> render(m_renderMutex);
-    UseCachesFor(reader);
-    QImage image = Draw(*reader, index, params);
+    QImage image = m_thread.Run([&] {
+        UseCachesFor(reader);
+        return Draw(*reader, index, params);
+    });
     if (params.cancel && params.cancel->load()) {
         if (cancelled)
             *cancelled = true;
@@ -132,6 +144,7 @@ QImage OFDRender::Draw(const ofdBase::OFDReader& reader, int index, const Render
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(geometry.PageToImage());
+    UnsharedState(painter);
     PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
     DrawSeals(painter, reader, index, params);
     DrawAnnotations(painter, context, index);
@@ -196,22 +209,27 @@ bool OFDRender::UpdateOFDReader()
 
 void OFDRender::CloseFile()
 {
-    std::lock_guard<std::mutex> render(m_renderMutex);
-    m_seals.Clear();
-    if (const auto reader = GetOFDReader())
-        reader->Close();
-    if (!m_media.GetConversionFolder().empty())
-        ofdZlib::zlibHelper::DeleteFolder(m_media.GetConversionFolder());
+    m_thread.Run([this] {
+        m_seals.Clear();
+        if (const auto reader = GetOFDReader())
+            reader->Close();
+        if (!m_media.GetConversionFolder().empty())
+            ofdZlib::zlibHelper::DeleteFolder(m_media.GetConversionFolder());
+    });
 }
 
 void OFDRender::Dispose()
 {
-    std::lock_guard<std::mutex> render(m_renderMutex);
+    m_thread.Run([this] { ReleaseCaches(); });
+    std::lock_guard<std::mutex> lock(m_readerMutex);
+    m_reader.reset();
+}
+
+void OFDRender::ReleaseCaches()
+{
     m_media.Clear();
     m_fonts.Clear();
     m_seals.Clear();
-    std::lock_guard<std::mutex> lock(m_readerMutex);
-    m_reader.reset();
 }
 
 }  // namespace ofdRender

@@ -3,6 +3,7 @@
 #include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
+#include "RenderThread.h"
 #include "SealPictures.h"
 
 #include <QImage>
@@ -25,8 +26,9 @@ struct RenderParams {
 // Opens one document and turns its pages into images: a white page, the templates
 // beneath it, every layer, the seals of its signatures and its annotations on top.
 //
-// Thread safety: renders run one at a time (they share the document's font, picture and
-// seal caches) and may come from any thread. The loaded document is an immutable snapshot:
+// Thread safety: renders may be asked for from any thread; they run one at a time on the
+// renderer's own thread (RenderThread), where the document's font, picture and seal caches
+// live. The loaded document is an immutable snapshot:
 // GetOFDReader hands it out to other threads, UpdateOFDReader swaps in a new one at any
 // time, and a render keeps the snapshot it started with. Nothing process-wide is read or
 // written: the zoom is this renderer's own.
@@ -64,6 +66,7 @@ private:
     void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params);
     void DrawAnnotations(class QPainter& painter, const struct RenderContext& context, int index) const;
     void UseCachesFor(const std::shared_ptr<const ofdBase::OFDReader>& reader);
+    void ReleaseCaches();
 
     std::string m_tempFolder;
     std::atomic<float> m_zoomLevel{1.0f};
@@ -71,13 +74,14 @@ private:
     mutable std::mutex m_readerMutex;
     std::shared_ptr<const ofdBase::OFDReader> m_reader;
 
-    // Held for a whole render: the caches below are used by one render at a time.
-    std::mutex m_renderMutex;
+    // Used on the render thread only.
     MediaCache m_media;
     FontCache m_fonts;
     SealPictures m_seals;
     // The document the seal pictures were read for; they are read again after a reload.
     std::weak_ptr<const ofdBase::OFDReader> m_sealsOwner;
+    // Declared last: it ends first, dropping the caches (and so the fonts) on itself.
+    RenderThread m_thread{[this] { ReleaseCaches(); }};
 };
 
 }  // namespace ofdRender

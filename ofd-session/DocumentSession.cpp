@@ -14,7 +14,7 @@ namespace ofdSession {
 
 struct DocumentSession::Private {
     ofdZlib::TempFolder folder{"document-"};
-    // Pages are extracted when first shown, the rest in the background.
+    // Pages are extracted when first shown, the rest in the background after the first render.
     std::shared_ptr<ofdZlib::PackageExtraction> extraction = std::make_shared<ofdZlib::PackageExtraction>();
     mutable std::mutex fileMutex;
     std::string file;
@@ -60,7 +60,6 @@ std::string DocumentSession::Load(const std::string& file)
     std::shared_ptr<ofdBase::OFDReader> reader = OpenPackage(file, d->folder.Path() + "/package", d->extraction, reason);
     if (!reader)
         return reason;
-    d->extraction->FinishInBackground();
     d->file = file;
     d->render.SetTempFloder(d->folder.Path());
     d->render.Open(std::move(reader));
@@ -98,6 +97,8 @@ RenderResult DocumentSession::Render(const RenderRequest& request) const
         params.devicePixelRatio = request.devicePixelRatio;
         params.cancel = request.cancel;
         result.image = d->render.RenderPage(request.pageIndex, params, &result.cancelled);
+        // The rest of the package is extracted once the first page is on its way.
+        d->extraction->FinishInBackground();
         if (result.image.isNull() && !result.cancelled)
             result.error = "第 " + std::to_string(request.pageIndex + 1) + " 页无法显示（页码无效或页面过大）";
     } catch (const std::exception&) {
