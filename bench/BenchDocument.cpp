@@ -3,10 +3,13 @@
 #include "PackageBuilder.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include "zlibHelper.h"
+
+#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,6 +78,16 @@ std::string BenchDocument::Package() const
     if (::stat(file.c_str(), &st) != 0)
         ofdZlib::zlibHelper::ZipCompress(folder.Path().c_str(), file.c_str());
     return file;
+}
+
+int RunBenchmarksWithGui(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 double PeakMegabytes()

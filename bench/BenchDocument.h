@@ -17,5 +17,9 @@ struct BenchDocument {
     ofdZlib::TempFolder packageFolder{"bench-package-"};
 };
 
+// Runs the benchmarks named on the command line inside an offscreen GUI application, which
+// drawing text needs.
+int RunBenchmarksWithGui(int argc, char** argv);
+
 // Peak resident memory of the process so far.
 double PeakMegabytes();

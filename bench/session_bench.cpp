@@ -9,8 +9,6 @@
 #include "DocumentSession.h"
 #include "Units.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -120,11 +118,5 @@ BENCHMARK(BM_RenderThreads)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    // Text needs a GUI application; the benchmark draws offscreen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithGui(argc, argv);
 }

@@ -49,6 +49,23 @@ protected:
         return contents;
     }
 
+    // Writes `package` with an entry `name` of noise whose bytes no longer match its checksum:
+    // noise is stored as it is, so a changed byte still inflates.
+    void WriteWithDamagedEntry(PackageBuilder package, const std::string& name, const std::string& archive)
+    {
+        std::mt19937 random(3);
+        std::string noise(3000, '\0');
+        for (char& c : noise)
+            c = static_cast<char>(random());
+        package.Add(name, noise);
+        ASSERT_TRUE(package.WriteZip(At("undamaged.ofd")));
+        std::string bytes = ReadText(At("undamaged.ofd"));
+        const size_t data = bytes.find(noise.substr(0, 64));
+        ASSERT_NE(std::string::npos, data);
+        bytes[data + 100] = static_cast<char>(bytes[data + 100] ^ 1);
+        WriteText(archive, bytes);
+    }
+
     // Entry names of an archive in stored order.
     static std::vector<std::string> EntryNames(const std::string& archive)
     {
@@ -212,19 +229,8 @@ TEST_F(ZipHelperTest, ExtractionStopsBeforePassingItsLimits)
 
 TEST_F(ZipHelperTest, EntriesFailingTheirChecksumFail)
 {
-    std::mt19937 random(3);
-    std::string noise(3000, '\0');
-    for (char& c : noise)
-        c = static_cast<char>(random());
     PackageBuilder package;
-    package.Add("noise.bin", noise);
-    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
-    // Noise is stored as it is, so a changed byte still inflates but no longer matches.
-    std::string bytes = ReadText(At("in.ofd"));
-    const size_t data = bytes.find(noise.substr(0, 64));
-    ASSERT_NE(std::string::npos, data);
-    bytes[data + 100] = static_cast<char>(bytes[data + 100] ^ 1);
-    WriteText(At("damaged.ofd"), bytes);
+    WriteWithDamagedEntry(package, "noise.bin", At("damaged.ofd"));
     EXPECT_EQ(-3, zlibHelper::ZipExtract(At("damaged.ofd").c_str(), At("out").c_str()));
 }
 
@@ -432,17 +438,9 @@ TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
 
 TEST_F(ZipHelperTest, ADamagedDeferredEntryIsAbsentAndTheRestExtracts)
 {
-    std::mt19937 random(3);
-    std::string noise(3000, '\0');
-    for (char& c : noise)
-        c = static_cast<char>(random());
     PackageBuilder package;
-    package.Add("later/noise.bin", noise).Add("later/fine.txt", "fine");
-    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
-    std::string bytes = ReadText(At("in.ofd"));
-    const size_t data = bytes.find(noise.substr(0, 64));
-    bytes[data + 100] = static_cast<char>(bytes[data + 100] ^ 1);
-    WriteText(At("damaged.ofd"), bytes);
+    package.Add("later/fine.txt", "fine");
+    WriteWithDamagedEntry(package, "later/noise.bin", At("damaged.ofd"));
 
     ofdZlib::PackageExtraction extraction;
     ASSERT_EQ(0, extraction.Extract(At("damaged.ofd"), At("out"), Later));
