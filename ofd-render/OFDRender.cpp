@@ -2,9 +2,13 @@
 
 #include "PageDrawer.h"
 #include "PageGeometry.h"
+#include "TextCollector.h"
 #include "zlibHelper.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ofdRender {
 
@@ -57,6 +61,10 @@ void OFDRender::Open(std::shared_ptr<const ofdBase::OFDReader> reader)
     m_media.SetConversionFolder(reader->GetFilePath() + ".converted");
     m_fonts.Clear();
     m_seals.Clear();
+    {
+        std::lock_guard<std::mutex> text(m_textMutex);
+        m_textFonts.Clear();
+    }
     m_seals.SetWorkFolder(m_tempFolder.empty() ? std::string() : m_tempFolder.substr(0, m_tempFolder.size() - 1));
     m_sealsOwner = reader;
     std::lock_guard<std::mutex> lock(m_readerMutex);
@@ -127,27 +135,81 @@ QImage OFDRender::Draw(const ofdBase::OFDReader& reader, int index, const Render
     QImage image = PageImage(geometry, params.devicePixelRatio);
     if (image.isNull())
         return image;
-    RenderContext context(reader, m_media, m_fonts);
-    context.cancel = params.cancel;
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(geometry.PageToImage());
-    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
-    DrawSeals(painter, reader, index, params);
-    DrawAnnotations(painter, context, index);
+    DrawContent(painter, reader, index, params.cancel);
     painter.end();
     return image;
 }
 
+bool OFDRender::DrawPage(QPainter& painter, int index, const QRectF& target, const std::atomic<bool>* cancel)
+{
+    const std::shared_ptr<const ofdBase::OFDReader> reader = GetOFDReader();
+    if (!reader || index < 0 || index >= reader->GetPageCount())
+        return false;
+    const ofdBase::ST_Box box = reader->GetPageSize(static_cast<unsigned>(index));
+    const QRectF page(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+    const double scale = std::min(target.width() / page.width(), target.height() / page.height());
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    UseCachesFor(reader);
+    painter.save();
+    QTransform toTarget = QTransform::fromTranslate(-page.center().x(), -page.center().y());
+    toTarget *= QTransform::fromScale(scale, scale);
+    toTarget *= QTransform::fromTranslate(target.center().x(), target.center().y());
+    painter.setTransform(toTarget, true);
+    painter.setClipRect(page, Qt::IntersectClip);
+    DrawContent(painter, *reader, index, cancel);
+    painter.restore();
+    return !(cancel && cancel->load());
+}
+
+PageText OFDRender::ExtractText(int index, const std::atomic<bool>* cancel, bool* cancelled)
+{
+    const std::shared_ptr<const ofdBase::OFDReader> reader = GetOFDReader();
+    if (cancelled)
+        *cancelled = false;
+    if (!reader || index < 0 || index >= reader->GetPageCount())
+        return PageText();
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    TextCollector collector;
+    RenderContext context(*reader, m_textMedia, m_textFonts);
+    context.cancel = cancel;
+    context.text = &collector;
+    // The walk needs a painter for the transformations; nothing is drawn onto its image.
+    QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    PageDrawer(context).DrawPageElement(painter, *reader->GetPageInfo(static_cast<unsigned>(index)));
+    painter.end();
+    if (context.Cancelled()) {
+        if (cancelled)
+            *cancelled = true;
+        return PageText();
+    }
+    return collector.Take();
+}
+
+void OFDRender::DrawContent(QPainter& painter, const ofdBase::OFDReader& reader, int index,
+                            const std::atomic<bool>* cancel)
+{
+    RenderContext context(reader, m_media, m_fonts);
+    context.cancel = cancel;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
+    DrawSeals(painter, reader, index, cancel);
+    DrawAnnotations(painter, context, index);
+}
+
 // A seal lies on the page its stamp annotation names.
-void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params)
+void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const std::atomic<bool>* cancel)
 {
     for (const ofdBase::Signature& signature : reader.GetSignatureList()) {
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
-            if (params.cancel && params.cancel->load())
+            if (cancel && cancel->load())
                 return;
             if (reader.FindPage(stamp.GetPageRef().ToString()) == index)
-                m_seals.Draw(painter, signature.GetSignedValuePath(), stamp.GetBoundary(), params.cancel);
+                m_seals.Draw(painter, signature.GetSignedValuePath(), stamp.GetBoundary(), cancel);
         }
     }
 }
@@ -210,6 +272,10 @@ void OFDRender::Dispose()
     m_media.Clear();
     m_fonts.Clear();
     m_seals.Clear();
+    {
+        std::lock_guard<std::mutex> text(m_textMutex);
+        m_textFonts.Clear();
+    }
     std::lock_guard<std::mutex> lock(m_readerMutex);
     m_reader.reset();
 }

@@ -3,9 +3,11 @@
 #include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
+#include "PageText.h"
 #include "SealPictures.h"
 
 #include <QImage>
+#include <QRectF>
 
 #include <atomic>
 #include <memory>
@@ -25,8 +27,8 @@ struct RenderParams {
 // Opens one document and turns its pages into images: a white page, the templates
 // beneath it, every layer, the seals of its signatures and its annotations on top.
 //
-// Thread safety: renders run one at a time (they share the document's font, picture and
-// seal caches) and may come from any thread. The loaded document is an immutable snapshot:
+// Thread safety: renders and draws run one at a time (they share the document's font, picture
+// and seal caches) and may come from any thread; text extractions run one at a time beside them. The loaded document is an immutable snapshot:
 // GetOFDReader hands it out to other threads, UpdateOFDReader swaps in a new one at any
 // time, and a render keeps the snapshot it started with. Nothing process-wide is read or
 // written: the zoom is this renderer's own.
@@ -52,6 +54,15 @@ public:
     // The same with the call's own parameters; `cancelled` tells a render stopped early
     // (its image is null).
     QImage RenderPage(int index, const RenderParams& params, bool* cancelled = nullptr);
+    // Draws the page onto any device (a printer, a PDF writer, an image) through the same
+    // painters, at the device's own resolution: the page box is scaled to fit `target`
+    // (device coordinates under the painter's transform), centred, and cut to it; nothing is
+    // drawn beneath it. False when the page is outside the document or the draw was cancelled.
+    bool DrawPage(class QPainter& painter, int index, const QRectF& target, const std::atomic<bool>* cancel = nullptr);
+    // The page's text in reading order, from the glyph layout the text painter draws.
+    // Extraction has caches of its own, so it runs beside renders of the same document.
+    // `cancelled` tells an extraction stopped early (its text is empty).
+    PageText ExtractText(int index, const std::atomic<bool>* cancel = nullptr, bool* cancelled = nullptr);
     std::shared_ptr<const ofdBase::OFDReader> GetOFDReader() const;
     // Reads the working folder again (after a stamp was written into it). False, keeping the
     // current document, when the folder no longer loads.
@@ -61,7 +72,9 @@ public:
 
 private:
     QImage Draw(const ofdBase::OFDReader& reader, int index, const RenderParams& params);
-    void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params);
+    void DrawContent(class QPainter& painter, const ofdBase::OFDReader& reader, int index,
+                     const std::atomic<bool>* cancel);
+    void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const std::atomic<bool>* cancel);
     void DrawAnnotations(class QPainter& painter, const struct RenderContext& context, int index) const;
     void UseCachesFor(const std::shared_ptr<const ofdBase::OFDReader>& reader);
 
@@ -78,6 +91,11 @@ private:
     SealPictures m_seals;
     // The document the seal pictures were read for; they are read again after a reload.
     std::weak_ptr<const ofdBase::OFDReader> m_sealsOwner;
+
+    // Held for a whole text extraction, for the fonts it lays text out with.
+    std::mutex m_textMutex;
+    MediaCache m_textMedia;
+    FontCache m_textFonts;
 };
 
 }  // namespace ofdRender
