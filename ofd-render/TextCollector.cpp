@@ -79,13 +79,7 @@ struct Line {
     double size = 0;
 };
 
-struct Block {
-    std::vector<const Line*> lines;
-    double top = 0;
-    double bottom = 0;
-    double start = 0;
-    double end = 0;
-};
+using Block = std::vector<const Line*>;
 
 Placed Project(const PageCharacter& c, const QPointF& along, const QPointF& across)
 {
@@ -157,38 +151,35 @@ std::vector<Block> Blocks(const std::vector<Line>& lines)
     for (const Line& line : lines) {
         Block* into = nullptr;
         for (auto b = blocks.rbegin(); b != blocks.rend() && !into; ++b) {
-            const Line& last = *b->lines.back();
+            const Line& last = *b->back();
             const double step = line.across - last.across;
             const bool similar = line.size <= 1.5 * last.size && last.size <= 1.5 * line.size;
             if (step > 0 && step <= kLineSpacing * std::max(line.size, last.size) && similar && line.start < last.end
                 && line.end > last.start)
                 into = &*b;
         }
-        if (!into) {
-            blocks.push_back(Block{{}, line.across - line.size, line.across, line.start, line.end});
-            into = &blocks.back();
-        }
-        into->lines.push_back(&line);
-        into->bottom = std::max(into->bottom, line.across + 0.25 * line.size);
-        into->start = std::min(into->start, line.start);
-        into->end = std::max(into->end, line.end);
+        if (!into)
+            into = &blocks.emplace_back();
+        into->push_back(&line);
     }
     return blocks;
 }
 
-// Reading order of blocks: cut along the gaps between rows of blocks, then along the gaps
-// between columns, and read each part the same way.
-void Order(std::vector<const Block*> blocks, std::vector<const Block*>& out)
+// Reading order of blocks on the page: cut along the gaps between rows of blocks, then
+// along the gaps between columns (right to left on a page of vertical text), and read each
+// part the same way. Glyph cells of neighbouring rows may overlap a little; the cuts ignore
+// the outer sixth of each box's height.
+void Order(std::vector<const TextBlock*> blocks, bool rightToLeft, std::vector<const TextBlock*>& out)
 {
     if (blocks.size() <= 1) {
         out.insert(out.end(), blocks.begin(), blocks.end());
         return;
     }
     const auto cut = [&](auto low, auto high) {
-        std::stable_sort(blocks.begin(), blocks.end(), [&](const Block* a, const Block* b) { return low(a) < low(b); });
-        std::vector<std::vector<const Block*>> parts(1);
+        std::stable_sort(blocks.begin(), blocks.end(), [&](const TextBlock* a, const TextBlock* b) { return low(a) < low(b); });
+        std::vector<std::vector<const TextBlock*>> parts(1);
         double reach = high(blocks.front());
-        for (const Block* b : blocks) {
+        for (const TextBlock* b : blocks) {
             if (!parts.back().empty() && low(b) >= reach)
                 parts.emplace_back();
             parts.back().push_back(b);
@@ -196,19 +187,83 @@ void Order(std::vector<const Block*> blocks, std::vector<const Block*>& out)
         }
         return parts;
     };
-    std::vector<std::vector<const Block*>> parts =
-        cut([](const Block* b) { return b->top; }, [](const Block* b) { return b->bottom; });
+    const double sign = rightToLeft ? -1 : 1;
+    std::vector<std::vector<const TextBlock*>> parts =
+        cut([](const TextBlock* b) { return b->box.top() + b->box.height() / 6; },
+            [](const TextBlock* b) { return b->box.bottom() - b->box.height() / 6; });
     if (parts.size() == 1)
-        parts = cut([](const Block* b) { return b->start; }, [](const Block* b) { return b->end; });
+        parts = cut([&](const TextBlock* b) { return sign * (rightToLeft ? b->box.right() : b->box.left()); },
+                    [&](const TextBlock* b) { return sign * (rightToLeft ? b->box.left() : b->box.right()); });
     if (parts.size() == 1) {
-        std::stable_sort(blocks.begin(), blocks.end(), [](const Block* a, const Block* b) {
-            return a->top != b->top ? a->top < b->top : a->start < b->start;
+        std::stable_sort(blocks.begin(), blocks.end(), [&](const TextBlock* a, const TextBlock* b) {
+            return a->box.top() != b->box.top() ? a->box.top() < b->box.top() : sign * a->box.left() < sign * b->box.left();
         });
         out.insert(out.end(), blocks.begin(), blocks.end());
         return;
     }
-    for (std::vector<const Block*>& part : parts)
-        Order(std::move(part), out);
+    for (std::vector<const TextBlock*>& part : parts)
+        Order(std::move(part), rightToLeft, out);
+}
+
+int Degrees(const QPointF& direction)
+{
+    const double degrees = std::atan2(direction.y(), direction.x()) * 180 / M_PI;
+    return static_cast<int>((std::lround(degrees) % 360 + 360) % 360);
+}
+
+QPointF Along(int degrees)
+{
+    return QPointF(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180));
+}
+
+// Lines stack the way a line's glyphs are turned from upright: down the page for text
+// running right, leftwards for text running down.
+QPointF Across(const QPointF& along)
+{
+    return QPointF(-along.y(), along.x());
+}
+
+// Characters standing alone on their baseline, each right under the one before (labels
+// written top to bottom one character at a time), are read as one line running down. The
+// first of them may start a line of its own that runs on after a gap ("购 名称：").
+void StackLoneCharacters(std::vector<PageCharacter>& characters)
+{
+    std::vector<const PageCharacter*> across;
+    for (const PageCharacter& c : characters)
+        if (Degrees(c.direction) == 0)
+            across.push_back(&c);
+    std::vector<PageCharacter*> lone;
+    std::vector<PageCharacter*> heads;
+    for (const Line& line : Lines(across, Along(0), Across(Along(0)))) {
+        auto* first = const_cast<PageCharacter*>(line.chars.front().c);
+        if (IsSpace(first->character))
+            continue;
+        if (line.chars.size() == 1)
+            lone.push_back(first);
+        else if (line.chars[1].start - line.chars[0].end > 0.5 * first->size)
+            heads.push_back(first);
+    }
+    const auto below = [](const PageCharacter& upper, const PageCharacter& lower) {
+        const QPointF step = lower.origin - upper.origin;
+        const double size = std::max(upper.size, lower.size);
+        return step.y() > 0.5 * size && step.y() <= kNeighbourDistance * size && std::fabs(step.x()) < 0.3 * size;
+    };
+    for (PageCharacter* c : lone) {
+        for (PageCharacter* other : lone) {
+            if (below(*c, *other)) {
+                c->direction = QPointF(0, 1);
+                other->direction = QPointF(0, 1);
+            }
+        }
+    }
+    for (PageCharacter* head : heads) {
+        for (PageCharacter* c : lone) {
+            if (below(*head, *c)) {
+                head->direction = QPointF(0, 1);
+                c->direction = QPointF(0, 1);
+            }
+        }
+    }
 }
 
 // The cell of a space standing for the gap between two characters of a line.
@@ -302,48 +357,35 @@ PageText TextCollector::Take()
 
 PageText GroupIntoLines(std::vector<PageCharacter> characters)
 {
+    StackLoneCharacters(characters);
     // Characters running the same way, to the whole degree, are read together.
     std::map<int, std::vector<const PageCharacter*>> groups;
-    for (const PageCharacter& c : characters) {
-        const double degrees = std::atan2(c.direction.y(), c.direction.x()) * 180 / M_PI;
-        groups[static_cast<int>((std::lround(degrees) % 360 + 360) % 360)].push_back(&c);
-    }
-    struct Part {
-        QRectF box;
-        std::vector<TextBlock> blocks;
-    };
-    std::vector<Part> parts;
+    for (const PageCharacter& c : characters)
+        groups[Degrees(c.direction)].push_back(&c);
+    std::vector<TextBlock> blocks;
+    size_t downwards = 0;
     for (const auto& [angle, group] : groups) {
-        const QPointF along(std::cos(angle * M_PI / 180), std::sin(angle * M_PI / 180));
-        // Lines stack the way a line's glyphs are turned from upright: down the page for
-        // text running right, leftwards for text running down.
-        const QPointF across(-along.y(), along.x());
-        const std::vector<Line> lines = Lines(group, along, across);
-        const std::vector<Block> blocks = Blocks(lines);
-        std::vector<const Block*> order;
-        std::vector<const Block*> all;
-        for (const Block& b : blocks)
-            all.push_back(&b);
-        Order(all, order);
-        Part part;
-        for (const Block* b : order) {
+        const QPointF along = Along(angle);
+        const std::vector<Line> lines = Lines(group, along, Across(along));
+        for (const Block& b : Blocks(lines)) {
             TextBlock block;
-            for (const Line* line : b->lines) {
+            for (const Line* line : b) {
                 block.lines.push_back(MakeLine(*line, along, angle));
                 block.box |= block.lines.back().box;
             }
-            part.box |= block.box;
-            part.blocks.push_back(std::move(block));
+            blocks.push_back(std::move(block));
         }
-        parts.push_back(std::move(part));
+        if (angle == 90)
+            downwards = group.size();
     }
-    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-        return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
-    });
+    std::vector<const TextBlock*> all;
+    for (const TextBlock& block : blocks)
+        all.push_back(&block);
+    std::vector<const TextBlock*> order;
+    Order(all, 2 * downwards > characters.size(), order);
     PageText text;
-    for (Part& part : parts)
-        for (TextBlock& block : part.blocks)
-            text.blocks.push_back(std::move(block));
+    for (const TextBlock* block : order)
+        text.blocks.push_back(*block);
     return text;
 }
 
