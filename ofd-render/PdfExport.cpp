@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ofdRender {
 
 namespace {
@@ -20,9 +23,22 @@ QPageLayout LayoutFor(const ofdBase::ST_Box& box)
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool IsRadical(uint code)
+struct Equivalent {
+    uint radical;
+    uint ideograph;
+};
+
+// Radicals and strokes paired with the ideograph they look like, by code point.
+constexpr Equivalent kEquivalents[] = {
+#include "EquivalentIdeographs.inc"
+};
+
+// The ideograph a radical or stroke stands for; 0 for any other character.
+uint EquivalentIdeograph(uint code)
 {
-    return code >= 0x2E80 && code <= 0x2FDF;
+    const auto found = std::lower_bound(std::begin(kEquivalents), std::end(kEquivalents), code,
+                                        [](const Equivalent& e, uint c) { return e.radical < c; });
+    return found != std::end(kEquivalents) && found->radical == code ? found->ideograph : 0;
 }
 
 int HexValue(char c)
@@ -55,12 +71,10 @@ void MapTable(char* begin, char* end)
             hex = hex && v >= 0;
             code = code * 16 + static_cast<uint>(std::max(v, 0));
         }
-        if (!hex || !IsRadical(code))
+        const uint ideograph = hex ? EquivalentIdeograph(code) : 0;
+        if (ideograph == 0)
             continue;
-        const QString ideograph = QString(QChar(code)).normalized(QString::NormalizationForm_KC);
-        if (ideograph.size() != 1 || ideograph.at(0).unicode() == code)
-            continue;
-        const QByteArray digits = QByteArray::number(ideograph.at(0).unicode(), 16).toUpper().rightJustified(4, '0');
+        const QByteArray digits = QByteArray::number(ideograph, 16).toUpper().rightJustified(4, '0');
         std::copy(digits.begin(), digits.end(), p + 1);
         p += 5;
     }

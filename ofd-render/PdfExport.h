@@ -28,9 +28,10 @@ public:
     // drawn or the export was cancelled (`cancelled` set).
     static QByteArray Write(OFDRender& render, const Options& options, std::string& error, bool* cancelled = nullptr);
 
-    // The writer maps a glyph shared by a CJK radical and the ideograph it looks like to the
-    // radical (the lower code point), so "文" would be read as "⽂". Maps such radicals in the
-    // PDF's ToUnicode tables back to their ideographs, keeping every byte offset.
+    // The writer maps a glyph that a font shares between a CJK radical or stroke and the
+    // ideograph it looks like to the radical (the lower code point), so "文" would be read as
+    // "⽂" and "一" as "㇐". Maps such radicals in the PDF's ToUnicode tables back to their
+    // ideographs, keeping every byte offset.
     static void MapRadicalsToIdeographs(QByteArray& pdf);
 };
 
