@@ -93,9 +93,14 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
     const QRawFont& fallback = m_context.fonts.Fallback();
     if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels) || !fallback.isValid())
         return;
+    // Each glyph is stretched to the advance of the character it stands for, so readers of
+    // the PDF see the gaps between words where the document has them.
     const QRawFont& font = m_context.fonts.Sized(fallback, text.GetSize() * scale);
-    QVector<quint32> indexes;
-    QVector<QPointF> positions;
+    const double unit = text.GetSize() / FontCache::kReferenceSize;
+    painter.save();
+    painter.setOpacity(0);
+    painter.setPen(Qt::black);
+    const QTransform objectSpace = painter.worldTransform();
     for (const std::vector<LaidOutCharacter>& code : codes) {
         for (const LaidOutCharacter& character : code) {
             const bool fromEmbedded = std::any_of(character.glyphs.begin(), character.glyphs.end(), [&](const PlacedGlyph& g) {
@@ -103,24 +108,20 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
             });
             if (character.glyphs.empty() || (asText && !fromEmbedded))
                 continue;
-            const quint32 index = font.glyphIndexesForString(QString::fromUcs4(&character.character, 1)).value(0);
-            if (index == 0)
+            const quint32 index = fallback.glyphIndexesForString(QString::fromUcs4(&character.character, 1)).value(0);
+            const double advance = fallback.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x() * unit;
+            if (index == 0 || !(advance > 0))
                 continue;
-            indexes.push_back(index);
-            positions.push_back(character.origin * scale);
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes({index});
+            run.setPositions({QPointF(0, 0)});
+            painter.setWorldTransform(objectSpace);
+            painter.translate(character.origin);
+            painter.scale(std::clamp(character.width / advance, 0.05, 4.0) / scale, 1 / scale);
+            painter.drawGlyphRun(QPointF(0, 0), run);
         }
     }
-    if (indexes.isEmpty())
-        return;
-    painter.save();
-    painter.scale(1 / scale, 1 / scale);
-    painter.setOpacity(0);
-    painter.setPen(Qt::black);
-    QGlyphRun run;
-    run.setRawFont(font);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(0, 0), run);
     painter.restore();
 }
 
