@@ -24,9 +24,9 @@ for file in "$corpus"/*.ofd; do
   for ((page = 1; page <= pages; ++page)); do
     t0=$(now); "$tool" render "$file" -o "$work/ours" --dpi "$dpi" --pages "$page" >/dev/null
     t1=$(now); pdftoppm -r "$dpi" -f "$page" -l "$page" -png "$work/$name.pdf" "$work/poppler"
-    t2=$(now); mutool draw -q -r "$dpi" -o "$work/mupdf-%d.png" "$work/$name.pdf" "$page" 2>/dev/null
+    t2=$(now); mutool draw -r "$dpi" -o "$work/mupdf-%d.png" "$work/$name.pdf" "$page" 2>/dev/null
     t3=$(now)
-    read -r ours poppler mupdf < <(echo "$t0 $t1 $t2 $t3" | awk '{printf "%.4f %.4f %.4f", $2-$1, $3-$2, $4-$3}')
+    read -r ours poppler mupdf < <(echo "$t0 $t1 $t2 $t3" | awk '{printf "%.4f %.4f %.4f\n", $2-$1, $3-$2, $4-$3}')
     total_ours=$(echo "$total_ours $ours" | awk '{print $1+$2}')
     total_poppler=$(echo "$total_poppler $poppler" | awk '{print $1+$2}')
     total_mupdf=$(echo "$total_mupdf $mupdf" | awk '{print $1+$2}')
