@@ -2,6 +2,7 @@
 
 #include "STBase.h"
 
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -38,4 +39,18 @@ std::optional<std::vector<int>> ParsePageList(const std::string& text, int pageC
     if (pages.empty())
         return std::nullopt;
     return pages;
+}
+
+std::optional<std::vector<int>> ChoosePages(const std::string& option, int pageCount)
+{
+    if (option.empty()) {
+        std::vector<int> pages;
+        for (int page = 1; page <= pageCount; ++page)
+            pages.push_back(page);
+        return pages;
+    }
+    auto chosen = ParsePageList(option, pageCount);
+    if (!chosen)
+        std::cerr << "页码范围无效：" << option << "（共 " << pageCount << " 页）\n";
+    return chosen;
 }

@@ -20,12 +20,25 @@ namespace {
 struct RenderOptions {
     std::string file;
     std::string outDir;
-    float ratio = 1.0f;
+    std::optional<float> ratio;
+    std::optional<int> dpi;
     std::string pages;
+    std::string format = "png";
 };
 
 constexpr float kMinRatio = 0.01f;
 constexpr float kMaxRatio = 16.0f;
+constexpr int kMinDpi = 10;
+constexpr int kMaxDpi = 2400;
+constexpr int kJpegQuality = 92;
+
+// Pixels per millimetre = zoom × 72 / 25.4, so N dots per inch are a zoom of N / 72.
+float Zoom(const RenderOptions& options)
+{
+    if (options.dpi)
+        return static_cast<float>(*options.dpi / 72.0);
+    return options.ratio.value_or(1.0f) * ofdBase::kViewerZoomFactor;
+}
 
 // Nothing, with a message already given when the fault is a bad value, when the arguments
 // do not make a render.
@@ -49,6 +62,25 @@ std::optional<RenderOptions> ParseOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.ratio = static_cast<float>(ratio);
+        } else if (arg == "--dpi" && hasValue) {
+            int dpi = 0;
+            try {
+                dpi = ofdBase::STBase::ParseInt(args[++i]);
+            } catch (const std::exception&) {
+            }
+            if (dpi < kMinDpi || dpi > kMaxDpi) {
+                std::cerr << "--dpi 的值无效：" << args[i] << "（应为 10 到 2400 的整数）\n";
+                explained = true;
+                return std::nullopt;
+            }
+            options.dpi = dpi;
+        } else if (arg == "--format" && hasValue) {
+            options.format = args[++i];
+            if (options.format != "png" && options.format != "jpg") {
+                std::cerr << "--format 的值无效：" << options.format << "（应为 png 或 jpg）\n";
+                explained = true;
+                return std::nullopt;
+            }
         } else if (arg == "--pages" && hasValue) {
             options.pages = args[++i];
         } else if (options.file.empty() && !arg.empty() && arg[0] != '-') {
@@ -57,41 +89,40 @@ std::optional<RenderOptions> ParseOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
     }
+    if (options.ratio && options.dpi) {
+        std::cerr << "--zoom 与 --dpi 只能给出一个\n";
+        explained = true;
+        return std::nullopt;
+    }
     if (options.file.empty() || options.outDir.empty())
         return std::nullopt;
     return options;
 }
 
-std::vector<int> AllPages(int count)
-{
-    std::vector<int> pages;
-    for (int page = 1; page <= count; ++page)
-        pages.push_back(page);
-    return pages;
-}
-
-// The page as a PNG file, written atomically; false with a reason when it cannot be.
-bool RenderOne(const ofdSession::DocumentSession& session, int page, float zoom, const std::string& outDir,
-               std::string& error)
+// The page as a PNG or JPEG file, written atomically; false with a reason when it cannot be.
+bool RenderOne(const ofdSession::DocumentSession& session, int page, const RenderOptions& options, std::string& error)
 {
     ofdSession::RenderRequest request;
     request.pageIndex = page - 1;
-    request.zoom = zoom;
+    request.zoom = Zoom(options);
     const ofdSession::RenderResult rendered = session.Render(request);
     if (rendered.image.isNull()) {
         error = rendered.error;
         return false;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    if (!rendered.image.save(&buffer, "PNG")) {
+    const bool jpeg = options.format == "jpg";
+    const bool saved = jpeg ? rendered.image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", kJpegQuality)
+                            : rendered.image.save(&buffer, "PNG");
+    if (!saved) {
         error = "无法编码图片";
         return false;
     }
-    const std::string path = outDir + "/page-" + std::to_string(page) + ".png";
+    const std::string path = options.outDir + "/page-" + std::to_string(page) + "." + options.format;
     std::string reason;
-    if (ofdPublic::AtomicFile::Write(path, png.toStdString(), &reason))
+    if (ofdPublic::AtomicFile::Write(path, encoded.toStdString(), &reason))
         return true;
     error = "无法写入 " + path + "：" + reason;
     return false;
@@ -111,24 +142,17 @@ int RunRenderCommand(const std::vector<std::string>& args)
         std::cerr << error << "\n";
         return ExitCannotOpen;
     }
-    const int count = session->PageCount();
-    std::vector<int> pages = AllPages(count);
-    if (!options->pages.empty()) {
-        const auto chosen = ParsePageList(options->pages, count);
-        if (!chosen) {
-            std::cerr << "页码范围无效：" << options->pages << "（共 " << count << " 页）\n";
-            return ExitUsageExplained;
-        }
-        pages = *chosen;
-    }
+    const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
+    if (!pages)
+        return ExitUsageExplained;
     ofdZlib::zlibHelper::CreateFolderPath(options->outDir);
     if (!ofdZlib::FolderExists(options->outDir)) {
         std::cerr << "无法创建输出目录：" << options->outDir << "\n";
         return ExitFailure;
     }
     int failures = 0;
-    for (int page : pages) {
-        if (!RenderOne(*session, page, options->ratio * ofdBase::kViewerZoomFactor, options->outDir, error)) {
+    for (int page : *pages) {
+        if (!RenderOne(*session, page, *options, error)) {
             std::cerr << "第 " << page << " 页渲染失败：" << error << "\n";
             ++failures;
         }

@@ -1,8 +1,10 @@
 #include "ExitCodes.h"
 #include "InfoCommand.h"
+#include "PdfCommand.h"
 #include "RenderCommand.h"
 #include "SealInfoCommand.h"
 #include "StampCommand.h"
+#include "TextCommand.h"
 #include "SoftKeyCommand.h"
 #include "VerifyCommand.h"
 #include "TempFolder.h"
@@ -28,6 +30,8 @@ const std::map<std::string, Command>& Commands()
         {"softkey", &RunSoftKeyCommand},
         {"verify", &RunVerifyCommand},
         {"stamp", &RunStampCommand},
+        {"text", &RunTextCommand},
+        {"topdf", &RunPdfCommand},
     };
     return commands;
 }
@@ -42,14 +46,18 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 void PrintUsage(std::ostream& out = std::cerr)
 {
     out << "用法：solvane-ofd info 文件.ofd [--json]\n"
-                 "      solvane-ofd render 文件.ofd -o 目录 [--zoom 比例] [--pages 页码如1,3-5]\n"
+                 "      solvane-ofd render 文件.ofd -o 目录 [--zoom 比例 | --dpi 每英寸点数] [--format png|jpg] [--pages 页码如1,3-5]\n"
+                 "      solvane-ofd text 文件.ofd [--pages 页码] [--json]\n"
+                 "      solvane-ofd topdf 文件.ofd -o 输出.pdf [--pages 页码]\n"
                  "      solvane-ofd sealinfo 印章或签名值文件 [--json]\n"
                  "      solvane-ofd softkey create 目录 --seal 印章.esl --cert 证书 --key 私钥.pem --pin PIN码 [--force]\n"
                  "      solvane-ofd softkey demo 目录 --pin PIN码 [--layout gb|gm] [--force]\n"
                  "      solvane-ofd verify 文件.ofd [--json]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --page 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
-                 "  render  把页面渲染为PNG图片（目录/page-N.png）\n"
+                 "  render  把页面渲染为PNG或JPG图片（目录/page-N.png）\n"
+                 "  text    按阅读顺序输出每页的文字，--json 给出每行的页码和位置（毫米）\n"
+                 "  topdf   把文档导出为PDF（每页同样大小，文字可搜索）\n"
                  "  sealinfo  读取印章（Seal.esl）或签名值（SignedValue.dat）\n"
                  "  softkey  在目录中创建软件UKey：create 用给定的印章（GB/T 38540或GM/T 0031格式）、证书和SM2私钥，\n"
                  "           demo 用新生成的演示印章（默认GB/T 38540格式）和证书；目录中已有UKey时须加 --force 才替换\n"

@@ -2,6 +2,8 @@
 
 #include "Ctm.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,10 +54,12 @@ bool ImagePainter::DrawImage(QPainter& painter, const ofdBase::CT_Image& image) 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(ObjectTransform(image), true);
-    // A picture far larger than its place on the device is averaged down first; drawing
-    // it directly would only sample it.
+    // A picture far larger than its place on a pixel device is averaged down first; drawing
+    // it directly would only sample it. Vector devices (a PDF, a printer) get it whole.
     const QSizeF device = painter.transform().mapRect(QRectF(0, 0, 1, 1)).size();
-    const bool reduce = picture.width() > 2 * device.width() + 2 && picture.height() > 2 * device.height() + 2;
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const bool reduce =
+        raster && picture.width() > 2 * device.width() + 2 && picture.height() > 2 * device.height() + 2;
     painter.drawImage(QRectF(0, 0, 1, 1),
                       reduce ? picture.scaled(device.toSize() + QSize(1, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              : picture);

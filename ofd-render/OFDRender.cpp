@@ -2,9 +2,13 @@
 
 #include "PageDrawer.h"
 #include "PageGeometry.h"
+#include "TextCollector.h"
 #include "zlibHelper.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ofdRender {
 
@@ -63,13 +67,12 @@ int OFDRender::OpenFile(const std::string& path)
 void OFDRender::Open(std::shared_ptr<const ofdBase::OFDReader> reader)
 {
     m_thread.Run([&] {
-        m_media.Clear();
+        ReleaseCaches();
         m_media.SetConversionFolder(reader->GetFilePath() + ".converted");
-        m_fonts.Clear();
-        m_seals.Clear();
         m_seals.SetWorkFolder(m_tempFolder.empty() ? std::string() : m_tempFolder.substr(0, m_tempFolder.size() - 1));
         m_sealsOwner = reader;
     });
+    m_textThread.Run([this] { ReleaseTextCaches(); });
     std::lock_guard<std::mutex> lock(m_readerMutex);
     m_reader = std::move(reader);
 }
@@ -142,25 +145,82 @@ QImage OFDRender::Draw(const ofdBase::OFDReader& reader, int index, const Render
     RenderContext context(reader, m_media, m_fonts);
     context.cancel = params.cancel;
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(geometry.PageToImage());
     UnsharedState(painter);
-    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
-    DrawSeals(painter, reader, index, params);
-    DrawAnnotations(painter, context, index);
+    DrawContent(painter, reader, index, params.cancel);
     painter.end();
     return image;
 }
 
+bool OFDRender::DrawPage(QPainter& painter, int index, const QRectF& target, const std::atomic<bool>* cancel)
+{
+    const std::shared_ptr<const ofdBase::OFDReader> reader = GetOFDReader();
+    if (!reader || index < 0 || index >= reader->GetPageCount())
+        return false;
+    const ofdBase::ST_Box box = reader->GetPageSize(static_cast<unsigned>(index));
+    const QRectF page(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+    const double scale = std::min(target.width() / page.width(), target.height() / page.height());
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    m_thread.Run([&] {
+        UseCachesFor(reader);
+        painter.save();
+        QTransform toTarget = QTransform::fromTranslate(-page.center().x(), -page.center().y());
+        toTarget *= QTransform::fromScale(scale, scale);
+        toTarget *= QTransform::fromTranslate(target.center().x(), target.center().y());
+        painter.setTransform(toTarget, true);
+        painter.setClipRect(page, Qt::IntersectClip);
+        DrawContent(painter, *reader, index, cancel);
+        painter.restore();
+    });
+    return !(cancel && cancel->load());
+}
+
+PageText OFDRender::ExtractText(int index, const std::atomic<bool>* cancel, bool* cancelled)
+{
+    const std::shared_ptr<const ofdBase::OFDReader> reader = GetOFDReader();
+    if (cancelled)
+        *cancelled = false;
+    if (!reader || index < 0 || index >= reader->GetPageCount())
+        return PageText();
+    return m_textThread.Run([&] {
+        TextCollector collector;
+        RenderContext context(*reader, m_textMedia, m_textFonts);
+        context.cancel = cancel;
+        context.text = &collector;
+        // The walk needs a painter for the transformations; nothing is drawn onto its image.
+        QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        PageDrawer(context).DrawPageElement(painter, *reader->GetPageInfo(static_cast<unsigned>(index)));
+        painter.end();
+        if (!context.Cancelled())
+            return collector.Take();
+        if (cancelled)
+            *cancelled = true;
+        return PageText();
+    });
+}
+
+void OFDRender::DrawContent(QPainter& painter, const ofdBase::OFDReader& reader, int index,
+                            const std::atomic<bool>* cancel)
+{
+    RenderContext context(reader, m_media, m_fonts);
+    context.cancel = cancel;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
+    DrawSeals(painter, reader, index, cancel);
+    DrawAnnotations(painter, context, index);
+}
+
 // A seal lies on the page its stamp annotation names.
-void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params)
+void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const std::atomic<bool>* cancel)
 {
     for (const ofdBase::Signature& signature : reader.GetSignatureList()) {
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
-            if (params.cancel && params.cancel->load())
+            if (cancel && cancel->load())
                 return;
             if (reader.FindPage(stamp.GetPageRef().ToString()) == index)
-                m_seals.Draw(painter, signature, stamp.GetBoundary(), params.cancel);
+                m_seals.Draw(painter, signature, stamp.GetBoundary(), cancel);
         }
     }
 }
@@ -221,6 +281,7 @@ void OFDRender::CloseFile()
 void OFDRender::Dispose()
 {
     m_thread.Run([this] { ReleaseCaches(); });
+    m_textThread.Run([this] { ReleaseTextCaches(); });
     std::lock_guard<std::mutex> lock(m_readerMutex);
     m_reader.reset();
 }
@@ -230,6 +291,12 @@ void OFDRender::ReleaseCaches()
     m_media.Clear();
     m_fonts.Clear();
     m_seals.Clear();
+}
+
+void OFDRender::ReleaseTextCaches()
+{
+    m_textMedia.Clear();
+    m_textFonts.Clear();
 }
 
 }  // namespace ofdRender

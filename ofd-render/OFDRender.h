@@ -3,6 +3,7 @@
 #include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
+#include "PageText.h"
 #include "RenderThread.h"
 #include "SealPictures.h"
 
@@ -26,9 +27,10 @@ struct RenderParams {
 // Opens one document and turns its pages into images: a white page, the templates
 // beneath it, every layer, the seals of its signatures and its annotations on top.
 //
-// Thread safety: renders may be asked for from any thread; they run one at a time on the
-// renderer's own thread (RenderThread), where the document's font, picture and seal caches
-// live. The loaded document is an immutable snapshot:
+// Thread safety: renders and draws may be asked for from any thread; they run one at a time
+// on the renderer's own thread (RenderThread), where the document's font, picture and seal
+// caches live. Text extractions run one at a time on a second thread with caches of their
+// own, beside the renders. The loaded document is an immutable snapshot:
 // GetOFDReader hands it out to other threads, UpdateOFDReader swaps in a new one at any
 // time, and a render keeps the snapshot it started with. Nothing process-wide is read or
 // written: the zoom is this renderer's own.
@@ -54,6 +56,15 @@ public:
     // The same with the call's own parameters; `cancelled` tells a render stopped early
     // (its image is null).
     QImage RenderPage(int index, const RenderParams& params, bool* cancelled = nullptr);
+    // Draws the page onto any device (a printer, a PDF writer, an image) through the same
+    // painters, at the device's own resolution: the page box is scaled to fit `target`
+    // (device coordinates under the painter's transform), centred, and cut to it; nothing is
+    // drawn beneath it. The painter is used on the render thread while the caller waits. False
+    // when the page is outside the document or the draw was cancelled.
+    bool DrawPage(class QPainter& painter, int index, const QRectF& target, const std::atomic<bool>* cancel = nullptr);
+    // The page's text in reading order, from the glyph layout the text painter draws.
+    // `cancelled` tells an extraction stopped early (its text is empty).
+    PageText ExtractText(int index, const std::atomic<bool>* cancel = nullptr, bool* cancelled = nullptr);
     std::shared_ptr<const ofdBase::OFDReader> GetOFDReader() const;
     // Reads the working folder again (after a stamp was written into it). False, keeping the
     // current document, when the folder no longer loads.
@@ -63,10 +74,13 @@ public:
 
 private:
     QImage Draw(const ofdBase::OFDReader& reader, int index, const RenderParams& params);
-    void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params);
+    void DrawContent(class QPainter& painter, const ofdBase::OFDReader& reader, int index,
+                     const std::atomic<bool>* cancel);
+    void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const std::atomic<bool>* cancel);
     void DrawAnnotations(class QPainter& painter, const struct RenderContext& context, int index) const;
     void UseCachesFor(const std::shared_ptr<const ofdBase::OFDReader>& reader);
     void ReleaseCaches();
+    void ReleaseTextCaches();
 
     std::string m_tempFolder;
     std::atomic<float> m_zoomLevel{1.0f};
@@ -80,8 +94,13 @@ private:
     SealPictures m_seals;
     // The document the seal pictures were read for; they are read again after a reload.
     std::weak_ptr<const ofdBase::OFDReader> m_sealsOwner;
-    // Declared last: it ends first, dropping the caches (and so the fonts) on itself.
+    // Used on the text thread only.
+    MediaCache m_textMedia;
+    FontCache m_textFonts;
+
+    // Declared last: they end first, each dropping its caches (and so its fonts) on itself.
     RenderThread m_thread{[this] { ReleaseCaches(); }};
+    RenderThread m_textThread{[this] { ReleaseTextCaches(); }};
 };
 
 }  // namespace ofdRender

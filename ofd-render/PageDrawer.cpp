@@ -73,6 +73,8 @@ void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& un
     if (!unit.GetVisible())
         return;
     const std::string type = unit.GetObjectType();
+    if (m_context.text && type != "TextObject" && type != "CompositeObject")
+        return;
     const ofdBase::ResourceLocator& resources = m_context.reader.GetResourceLocator();
     painter.save();
     painter.setOpacity(painter.opacity() * std::clamp(unit.GetAlpha(), 0, 255) / 255.0);
@@ -130,6 +132,9 @@ void PageDrawer::DrawComposite(QPainter& painter, const ofdBase::CompositeObject
 // space its transformation maps from (true), `ctm` mapping that space to the painter's.
 void PageDrawer::ApplyClips(QPainter& painter, const ofdBase::Clips& clips, bool throughCtm, const QTransform& ctm) const
 {
+    // Text is read whole, as a clip may only hide part of a glyph.
+    if (m_context.text)
+        return;
     for (const ofdBase::CT_Clip& clip : clips.GetClips()) {
         if (clip.throughCtm != throughCtm)
             continue;

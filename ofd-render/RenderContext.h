@@ -23,6 +23,9 @@ struct RenderContext {
     MediaCache& media;
     FontCache& fonts;
     const std::atomic<bool>* cancel = nullptr;
+    // When set, the page is walked for its text: text objects hand their characters to it
+    // and nothing is drawn.
+    class TextCollector* text = nullptr;
 
     bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };

@@ -1,14 +1,14 @@
 #include "TextPainter.h"
 
+#include "TextCollector.h"
 #include "Units.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <map>
 
 namespace ofdRender {
 
@@ -26,110 +26,103 @@ double DeviceScale(const QPainter& painter)
     return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
-// Glyph indices that the object's glyph mappings give for each character position of a
-// code of `characters` characters. Each glyph takes the place of one character of its
-// mapping, in order; glyphs beyond the mapping's characters follow its last character,
-// and characters beyond its glyphs draw nothing. Mappings reaching past the code are cut
-// at its end.
-std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, size_t codeIndex, int characters)
+bool IsPdf(const QPainter& painter)
 {
-    std::map<int, std::vector<quint32>> mapped;
-    for (const ofdBase::CT_CGTransfrom& t : text.GetCGTransforms()) {
-        const int first = t.GetCodePosition();
-        if (t.GetTextCodeIndex() != codeIndex || t.GetCodeCount() <= 0 || first < 0 || first >= characters)
-            continue;
-        std::vector<int> glyphs;
-        try {
-            glyphs = t.GetGlyphs().ToInt();
-        } catch (const std::exception&) {
-            continue;
-        }
-        const int count = std::min(t.GetCodeCount(), characters - first);
-        for (int c = 0; c < count; ++c)
-            mapped[first + c];
-        for (size_t g = 0; g < glyphs.size(); ++g) {
-            const int position = first + std::min(static_cast<int>(std::min<size_t>(g, INT_MAX)), count - 1);
-            mapped[position].push_back(static_cast<quint32>(std::max(glyphs[g], 0)));
-        }
-    }
-    return mapped;
-}
-
-bool IsControl(uint character)
-{
-    return character < 0x20 || (character >= 0x7f && character < 0xa0);
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
 }
 
 }  // namespace
 
-std::vector<TextPainter::PlacedGlyph> TextPainter::Layout(const ofdBase::CT_Text& text, size_t codeIndex,
-                                                           const FontCache::ResolvedFont& font) const
-{
-    const ofdBase::TextCode& code = text.getTextCodes()[codeIndex];
-    const QVector<uint> characters = QString::fromStdString(code.GetContent()).toUcs4();
-    const std::vector<double> dx = code.GetDeltaXMm();
-    const std::vector<double> dy = code.GetDeltaYMm();
-    const std::map<int, std::vector<quint32>> mapped =
-        font.embedded ? MappedGlyphs(text, codeIndex, characters.size()) : std::map<int, std::vector<quint32>>();
-    const double unit = text.GetSize() / FontCache::kReferenceSize;
-    const double readAngle = text.GetReadDirection() * M_PI / 180.0;
-
-    std::vector<PlacedGlyph> glyphs;
-    QPointF pen(code.GetRawX(), code.GetRawY());
-    for (int i = 0; i < characters.size(); ++i) {
-        double advance = 0;
-        const auto place = [&](const QRawFont* raw, quint32 index) {
-            glyphs.push_back({raw, index, pen + QPointF(advance * std::cos(readAngle), advance * std::sin(readAngle))});
-            advance += raw->advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x() * unit * text.GetHScale();
-        };
-        const auto found = mapped.find(i);
-        if (found != mapped.end()) {
-            for (quint32 index : found->second)
-                place(&font.raw, index);
-        } else if (!IsControl(characters[i])) {
-            const QString character = QString::fromUcs4(&characters[i], 1);
-            const quint32 index = font.raw.glyphIndexesForString(character).value(0);
-            const QRawFont& fallback = m_context.fonts.Fallback();
-            place(index || !fallback.isValid() ? &font.raw : &fallback,
-                  index ? index : fallback.glyphIndexesForString(character).value(0));
-        }
-        const size_t at = static_cast<size_t>(i);
-        const bool vertical = dx.empty() && !dy.empty();
-        const double stepX = at < dx.size() ? dx[at] : (vertical ? 0.0 : advance * std::cos(readAngle));
-        const double stepY = at < dy.size() ? dy[at] : (dx.empty() && dy.empty() ? advance * std::sin(readAngle) : 0.0);
-        pen += QPointF(stepX, stepY);
-    }
-    return glyphs;
-}
-
 bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, const DrawStyle& style,
                            const DrawScope& scope) const
 {
-    if (!(text.GetSize() > 0) || (!text.GetFill() && !text.GetStroke()))
+    if (!(text.GetSize() > 0))
         return false;
     const FontCache::ResolvedFont& font =
         m_context.fonts.Get(m_context.reader, text.GetFont().ToString(), text.GetWeight(), text.GetItalic());
     if (!font.raw.isValid())
         return false;
-    std::vector<std::vector<PlacedGlyph>> codes;
-    QRectF area;
-    for (size_t k = 0; k < text.getTextCodes().size(); ++k) {
-        codes.push_back(Layout(text, k, font));
-        for (const PlacedGlyph& glyph : codes.back())
-            area |= QRectF(glyph.position, QSizeF(0, 0)).adjusted(-2 * text.GetSize(), -2 * text.GetSize(),
-                                                                  2 * text.GetSize(), 2 * text.GetSize());
+    std::vector<std::vector<LaidOutCharacter>> codes;
+    for (size_t k = 0; k < text.getTextCodes().size(); ++k)
+        codes.push_back(LayOutTextCode(text, k, font, m_context.fonts));
+    // Text that is neither filled nor stroked is still there to be read.
+    if (m_context.text) {
+        m_context.text->Add(text, codes, font.raw, painter.worldTransform());
+        return true;
     }
-    // Text is filled in black and stroked in black unless its colours say otherwise.
-    const Paints paints{
-        text.GetFill() ? m_paints.Make(painter, style.fillColor ? &*style.fillColor : nullptr, area, scope, Qt::black)
-                       : Paint(),
-        text.GetStroke()
-            ? m_paints.Make(painter, style.strokeColor ? &*style.strokeColor : nullptr, area, scope, Qt::black)
-            : Paint(),
-        style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
-    for (const std::vector<PlacedGlyph>& glyphs : codes)
-        DrawGlyphs(painter, text, glyphs, paints);
+    const bool visible = text.GetFill() || text.GetStroke();
+    bool outlined = false;
+    if (visible) {
+        QRectF area;
+        std::vector<std::vector<PlacedGlyph>> glyphs;
+        for (const std::vector<LaidOutCharacter>& code : codes) {
+            std::vector<PlacedGlyph>& placed = glyphs.emplace_back();
+            for (const LaidOutCharacter& character : code) {
+                placed.insert(placed.end(), character.glyphs.begin(), character.glyphs.end());
+                area |= QRectF(character.origin, QSizeF(0, 0))
+                            .adjusted(-2 * text.GetSize(), -2 * text.GetSize(), 2 * text.GetSize(), 2 * text.GetSize());
+            }
+        }
+        // Text is filled in black and stroked in black unless its colours say otherwise.
+        const Paints paints{
+            text.GetFill() ? m_paints.Make(painter, style.fillColor ? &*style.fillColor : nullptr, area, scope, Qt::black)
+                           : Paint(),
+            text.GetStroke()
+                ? m_paints.Make(painter, style.strokeColor ? &*style.strokeColor : nullptr, area, scope, Qt::black)
+                : Paint(),
+            style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
+        outlined = NeedsOutlines(text, font.raw, paints);
+        for (const std::vector<PlacedGlyph>& placed : glyphs)
+            DrawGlyphs(painter, text, placed, paints);
+    }
+    if (IsPdf(painter))
+        DrawSearchableText(painter, text, codes, visible && !outlined ? &font : nullptr);
     return true;
+}
+
+// A PDF keeps glyphs of installed fonts as text; glyphs drawn as outlines, glyphs of fonts
+// embedded in the document (which the PDF writer can only draw as outlines) and text that
+// is not drawn at all are written once more as invisible text in an installed font, so
+// that the PDF can be searched and copied. `asText` is the font of glyphs that were drawn
+// as glyph runs; null when none were, and every character is written.
+void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& text,
+                                     const std::vector<std::vector<LaidOutCharacter>>& codes,
+                                     const FontCache::ResolvedFont* asText) const
+{
+    const double scale = DeviceScale(painter);
+    const QRawFont& fallback = m_context.fonts.Fallback();
+    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels) || !fallback.isValid())
+        return;
+    // Each glyph is stretched to the advance of the character it stands for, so readers of
+    // the PDF see the gaps between words where the document has them.
+    const QRawFont& font = m_context.fonts.Sized(fallback, text.GetSize() * scale);
+    const double unit = text.GetSize() / FontCache::kReferenceSize;
+    painter.save();
+    painter.setOpacity(0);
+    painter.setPen(Qt::black);
+    const QTransform objectSpace = painter.worldTransform();
+    for (const std::vector<LaidOutCharacter>& code : codes) {
+        for (const LaidOutCharacter& character : code) {
+            const bool fromEmbedded = std::any_of(character.glyphs.begin(), character.glyphs.end(), [&](const PlacedGlyph& g) {
+                return asText && asText->embedded && g.font == &asText->raw;
+            });
+            if (character.glyphs.empty() || (asText && !fromEmbedded))
+                continue;
+            const quint32 index = fallback.glyphIndexesForString(QString::fromUcs4(&character.character, 1)).value(0);
+            const double advance = fallback.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x() * unit;
+            if (index == 0 || !(advance > 0))
+                continue;
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes({index});
+            run.setPositions({QPointF(0, 0)});
+            painter.setWorldTransform(objectSpace);
+            painter.translate(character.origin);
+            painter.scale(std::clamp(character.width / advance, 0.05, 4.0) / scale, 1 / scale);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+    painter.restore();
 }
 
 bool TextPainter::NeedsOutlines(const ofdBase::CT_Text& text, const QRawFont& font, const Paints& paints) const

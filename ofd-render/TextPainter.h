@@ -5,6 +5,7 @@
 #include "FontCache.h"
 #include "PaintMaker.h"
 #include "RenderContext.h"
+#include "TextLayout.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -17,21 +18,12 @@ namespace ofdRender {
 // (millimetres, after its CTM) to the device. Every character is placed at its text
 // code's X and Y advanced by DeltaX and DeltaY, or by the font's own advance where the
 // lists end; glyph indices of an embedded font are used where the object maps them.
-// Control characters (a line break, a tab) take their place but draw nothing.
+// Control characters (a line break, a tab) take their place but draw nothing. When the
+// context collects text, the characters are handed to it instead of being drawn.
 class TextPainter {
 public:
     explicit TextPainter(const RenderContext& context) : m_context(context), m_paints(context) {}
     bool DrawText(QPainter& painter, const ofdBase::CT_Text& text, const DrawStyle& style, const DrawScope& scope) const;
-
-    // One glyph to draw: its font, index and pen position in millimetres.
-    struct PlacedGlyph {
-        const QRawFont* font;
-        quint32 index;
-        QPointF position;
-    };
-    // The glyphs of one text code, in the object's space.
-    std::vector<PlacedGlyph> Layout(const ofdBase::CT_Text& text, size_t codeIndex,
-                                    const FontCache::ResolvedFont& font) const;
 
 private:
     // Fill and stroke in the painter's space when the glyphs are laid out.
@@ -42,6 +34,9 @@ private:
     };
     void DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, const std::vector<PlacedGlyph>& glyphs,
                     const Paints& paints) const;
+    void DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& text,
+                            const std::vector<std::vector<LaidOutCharacter>>& codes,
+                            const FontCache::ResolvedFont* asText) const;
     bool NeedsOutlines(const ofdBase::CT_Text& text, const QRawFont& font, const Paints& paints) const;
 
     const RenderContext& m_context;

@@ -4,9 +4,11 @@
 #include "OFDRender.h"
 #include "PackageExtraction.h"
 #include "PackageOpener.h"
+#include "PdfExport.h"
 #include "TempFolder.h"
 #include "zlibHelper.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -106,6 +108,87 @@ RenderResult DocumentSession::Render(const RenderRequest& request) const
         result.error = "第 " + std::to_string(request.pageIndex + 1) + " 页渲染失败：" + kUnexpected;
     }
     return result;
+}
+
+bool DocumentSession::DrawPage(QPainter& painter, int pageIndex, const QRectF& target,
+                               const std::atomic<bool>* cancel) const
+{
+    try {
+        return d->render.DrawPage(painter, pageIndex, target, cancel);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DocumentSession::ExportPdf(const std::string& path, const ExportRequest& request, std::string& error) const
+{
+    std::string reason;
+    try {
+        for (int page : request.pages) {
+            if (page < 0 || page >= PageCount()) {
+                error = "无法导出到 " + path + "：页码 " + std::to_string(page + 1) + " 超出范围";
+                return false;
+            }
+        }
+        if (ofdPublic::AtomicFile::ResolveTarget(path, &reason).empty()) {
+            error = "无法导出到 " + path + "：" + reason;
+            return false;
+        }
+        ofdRender::PdfExport::Options options;
+        options.pages = request.pages;
+        options.cancel = request.cancel;
+        options.progress = request.progress;
+        const std::string file = FilePath();
+        options.title = file.substr(file.rfind('/') + 1);
+        const QByteArray pdf = ofdRender::PdfExport::Write(d->render, options, reason);
+        if (!pdf.isEmpty() && ofdPublic::AtomicFile::Write(path, pdf.toStdString(), &reason))
+            return true;
+    } catch (const std::exception&) {
+        reason = kUnexpected;
+    }
+    error = "无法导出到 " + path + "：" + reason;
+    return false;
+}
+
+ofdRender::PageText DocumentSession::Text(int pageIndex, const std::atomic<bool>* cancel) const
+{
+    try {
+        return d->render.ExtractText(pageIndex, cancel);
+    } catch (const std::exception&) {
+        return ofdRender::PageText();
+    }
+}
+
+std::vector<ofdRender::TextMatch> DocumentSession::Find(const FindRequest& request, const FoundOnPage& onPage,
+                                                        bool* cancelled) const
+{
+    if (cancelled)
+        *cancelled = false;
+    std::vector<ofdRender::TextMatch> all;
+    const ofdRender::TextSearch search(QString::fromStdString(request.query), request.matchCase);
+    const int count = PageCount();
+    if (search.IsEmpty() || count == 0)
+        return all;
+    const int first = std::clamp(request.firstPage, 0, count - 1);
+    for (int i = 0; i < count; ++i) {
+        const int page = (first + i) % count;
+        bool stopped = false;
+        ofdRender::PageText text;
+        try {
+            text = d->render.ExtractText(page, request.cancel, &stopped);
+        } catch (const std::exception&) {
+        }
+        if (stopped || (request.cancel && request.cancel->load())) {
+            if (cancelled)
+                *cancelled = true;
+            break;
+        }
+        const std::vector<ofdRender::TextMatch> matches = search.FindIn(text, page);
+        all.insert(all.end(), matches.begin(), matches.end());
+        if (onPage)
+            onPage(page, matches);
+    }
+    return all;
 }
 
 std::vector<SignatureReport> DocumentSession::VerifyAll() const

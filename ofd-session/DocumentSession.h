@@ -2,9 +2,12 @@
 
 #include "Diagnostics.h"
 #include "OFDReader.h"
+#include "PageText.h"
 #include "SignatureReport.h"
+#include "TextSearch.h"
 
 #include <QImage>
+#include <QRectF>
 
 #include <atomic>
 #include <functional>
@@ -31,6 +34,21 @@ struct RenderResult {
     std::string error;  // one line, empty unless the render failed
 };
 
+// What a search looks for. Matches come page by page from `firstPage` to the end, then
+// from the first page up to `firstPage`.
+struct FindRequest {
+    std::string query;  // UTF-8
+    bool matchCase = false;
+    int firstPage = 0;
+    const std::atomic<bool>* cancel = nullptr;  // checked between pages and objects
+};
+
+struct ExportRequest {
+    std::vector<int> pages;  // counted from 0, in this order; empty for every page
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(int done, int total)> progress;  // after each page, on the calling thread
+};
+
 // One open .ofd file: extracted into a private folder (mode 0700, inside the process's
 // temporary root when one was created, else under $TMPDIR or /tmp; removed when the
 // session ends), loaded, rendered, verified, reloaded after a stamp and saved. The viewer
@@ -38,9 +56,10 @@ struct RenderResult {
 //
 // Thread safety: every member may be called from any thread. The loaded document is an
 // immutable snapshot shared by all callers; Reload builds a new one and swaps it in, and
-// work already running keeps the snapshot it started with. Renders of one session run one
-// at a time (they share the document's font and picture caches); renders of different
-// sessions run in parallel. Verifying and saving read the working folder while no change
+// work already running keeps the snapshot it started with. Renders, page draws and PDF
+// exports of one session run one at a time, a page after another (they share the document's
+// font and picture caches); text extraction and search have caches of their own and run
+// beside them, one at a time; renders of different sessions run in parallel. Verifying and saving read the working folder while no change
 // to it is under way (ChangeWorkingFolder). No member lets an exception escape.
 class DocumentSession {
 public:
@@ -60,6 +79,29 @@ public:
     ofdBase::ST_Box PageBox(int index) const;
 
     RenderResult Render(const RenderRequest& request) const;
+    // Draws a page onto any device (a printer, a PDF writer) through the same painters at
+    // the device's resolution: the page is scaled to fit `target` (device coordinates under
+    // the painter's transform) and centred; the device's background stays as it is. False
+    // when the page is outside the document, cannot be drawn or the draw was cancelled.
+    bool DrawPage(QPainter& painter, int pageIndex, const QRectF& target,
+                  const std::atomic<bool>* cancel = nullptr) const;
+    // Writes pages as a PDF file (atomically: the file is untouched on failure): one PDF
+    // page per page at its physical size, paths as vectors, pictures at full resolution,
+    // seals and annotations, text searchable and selectable. False with `error` set to one
+    // line on failure or cancellation.
+    bool ExportPdf(const std::string& path, const ExportRequest& request, std::string& error) const;
+
+    // The page's text in reading order (lines and blocks, a box per character) from the
+    // layout the page is drawn with. Extraction runs beside renders; empty outside the
+    // document or when cancelled.
+    ofdRender::PageText Text(int pageIndex, const std::atomic<bool>* cancel = nullptr) const;
+    // Every match of the query across the pages, in search order. `onPage`, when given, is
+    // called on the calling thread after each page is searched, with that page's matches (maybe
+    // none), so that a viewer shows them as they come. `cancelled` tells a search stopped early;
+    // the matches found until then are returned.
+    using FoundOnPage = std::function<void(int pageIndex, const std::vector<ofdRender::TextMatch>& matches)>;
+    std::vector<ofdRender::TextMatch> Find(const FindRequest& request, const FoundOnPage& onPage = {},
+                                           bool* cancelled = nullptr) const;
 
     // Verifies every signature (numbered from 1), digesting each referenced file once.
     std::vector<SignatureReport> VerifyAll() const;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the viewer need, skipping those already present.
+# poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea
   xvfb xauth
   zip unzip
+  poppler-utils mupdf-tools
 )
 
 missing=()

@@ -7,7 +7,9 @@
 #include "zlibHelper.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -358,6 +360,86 @@ TEST_F(RenderCommandTest, WritesOnlyRegularFiles)
     ASSERT_EQ(0, ::lstat(At("links/page-1.png").c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(0u, ofdTest::ReadText(At("target.png")).find("\x89PNG"));
+}
+
+TEST_F(RenderCommandTest, DpiAndFormat)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    const ToolRun run = Run("render " + Quoted("doc.ofd") + " -o " + Quoted("jpg") + " --dpi 72 --format jpg");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"page-1.jpg"}), TreeOf(At("jpg")));
+    EXPECT_EQ(QSize(595, 841), QImage(QString::fromStdString(At("jpg/page-1.jpg")), "JPEG").size()) << "A4 at 72 dots per inch";
+    for (const char* bad : {" --dpi 5", " --dpi 1e9", " --format gif", " --dpi 100 --zoom 1"}) {
+        const ToolRun refused = Run("render " + Quoted("doc.ofd") + " -o " + Quoted("x") + bad);
+        EXPECT_EQ(64, refused.status) << bad;
+        EXPECT_EQ(1, std::count(refused.err.begin(), refused.err.end(), '\n')) << bad << ": one line naming the option: " << refused.err;
+    }
+}
+
+class TextCommandTest : public InfoCommandTest {};
+
+TEST_F(TextCommandTest, PrintsLinesAndJsonAndExportsPdf)
+{
+    PackageBuilder package;
+    const std::string text = R"(<ofd:TextObject ID="1" Boundary="10 10 100 50" Font="1" Size="5"><ofd:TextCode X="0" Y="20">second</ofd:TextCode>)"
+                             R"(<ofd:TextCode X="0" Y="10">第一行</ofd:TextCode></ofd:TextObject>)";
+    package.AddStandardDocument({text, text});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+
+    const ToolRun plain = Run("text " + Quoted("doc.ofd") + " --pages 2");
+    EXPECT_EQ(0, plain.status) << plain.err;
+    EXPECT_EQ("第一行\nsecond\n\f", plain.out);
+
+    const ToolRun json = Run("text --json " + Quoted("doc.ofd"));
+    EXPECT_EQ(0, json.status) << json.err;
+    QJsonParseError error{};
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(QJsonParseError::NoError, error.error) << json.out;
+    const QJsonArray pages = parsed.object()["pages"].toArray();
+    ASSERT_EQ(2, pages.size());
+    const QJsonObject first = pages[0].toObject()["lines"].toArray()[0].toObject();
+    EXPECT_EQ(2, pages[1].toObject()["page"].toInt());
+    EXPECT_EQ("第一行", first["text"].toString().toStdString());
+    EXPECT_NEAR(10, first["box"].toArray()[0].toDouble(), 0.01) << "millimetres from the page's left edge";
+    EXPECT_GT(first["box"].toArray()[1].toDouble(), 10);
+    EXPECT_LT(first["box"].toArray()[1].toDouble(), 20);
+
+    const ToolRun pdf = Run("topdf " + Quoted("doc.ofd") + " -o " + Quoted("out.pdf") + " --pages 2");
+    EXPECT_EQ(0, pdf.status) << pdf.err;
+    EXPECT_EQ("%PDF", ofdTest::ReadText(At("out.pdf")).substr(0, 4));
+
+    ofdTest::WriteText(At("text.ofd"), "not a zip");
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"text " + Quoted("text.ofd"), 2},
+        {"topdf " + Quoted("text.ofd") + " -o " + Quoted("x.pdf"), 2},
+        {"text", 64},
+        {"topdf " + Quoted("doc.ofd"), 64},
+        {"text " + Quoted("doc.ofd") + " --pages 3", 64},
+        {"topdf " + Quoted("doc.ofd") + " -o " + Quoted("x.pdf") + " --pages 0", 64},
+        {"topdf " + Quoted("doc.ofd") + " -o " + Quoted("missing/x.pdf"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(c.status, Run(c.args).status);
+    }
+    EXPECT_FALSE(ofdTest::Exists(At("x.pdf")));
+    EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+TEST_F(TextCommandTest, EveryCorpusFileGivesParsableText)
+{
+    for (const std::string& file : ofdTest::CorpusFiles(SOLVANE_CORPUS_DIR)) {
+        const ToolRun run = Run("text --json '" + file + "'");
+        EXPECT_EQ(0, run.status) << file << ": " << run.err;
+        QJsonParseError error{};
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+        EXPECT_EQ(QJsonParseError::NoError, error.error) << file;
+    }
 }
 
 }  // namespace
