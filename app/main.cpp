@@ -3,6 +3,28 @@
 #include "TempRoot.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+
+namespace {
+
+// The interface names a Windows font; on Linux the usual Chinese sans-serif fonts stand in,
+// and the interface uses one of them rather than whatever the font configuration falls to.
+void UseChineseInterfaceFont()
+{
+    const QStringList sans{"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "Droid Sans Fallback"};
+    QFont::insertSubstitutions("微软雅黑", sans);
+    const QStringList installed = QFontDatabase().families();
+    for (const QString& family : sans) {
+        if (installed.contains(family)) {
+            QFont font = QApplication::font();
+            font.setFamily(family);
+            QApplication::setFont(font);
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -13,6 +35,7 @@ int main(int argc, char* argv[])
     ofdZlib::TempRoot::Create("SolvaneOFDReader-");
 
     QApplication application(argc, argv);
+    UseChineseInterfaceFont();
     int status = 0;
     {
         MainWindow window;
