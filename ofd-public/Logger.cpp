@@ -47,10 +47,8 @@ void Logger::Write(ESeverity severity, const char* message)
 
     if (m_console)
         std::printf("%02d:%02d:%02d %s\n", local.tm_hour, local.tm_min, local.tm_sec, text);
-    if (!m_fileOpen) {
-        std::printf("You should open file firest!\n");
+    if (!m_fileOpen)
         return;
-    }
 
     char prefix[50];
     std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02d %02d:%02d:%02d ", local.tm_year + 1900,
@@ -66,7 +64,6 @@ void Logger::SetFileLog(bool enable, const char* path)
     if (!enable || !path)
         return;
     m_stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app | std::ios::binary);
-    std::printf("Open log file ok! %s\n", path);
     m_fileOpen = true;
 }
 
