@@ -3,6 +3,7 @@
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "PageGeometry.h"
+#include "Units.h"
 #include "ST_ID.h"
 #include "ViewRules.h"
 
@@ -22,7 +23,7 @@ QSet<Ofd_Document*>& Retired()
     return retired;
 }
 
-float RenderZoom(float ratio) { return ratio * ViewRules::kViewerZoomFactor; }
+float RenderZoom(float ratio) { return ratio * ofdBase::kViewerZoomFactor; }
 
 }  // namespace
 
@@ -152,7 +153,7 @@ QVector<QSize> Ofd_Document::computePageSizes(float ratio, int angle) const
 {
     QVector<QSize> sizes;
     for (int i = 0; i < m_totalPages; ++i)
-        sizes.append(ofdSession::PageGeometry(m_session->PageBox(i), RenderZoom(ratio), angle).ImageSize());
+        sizes.append(ofdRender::PageGeometry(m_session->PageBox(i), RenderZoom(ratio), angle).ImageSize());
     return sizes;
 }
 
@@ -208,7 +209,7 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
     if (result.cancelled)
         return false;
 
-    const ofdSession::PageGeometry geometry(m_session->PageBox(page - 1), request.zoom, angle);
+    const ofdRender::PageGeometry geometry(m_session->PageBox(page - 1), request.zoom, angle);
     if (result.image.isNull()) {
         // A page that cannot be drawn shows as an empty page of its size.
         Logger::GetObj()->Warning(QString("第%1页绘制失败：%2").arg(page).arg(QString::fromStdString(result.error)));

@@ -7,9 +7,6 @@
 // current one. Pages are counted from 1.
 namespace ViewRules {
 
-// Render zoom of the ratio 1.0 (100 %): 1.34 × 72 pixels per inch, 96.48.
-constexpr float kViewerZoomFactor = 1.34f;
-
 constexpr float kStartRatio = 1.25f;
 // Zoom ratios outside these bounds (typed in the zoom box or given by fitting a tiny page)
 // are brought to the nearest bound.

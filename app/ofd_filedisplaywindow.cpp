@@ -486,7 +486,6 @@ bool ofd_filedisplaywindow::savePreesed()
         Ofd_Messages::Critical(this, "错误", "文件保存失败：" + m_filePath + "\n" + QString::fromStdString(error));
         return false;
     }
-    session->SetModified(false);
     return true;
 }
 
@@ -508,7 +507,6 @@ bool ofd_filedisplaywindow::saveAs(const QString& path)
         Ofd_Messages::Critical(this, "错误", "文件保存失败：" + path + "\n" + QString::fromStdString(error));
         return false;
     }
-    session->SetModified(false);
     // The saved file is the document from now on, as the session saves to it.
     m_filePath = path;
     emit setTitleNane(QFileInfo(path).fileName());

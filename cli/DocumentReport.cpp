@@ -59,15 +59,10 @@ DocumentReport::InvoiceEntry MakeInvoiceEntry(const ofdBase::OriginalInvoice& in
     return entry;
 }
 
-// The page's position in Document.xml's list, 0 when no page has that ID.
+// The page's number (from 1), 0 when no page has that ID.
 int PageNumberOf(const ofdBase::OFDReader& reader, const std::string& pageId)
 {
-    const auto& pages = reader.GetAllPageAnnot();
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].GetID().ToString() == pageId)
-            return static_cast<int>(i) + 1;
-    }
-    return 0;
+    return reader.FindPage(pageId) + 1;
 }
 
 // Index entries for pages the document does not have, or whose file holds nothing, are left out.
@@ -132,7 +127,7 @@ DocumentReport MakeDocumentReport(const ofdBase::OFDReader& reader)
 {
     DocumentReport report;
     for (int i = 0; i < reader.GetPageCount(); ++i) {
-        const ofdBase::ST_Box box = reader.GetPageInfo(static_cast<unsigned>(i)).GetPageArea().GetPhysicalBox();
+        const ofdBase::ST_Box box = reader.GetPageSize(static_cast<unsigned>(i));
         report.pageSizes.emplace_back(box.GetRawWidth(), box.GetRawHeight());
     }
     report.templates = reader.GetTemplateList().size();
@@ -145,5 +140,6 @@ DocumentReport MakeDocumentReport(const ofdBase::OFDReader& reader)
     AddAnnotations(reader, report);
     AddAttachments(reader, report);
     AddSignatures(reader, report);
+    report.warnings = reader.GetDiagnostics().List();
     return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Diagnostics.h"
 #include "ST_Box.h"
 
 #include <string>
@@ -52,6 +53,7 @@ struct DocumentReport {
     std::vector<AttachmentEntry> attachments;
     std::vector<InvoiceEntry> invoices;
     std::vector<SignatureEntry> signatures;
+    std::vector<ofdBase::Warning> warnings;
 
     size_t AnnotationCount() const;
 };

@@ -6,4 +6,7 @@ enum ExitCode {
     ExitFailure = 1,     // part of the work failed (the rest was done)
     ExitCannotOpen = 2,  // the file cannot be opened or is not an OFD package
     ExitUsage = 64,      // wrong usage
+    // Wrong usage that the command has already explained in one line: the tool exits with
+    // ExitUsage without printing the whole usage text.
+    ExitUsageExplained = 1064,
 };

@@ -1,9 +1,9 @@
 #include "InfoCommand.h"
 
 #include "DocumentReport.h"
+#include "DocumentSession.h"
 #include "ExitCodes.h"
 #include "FileArguments.h"
-#include "OpenedPackage.h"
 #include "ReportPrinters.h"
 
 #include <iostream>
@@ -13,18 +13,16 @@ int RunInfoCommand(const std::vector<std::string>& args)
     const std::optional<FileArguments> parsed = ParseFileArguments(args);
     if (!parsed)
         return ExitUsage;
-    const std::string& file = parsed->file;
-    const bool asJson = parsed->asJson;
-
-    OpenedPackage package(file);
-    if (!package.IsOpen()) {
-        std::cerr << package.Error() << "\n";
+    std::string error;
+    const auto session = ofdSession::DocumentSession::Open(parsed->file, error);
+    if (!session) {
+        std::cerr << error << "\n";
         return ExitCannotOpen;
     }
-    const DocumentReport report = MakeDocumentReport(package.Reader());
-    if (asJson)
-        PrintReportJson(file, report, std::cout);
+    const DocumentReport report = MakeDocumentReport(*session->Document());
+    if (parsed->asJson)
+        PrintReportJson(parsed->file, report, std::cout);
     else
-        PrintReportText(file, report, std::cout);
+        PrintReportText(parsed->file, report, std::cout);
     return ExitOk;
 }

@@ -1,5 +1,8 @@
 #include "JsonWriter.h"
 
+#include "STBase.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -30,6 +33,11 @@ size_t Utf8SequenceLength(const std::string& text, size_t i)
 }
 
 }  // namespace
+
+std::string JsonWriter::Number(double value)
+{
+    return std::isfinite(value) ? ofdBase::STBase::Fmt(value) : "null";
+}
 
 std::string JsonWriter::Quote(const std::string& text)
 {

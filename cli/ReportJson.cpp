@@ -3,6 +3,9 @@
 
 #include "STBase.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 using ofdBase::STBase;
@@ -15,15 +18,31 @@ void AddFields(JsonWriter& json, const DocumentReport::Fields& fields)
 
 std::string BoxArray(const ofdBase::ST_Box& box)
 {
-    return "[" + STBase::Fmt(box.GetRawLX()) + "," + STBase::Fmt(box.GetRawLY()) + "," + STBase::Fmt(box.GetRawWidth())
-         + "," + STBase::Fmt(box.GetRawHeight()) + "]";
+    return "[" + JsonWriter::Number(box.GetRawLX()) + "," + JsonWriter::Number(box.GetRawLY()) + ","
+         + JsonWriter::Number(box.GetRawWidth()) + "," + JsonWriter::Number(box.GetRawHeight()) + "]";
+}
+
+// The attachment size as a number, every digit kept; null when the list does not hold one.
+std::string SizeNumber(const std::string& text)
+{
+    double size = 0;
+    try {
+        size = STBase::ParseDouble(text);
+    } catch (const std::exception&) {
+        return "null";
+    }
+    if (!std::isfinite(size))
+        return "null";
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, size);
+    return std::string(digits, written.ptr);
 }
 
 void AddPages(JsonWriter& json, const DocumentReport& report)
 {
     json.Field("pages", static_cast<long long>(report.pageSizes.size())).BeginArray("pageSizes");
     for (const auto& [width, height] : report.pageSizes)
-        json.Raw("[" + STBase::Fmt(width) + "," + STBase::Fmt(height) + "]");
+        json.Raw("[" + JsonWriter::Number(width) + "," + JsonWriter::Number(height) + "]");
     json.EndArray().Field("templates", static_cast<long long>(report.templates)).BeginArray("fonts");
     for (const DocumentReport::FontEntry& font : report.fonts)
         json.BeginObject().Field("id", font.id).Field("family", font.family).Field("embedded", font.embedded).EndObject();
@@ -39,7 +58,7 @@ void AddExtras(JsonWriter& json, const DocumentReport& report)
     json.Field("annotations", static_cast<long long>(report.AnnotationCount())).BeginArray("attachments");
     for (const DocumentReport::AttachmentEntry& a : report.attachments) {
         json.BeginObject().Field("name", a.name).Field("format", a.format);
-        json.RawField("size", a.size.empty() ? "null" : a.size).EndObject();
+        json.RawField("size", SizeNumber(a.size)).EndObject();
     }
     json.EndArray().BeginArray("invoices");
     for (const DocumentReport::InvoiceEntry& invoice : report.invoices) {
@@ -57,6 +76,11 @@ void AddExtras(JsonWriter& json, const DocumentReport& report)
     for (const DocumentReport::SignatureEntry& s : report.signatures) {
         json.BeginObject().Field("id", s.id).Field("type", s.type).Field("pageId", s.pageId);
         json.RawField("boundary", BoxArray(s.boundary)).EndObject();
+    }
+    json.EndArray().BeginArray("warnings");
+    for (const ofdBase::Warning& w : report.warnings) {
+        json.BeginObject().Field("kind", std::string(ofdBase::WarningKindName(w.kind)));
+        json.Field("page", static_cast<long long>(w.page)).Field("message", w.message).EndObject();
     }
     json.EndArray();
 }

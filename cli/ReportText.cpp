@@ -92,6 +92,17 @@ void PrintSignatures(const DocumentReport& report, std::ostream& out)
     }
 }
 
+void PrintWarnings(const DocumentReport& report, std::ostream& out)
+{
+    out << "警告数：" << report.warnings.size() << "\n";
+    for (const ofdBase::Warning& w : report.warnings) {
+        out << "  ";
+        if (w.page > 0)
+            out << "第" << w.page << "页：";
+        out << w.message << "\n";
+    }
+}
+
 }  // namespace
 
 void PrintReportText(const std::string& file, const DocumentReport& report, std::ostream& out)
@@ -101,4 +112,5 @@ void PrintReportText(const std::string& file, const DocumentReport& report, std:
     PrintAnnotationsAndAttachments(report, out);
     PrintInvoices(report, out);
     PrintSignatures(report, out);
+    PrintWarnings(report, out);
 }

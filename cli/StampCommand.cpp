@@ -1,13 +1,9 @@
 #include "StampCommand.h"
 
-#include "AlgorithmMgr.h"
+#include "DocumentSession.h"
 #include "ExitCodes.h"
-#include "GMSealParser.h"
-#include "OFDReader.h"
-#include "OFDStamper.h"
-#include "OFDUkey.h"
-#include "OpenedPackage.h"
 #include "STBase.h"
+#include "StampWorkflow.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -25,20 +21,25 @@ struct StampOptions {
     double x = -1;
     double y = -1;
     double width = 0;
+    bool force = false;
     std::optional<std::string> pin;
 };
 
-bool ParseNumber(const std::string& text, double& out)
+// A number option within [low, high]; a message naming the option and its range otherwise.
+bool ReadNumber(const std::string& option, const std::string& text, double low, double high, double& out)
 {
     try {
         out = ofdBase::STBase::ParseDouble(text);
-        return true;
+        if (out >= low && out <= high)
+            return true;
     } catch (const std::exception&) {
-        return false;
     }
+    std::cerr << option << " 的值无效：" << text << "（应在 " << low << " 到 " << high << " 之间）\n";
+    return false;
 }
 
-std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args)
+// Nothing when the arguments do not make a stamp; `explained` tells whether a message said why.
+std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args, bool& explained)
 {
     StampOptions o;
     double page = 0;
@@ -49,25 +50,28 @@ std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args)
         if (a == "-o" && value)
             o.out = args[++i];
         else if (a == "--page" && value)
-            ok = ParseNumber(args[++i], page);
+            ok = ReadNumber(a, args[++i], 1, 100000, page) && page == static_cast<int>(page);
         else if (a == "--x" && value)
-            ok = ParseNumber(args[++i], o.x);
+            ok = ReadNumber(a, args[++i], 0, 10000, o.x);
         else if (a == "--y" && value)
-            ok = ParseNumber(args[++i], o.y);
+            ok = ReadNumber(a, args[++i], 0, 10000, o.y);
         else if (a == "--width" && value)
-            ok = ParseNumber(args[++i], o.width);
+            ok = ReadNumber(a, args[++i], 1, 1000, o.width);
         else if (a == "--pin" && value)
             o.pin = args[++i];
+        else if (a == "--force")
+            o.force = true;
         else if (o.file.empty() && !a.empty() && a[0] != '-')
             o.file = a;
         else
-            ok = false;
-        if (!ok)
             return std::nullopt;
+        if (!ok) {
+            explained = true;
+            return std::nullopt;
+        }
     }
     o.page = static_cast<int>(page);
-    const bool complete = !o.file.empty() && !o.out.empty() && o.page >= 1 && page == o.page && o.x >= 0 && o.y >= 0
-        && o.width >= 0 && o.x < 1e5 && o.y < 1e5 && o.width < 1e4;
+    const bool complete = !o.file.empty() && !o.out.empty() && o.page >= 1 && o.x >= 0 && o.y >= 0;
     return complete ? std::optional<StampOptions>(o) : std::nullopt;
 }
 
@@ -94,97 +98,70 @@ std::string ReadPin(const std::optional<std::string>& given)
     return pin;
 }
 
-std::string FromBase64(const std::string& text)
+// The stamp's box in millimetres: the seal's own size, or the given width at its proportions.
+ofdBase::ST_Box StampBox(const StampOptions& o, const ofdSession::KeySeal& seal)
 {
-    int count = 0;
-    const std::string bytes = ofdAlg::AlgorithmMgr().base64Decode(text.data(), static_cast<int>(text.size()), count);
-    return bytes.substr(0, static_cast<size_t>(count));
+    const double width = o.width > 0 ? o.width : seal.widthMm;
+    return ofdBase::ST_Box(o.x, o.y, width, width * seal.heightMm / seal.widthMm);
 }
 
-// The key's first seal and the signing certificate; a message when they cannot be had.
-std::string ReadKey(ofdSign::OFDUkey& key, const std::string& pin, std::string& seal, std::string& cert)
+// Refuses a stamp that would break a valid signature, unless forced.
+bool MayStamp(const ofdSession::DocumentSession& document, bool force)
 {
-    if (!key.isLoadLabrarySucceed())
-        return "未找到UKey库 libqvra_client_saf.so";
-    const unsigned int login = key.PinCheck(reinterpret_cast<const unsigned char*>(pin.data()), static_cast<int>(pin.size()));
-    if (login != 0)
-        return "UKey登录失败（错误码 " + std::to_string(login) + "），请检查PIN码";
-    if (key.LoadStampData() != 0)
-        return "读取印章失败";
-    const std::string text = key.StampData();
-    seal = FromBase64(text.substr(0, text.find("@@@@")));
-    key.LoadCertificates();
-    const std::vector<std::string> certs = key.Certificates();
-    if (certs.size() < 2)
-        return "UKey中的证书不足，无法签章";
-    cert = FromBase64(certs[1]);
-    return seal.empty() ? "UKey中没有印章" : std::string();
+    const std::vector<int> broken = ofdSession::StampWorkflow::SignaturesBrokenByStamp(document);
+    if (broken.empty() || force)
+        return true;
+    std::cerr << "签章失败：签章 " << broken.front()
+              << " 保护签章列表，再签章会使其失效；确需签章请加 --force\n";
+    return false;
 }
 
-bool SignAndSave(ofdBase::OFDReader& reader, ofdSign::OFDUkey& key, const StampOptions& o, const std::string& seal,
-                 const std::string& cert, std::string& message)
+int Stamp(ofdSession::DocumentSession& document, const StampOptions& o)
 {
-    ofdAlg::Struct_SES_SESEAL parsed;
-    if (ofdAlg::GMSealParser().Func_AnalySESeal_GMT0031(reinterpret_cast<const unsigned char*>(seal.data()), seal.size(),
-                                                        &parsed) != 0 || parsed.width <= 0 || parsed.height <= 0) {
-        message = "印章不是可用于签章的格式";
-        return false;
+    ofdSession::StampWorkflow workflow;
+    const ofdSession::LoginResult login = workflow.Login(ReadPin(o.pin));
+    if (!login.ok) {
+        std::cerr << "签章失败：" << login.message << "\n";
+        return ExitFailure;
     }
-    const double width = o.width > 0 ? o.width : parsed.width;
-    const double height = width * parsed.height / parsed.width;
-    ofdBase::OFDStamper stamper(&reader);
-    stamper.SetSealData(reinterpret_cast<const unsigned char*>(seal.data()), static_cast<int>(seal.size()));
-    stamper.SetCertData(reinterpret_cast<const unsigned char*>(cert.data()), static_cast<int>(cert.size()));
-    if (!stamper.AddStampAt(o.page - 1, ofdBase::ST_Box(o.x, o.y, width, height))) {
-        message = "写入签章文件失败";
-        return false;
+    const ofdBase::ST_Box box = StampBox(o, workflow.Seals().front());
+    if (!ofdSession::StampWorkflow::LiesOnPage(document, o.page - 1, box)) {
+        std::cerr << "印章位置不在页面上：（" << o.x << ", " << o.y << "）毫米\n";
+        return ExitUsageExplained;
     }
-    const std::string toSign = FromBase64(stamper.GetHashData());
-    unsigned char signature[256] = {};
-    unsigned int length = sizeof signature;
-    const bool signedOk = !toSign.empty()
-        && key.Sm2Sign(ofdSign::OFDUkey::HashAlgorithm(0x20200), reinterpret_cast<const unsigned char*>(toSign.data()),
-                       static_cast<int>(toSign.size()), signature, &length) == 0
-        && stamper.AddSignedValue(signature, static_cast<int>(length));
-    if (!signedOk) {
-        stamper.Rollback();
-        message = "UKey签名失败";
-        return false;
+    const ofdSession::StampResult stamped = workflow.Stamp(document, 0, o.page - 1, box);
+    if (!stamped.ok) {
+        std::cerr << "签章失败：" << stamped.message << "\n";
+        return ExitFailure;
     }
-    if (!stamper.SaveFile(o.out)) {
-        message = "无法保存 " + o.out;
-        return false;
+    std::string error;
+    if (!document.SaveAs(o.out, error)) {
+        std::cerr << "签章失败：" << error << "\n";
+        return ExitFailure;
     }
-    return true;
+    std::cout << "已签章：" << o.out << "\n";
+    return ExitOk;
 }
 
 }  // namespace
 
 int RunStampCommand(const std::vector<std::string>& args)
 {
-    const std::optional<StampOptions> options = ParseOptions(args);
+    bool explained = false;
+    const std::optional<StampOptions> options = ParseOptions(args, explained);
     if (!options)
-        return ExitUsage;
-    OpenedPackage package(options->file);
-    if (!package.IsOpen()) {
-        std::cerr << package.Error() << "\n";
+        return explained ? ExitUsageExplained : ExitUsage;
+    std::string error;
+    const auto document = ofdSession::DocumentSession::Open(options->file, error);
+    if (!document) {
+        std::cerr << error << "\n";
         return ExitCannotOpen;
     }
-    ofdBase::OFDReader& reader = package.Reader();
-    if (options->page > reader.GetPageCount()) {
-        std::cerr << "页码超出范围：" << options->page << "（共 " << reader.GetPageCount() << " 页）\n";
-        return ExitCannotOpen;
+    if (options->page > document->PageCount()) {
+        std::cerr << "页码超出范围：" << options->page << "（共 " << document->PageCount() << " 页）\n";
+        return ExitUsageExplained;
     }
-    ofdSign::OFDUkey key;
-    std::string seal;
-    std::string cert;
-    std::string message = ReadKey(key, ReadPin(options->pin), seal, cert);
-    const bool done = message.empty() && SignAndSave(reader, key, *options, seal, cert, message);
-    key.Logout();
-    if (!done) {
-        std::cerr << "签章失败：" << message << "\n";
+    if (!MayStamp(*document, options->force))
         return ExitFailure;
-    }
-    std::cout << "已签章：" << options->out << "\n";
-    return ExitOk;
+    return Stamp(*document, *options);
 }

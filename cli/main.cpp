@@ -6,6 +6,7 @@
 #include "SoftKeyCommand.h"
 #include "VerifyCommand.h"
 #include "TempFolder.h"
+#include "TempRoot.h"
 
 #include <QGuiApplication>
 
@@ -38,15 +39,15 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::cerr << message.toStdString() << "\n";
 }
 
-void PrintUsage()
+void PrintUsage(std::ostream& out = std::cerr)
 {
-    std::cerr << "用法：solvane-ofd info 文件.ofd [--json]\n"
+    out << "用法：solvane-ofd info 文件.ofd [--json]\n"
                  "      solvane-ofd render 文件.ofd -o 目录 [--zoom 比例] [--pages 页码如1,3-5]\n"
                  "      solvane-ofd sealinfo 印章或签名值文件 [--json]\n"
                  "      solvane-ofd softkey create 目录 --seal 印章.esl --cert 证书 --key 私钥.pem --pin PIN码\n"
                  "      solvane-ofd softkey demo 目录 --pin PIN码\n"
                  "      solvane-ofd verify 文件.ofd [--json]\n"
-                 "      solvane-ofd stamp 文件.ofd -o 输出.ofd --page 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN]\n"
+                 "      solvane-ofd stamp 文件.ofd -o 输出.ofd --page 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
                  "  render  把页面渲染为PNG图片（目录/page-N.png）\n"
                  "  sealinfo  读取印章（Seal.esl）或签名值（SignedValue.dat）\n"
@@ -59,9 +60,19 @@ void PrintUsage()
 
 int main(int argc, char** argv)
 {
+    // First, before any thread exists: everything the tool extracts or writes on the way
+    // lives in this root, removed also when the tool is interrupted.
+    ofdZlib::TempRoot::Create("solvane-ofd-");
     if (argc < 2) {
         PrintUsage();
         return ExitUsage;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            return ExitOk;
+        }
     }
     const auto found = Commands().find(argv[1]);
     if (found == Commands().end()) {
@@ -73,7 +84,7 @@ int main(int argc, char** argv)
     // when the session has none, is a private one removed on exit.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const ofdZlib::TempFolder runtime("solvane-ofd-runtime-");
+    const ofdZlib::TempFolder runtime("runtime-");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.IsValid())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
     qInstallMessageHandler(QuietQtMessages);
@@ -82,5 +93,5 @@ int main(int argc, char** argv)
     const int status = found->second(std::vector<std::string>(argv + 2, argv + argc));
     if (status == ExitUsage)
         PrintUsage();
-    return status;
+    return status == ExitUsageExplained ? ExitUsage : status;
 }

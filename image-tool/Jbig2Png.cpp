@@ -1,5 +1,7 @@
 // Converts the first page of a JBIG2 file into a black and white PNG file.
 
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -244,37 +246,6 @@ bool EncodePng(const Jbig2Image& page, Bytes& png)
     return true;
 }
 
-bool WriteAll(int fd, const Bytes& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-// Writes beside the destination and renames over it, so that a failure never leaves
-// a partial file under the destination's name.
-bool WriteReplacing(const char* destination, const Bytes& bytes)
-{
-    std::string temporary = std::string(destination) + ".XXXXXX";
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // mkostemp makes the file private; the picture is an ordinary file.
-    bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), destination) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
-}
-
 int Convert(const char* source, const char* destination)
 {
     Bytes data;
@@ -289,7 +260,7 @@ int Convert(const char* source, const char* destination)
     Bytes png;
     if (!EncodePng(*page, png))
         return kNotWritten;
-    return WriteReplacing(destination, png) ? kWritten : kNotWritten;
+    return ofdPublic::AtomicFile::Write(destination, std::string(png.begin(), png.end())) ? kWritten : kNotWritten;
 }
 
 }  // namespace

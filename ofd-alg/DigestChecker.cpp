@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <filesystem>
-#include <iostream>
 
 namespace ofdAlg {
 
@@ -79,21 +78,11 @@ int DigestChecker::sha512HashCheck(const std::string& path, const std::string& e
 
 int DigestChecker::CheckFile(unsigned long code, const std::string& path, const std::string& expected)
 {
-    if (path.empty()) {
-        std::cout << "文件地址为空\n ";
-        return CRYPTO_ERR_NO_FILE;
-    }
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        std::cout << "文件不存在\n ";
+    if (path.empty() || !std::filesystem::exists(path, error))
         return CRYPTO_ERR_NO_FILE;
-    }
     std::string digest;
     const int result = AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest);
-    if (result == CRYPTO_ERR_OPEN_FILE)
-        std::cout << "打开文件失败" << std::endl;
-    else if (result == CRYPTO_ERR_READ_FILE)
-        std::cout << "读取文件失败" << std::endl;
     if (result != CRYPTO_OK)
         return result;
     return digest == expected ? CRYPTO_OK : CRYPTO_ERR_DIGEST_DIFFERS;

@@ -1,5 +1,7 @@
 #include "TransformEntityMgr.h"
 
+#include "Logger.h"
+
 #include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -171,12 +172,12 @@ void CaptureUniqueIds(const X509* cert, TBSCertificate& out)
         out.subjectUniqueID = CaptureString(subjectId);
 }
 
-void PrintLibraryError()
+void LogLibraryError()
 {
     char reason[256] = {};
     ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
     ERR_clear_error();
-    std::cout << "错误原因-->" << reason << std::endl;
+    ofdPublic::Logger::GetObj()->Warning((std::string("证书解析失败：") + reason).c_str());
 }
 
 }  // namespace
@@ -189,7 +190,7 @@ bool TransformEntityMgr::transformCertDataWithBin(Certificate& out, std::string 
     bin2X509(&decoded, &cursor, static_cast<long>(der.size()));
     X509Ptr cert(decoded, X509_free);
     if (!cert || !transformCertDataWithStruct(out, cert.get())) {
-        PrintLibraryError();
+        LogLibraryError();
         return false;
     }
     return true;

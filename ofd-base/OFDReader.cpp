@@ -2,16 +2,26 @@
 
 #include "PackageDirs.h"
 #include "PackageLoc.h"
+#include "PageAreaScan.h"
 #include "STBase.h"
 #include "zlibHelper.h"
 
+#include <sys/stat.h>
+
 #include <numeric>
+#include <stdexcept>
 
 namespace ofdBase {
 
 namespace {
 
 const char* const kOutOfRange = "index is out of Range";
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string LastSegment(const std::string& path)
 {
@@ -31,7 +41,7 @@ bool OFDReader::UnZip(const std::string& zipFile, const std::string& folder)
     return ofdZlib::zlibHelper::ZipExtract(zipFile.c_str(), folder.c_str()) == 0;
 }
 
-void OFDReader::Close()
+void OFDReader::Close() const
 {
     ofdZlib::zlibHelper::DeleteFolder(m_filePath);
 }
@@ -71,18 +81,36 @@ bool OFDReader::PraseOFD()
     m_locator.Init(&m_publicRes, &m_documentRes, &m_document);
     m_locator.SetBasePath(m_docFolder);
     m_locator.SetPackageRoot(m_filePath);
+    CheckResourceFiles();
     LoadTemplates(xml);
-    if (!LoadPages(xml))
+    if (!LoadPages())
         return Refuse(LoadError::TooManyPages);
     LoadSignatures(xml);
     return true;
+}
+
+// Fonts and media whose files the package lacks are drawn without them; say so once.
+void OFDReader::CheckResourceFiles() const
+{
+    for (const CT_Res* res : {static_cast<const CT_Res*>(&m_publicRes), static_cast<const CT_Res*>(&m_documentRes)}) {
+        for (const Font& font : res->GetFontList()) {
+            const std::string file = GetFontFile(font.GetID().c_str());
+            if (!font.GetFontFileText().empty() && !IsRegularFile(file))
+                m_diagnostics->Add(Warning::Kind::FontMissing, 0, "嵌入字体文件缺失：" + font.GetFontFileText());
+        }
+        for (const CT_MultiMedia& media : res->GetMediaList()) {
+            const std::string file = GetMediaFile(media.GetID().c_str());
+            if (!media.GetMediaFileText().empty() && !IsRegularFile(file))
+                m_diagnostics->Add(Warning::Kind::ResourceMissing, 0, "多媒体文件缺失：" + media.GetMediaFileText());
+        }
+    }
 }
 
 bool OFDReader::Refuse(LoadError error)
 {
     m_loadError = error;
     m_document = Document();
-    m_pages.clear();
+    m_slots.clear();
     return false;
 }
 
@@ -214,42 +242,74 @@ void OFDReader::LoadTemplates(const XmlHelper& xml)
     }
 }
 
-// False, loading nothing, when the folders hold more pages than a document may have.
-bool OFDReader::LoadPages(const XmlHelper& xml)
+// The pages are those Document.xml lists, in its order; the page folders decide only when
+// the list is missing or names no readable page. False, loading nothing, when there are
+// more pages than a document may have.
+bool OFDReader::LoadPages()
+{
+    std::vector<PageSlot> slots = PagesFromDocumentList();
+    if (slots.empty())
+        slots = PagesFromFolders();
+    if (slots.size() > kMaxPages)
+        return false;
+    XmlHelper xml;
+    xml.SetPackageRoot(m_filePath);
+    for (PageSlot& slot : slots)
+        MeasurePage(xml, slot);
+    m_slots = std::move(slots);
+    return true;
+}
+
+std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
+{
+    std::vector<PageSlot> slots;
+    bool anyReadable = false;
+    for (const Page& page : m_document.GetPages()) {
+        std::string content = Resolve(page.GetBaseLoc().GetLoc());
+        if (IsFolder(content))
+            content = ofdPkg::PageDir(content).GetContent();
+        if (!IsRegularFile(content))
+            content.clear();
+        anyReadable = anyReadable || !content.empty();
+        slots.push_back({content, page.GetID().ToString(), ST_Box()});
+    }
+    return anyReadable ? slots : std::vector<PageSlot>();
+}
+
+// Page folders in number order: the document's Pages folder, else folders named Page_N
+// directly in the document folder. They take the IDs of the list's entries by position.
+std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
 {
     const std::string pagesFolder = ofdPkg::DocDir(m_docFolder).GetPagesDir();
     const bool standardFolder = !pagesFolder.empty() && NameContains(pagesFolder, "Pages");
     const ofdPkg::PagesDir pages(standardFolder ? pagesFolder : m_docFolder);
-    if (static_cast<size_t>(pages.GetPageDirCount()) > kMaxPages)
-        return false;
-    for (int i = 0; i < pages.GetPageDirCount(); ++i) {
-        if (standardFolder || NameContains(pages.GetPageDir(i), "Page"))
-            AddPage(xml, pages.GetPageDir(i), true);
+    std::vector<PageSlot> slots;
+    const std::vector<Page>& listed = m_document.GetPages();
+    for (int i = 0; i < pages.GetPageDirCount() && slots.size() <= kMaxPages; ++i) {
+        if (!standardFolder && !NameContains(pages.GetPageDir(i), "Page"))
+            continue;
+        const std::string id = slots.size() < listed.size() ? listed[slots.size()].GetID().ToString() : std::string();
+        slots.push_back({ofdPkg::PageDir(pages.GetPageDir(i)).GetContent(), id, ST_Box()});
     }
-    if (m_pages.empty())
-        LoadPagesFromDocumentList(xml);
-    return true;
+    return slots;
 }
 
-void OFDReader::LoadPagesFromDocumentList(const XmlHelper& xml)
+// The page's size from the start of its content file; the whole page is read only when that
+// does not tell. A page without a size of its own takes the document's.
+void OFDReader::MeasurePage(const XmlHelper& xml, PageSlot& slot) const
 {
-    for (const Page& page : m_document.GetPages()) {
-        const std::string path = Resolve(page.GetBaseLoc().GetLoc());
-        if (path.find("Content") != std::string::npos)
-            AddPage(xml, path, false);
+    std::string box;
+    const PageAreaScan scan = ScanPageArea(slot.content);
+    if (scan.complete) {
+        box = scan.physicalBox;
+    } else if (!slot.content.empty()) {
+        PageElement page;
+        PraseSignlePage(xml, slot.content, page, false);
+        box = page.GetPageArea().GetPhysicalBoxStr();
     }
-}
-
-// A page whose content cannot be read still takes its place, as a blank page of its size.
-void OFDReader::AddPage(const XmlHelper& xml, const std::string& path, bool isFolder)
-{
-    PageElement page;
-    if (!PraseSignlePage(xml, path, page, isFolder)) {
-        ++m_pageErrors;
-        page = PageElement();
-        page.SetBoundary(m_document.GetPhysicalBoxStr());
-    }
-    m_pages.push_back(std::move(page));
+    CT_PageArea area;
+    area.SetPhysicalBoxStr(box.empty() ? m_document.GetPhysicalBoxStr() : box);
+    slot.box = area.GetPhysicalBox();
 }
 
 bool OFDReader::PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const
@@ -273,14 +333,64 @@ bool OFDReader::PraseSignlePage(XmlHelper xml, const std::string& path, PageElem
 
 ST_Box OFDReader::GetPageSize(unsigned index) const
 {
-    return GetPageInfo(index).GetPageArea().GetPhysicalBox();
+    if (index >= m_slots.size())
+        throw std::out_of_range(kOutOfRange);
+    return m_slots[index].box;
 }
 
-const PageElement& OFDReader::GetPageInfo(unsigned index) const
+std::shared_ptr<const PageElement> OFDReader::GetPageInfo(unsigned index) const
 {
-    if (index >= m_pages.size())
-        throw kOutOfRange;
-    return m_pages[index];
+    if (index >= m_slots.size())
+        throw std::out_of_range(kOutOfRange);
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        for (auto entry = m_store.begin(); entry != m_store.end(); ++entry) {
+            if (entry->first == index) {
+                m_store.splice(m_store.begin(), m_store, entry);
+                return entry->second;
+            }
+        }
+    }
+    // Read outside the lock so that other pages are served meanwhile; when two threads read
+    // the same page at once, the first one stored is kept.
+    std::shared_ptr<const PageElement> page = ReadPage(index);
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    for (const auto& entry : m_store) {
+        if (entry.first == index)
+            return entry.second;
+    }
+    m_store.emplace_front(index, page);
+    if (m_store.size() > kKeptPages)
+        m_store.pop_back();
+    return page;
+}
+
+std::shared_ptr<const PageElement> OFDReader::ReadPage(unsigned index) const
+{
+    auto page = std::make_shared<PageElement>();
+    ReadPageContent(index, *page);
+    return page;
+}
+
+// False when the page cannot be read; it is then a blank page of its size. What is wrong
+// with the page goes into the diagnostics (once, however often the page is read).
+bool OFDReader::ReadPageContent(unsigned index, PageElement& page) const
+{
+    const PageSlot& slot = m_slots[index];
+    XmlHelper xml;
+    xml.SetPackageRoot(m_filePath);
+    const int number = static_cast<int>(index) + 1;
+    const bool read = !slot.content.empty() && PraseSignlePage(xml, slot.content, page, false);
+    if (!read) {
+        page = PageElement();
+        m_diagnostics->Add(Warning::Kind::PageUnreadable, number,
+                          slot.content.empty() ? "页面内容文件不存在" : "页面内容无法读取");
+    }
+    page.SetBoundary(slot.box.ToString());
+    if (page.GetDroppedObjectCount() > 0)
+        m_diagnostics->Add(Warning::Kind::ObjectDropped, number,
+                          std::to_string(page.GetDroppedObjectCount()) + " 个对象缺少必需的属性，未绘制");
+    return read;
 }
 
 bool OFDReader::GetTemplatePage(const std::string& id, PageElement& out) const
@@ -332,11 +442,38 @@ std::string OFDReader::GetDocRoot() const
     return m_ofd.GetDocBody().GetDocRoot().GetLoc().substr(0, 5);
 }
 
+int OFDReader::FindPage(const std::string& pageId) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!pageId.empty() && m_slots[i].id == pageId)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Counting reads every page once, outside the store, so the pages in use stay kept.
+void OFDReader::CountPageProblems() const
+{
+    std::call_once(m_counted, [this] {
+        for (unsigned i = 0; i < m_slots.size(); ++i) {
+            PageElement page;
+            if (!ReadPageContent(i, page))
+                ++m_pageErrors;
+            m_droppedObjects += page.GetDroppedObjectCount();
+        }
+    });
+}
+
+int OFDReader::GetPageErrorCount() const
+{
+    CountPageProblems();
+    return m_pageErrors;
+}
+
 int OFDReader::GetDroppedObjectCount() const
 {
-    int dropped = 0;
-    for (const PageElement& page : m_pages)
-        dropped += page.GetDroppedObjectCount();
+    CountPageProblems();
+    int dropped = m_droppedObjects;
     for (const CT_TemplatePage_Data& data : m_templates)
         dropped += data.page.GetDroppedObjectCount();
     return dropped;

@@ -2,6 +2,7 @@
 
 #include "Annotations.h"
 #include "Attachments.h"
+#include "Diagnostics.h"
 #include "DocumentModel.h"
 #include "PageContent.h"
 #include "ResourceLocator.h"
@@ -9,15 +10,25 @@
 #include "SignatureModel.h"
 #include "XmlHelper.h"
 
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace ofdBase {
 
-// The parsed model of one OFD package extracted into a working folder. Everything is
-// read by PraseOFD; afterwards the reader only answers. It holds pointers into itself
-// (the resource locator), so it is neither copied nor moved.
+// The parsed model of one OFD package extracted into a working folder. PraseOFD reads the
+// document, its resources, templates, annotations, attachments and signatures, and where each
+// page lies and how large it is; a page's objects are read when the page is first asked for
+// and kept while it is among the recently used pages, so the first page of a long document is
+// ready at once and memory follows the pages in use.
+//
+// Thread safety: once PraseOFD has returned, the reader is immutable in what it answers and
+// any number of threads may query it at the same time (the page store and the diagnostics
+// lock for themselves). Share it as std::shared_ptr<const OFDReader>. It holds pointers into
+// itself (the resource locator), so it is neither copied nor moved.
 class OFDReader {
 public:
     struct CT_TemplatePage_Data {
@@ -32,6 +43,8 @@ public:
     };
     // Pages beyond any real document; their list alone would cost more than it could show.
     static constexpr size_t kMaxPages = 100000;
+    // Parsed pages kept for reuse; others are read again when asked for.
+    static constexpr size_t kKeptPages = 24;
 
     OFDReader() = default;
     explicit OFDReader(const std::string& path) : m_filePath(path) {}
@@ -46,15 +59,19 @@ public:
     // as they can be read.
     bool PraseOFD();
     LoadError GetLoadError() const { return m_loadError; }
-    void Close();
+    // Deletes the working folder; the model in memory stays.
+    void Close() const;
 
     static void SetFileZoomLevel(float zoom);
     static float ConvertToPix(float mm);
 
-    // Pages, counted from 0 in load order; both throw "index is out of Range".
-    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    // Pages, counted from 0 in the document's order; both throw std::out_of_range
+    // ("index is out of Range") for an index outside the document.
+    int GetPageCount() const { return static_cast<int>(m_slots.size()); }
+    // The page's physical box in millimetres.
     ST_Box GetPageSize(unsigned index) const;
-    const PageElement& GetPageInfo(unsigned index) const;
+    // The page's objects, read on first use. A page that cannot be read is blank.
+    std::shared_ptr<const PageElement> GetPageInfo(unsigned index) const;
     bool GetTemplatePage(const std::string& id, PageElement& out) const;
     const std::vector<CT_TemplatePage_Data>& GetTemplateList() const { return m_templates; }
 
@@ -62,6 +79,9 @@ public:
     const std::vector<Page>& GetAllPageAnnot() const { return m_document.GetPages(); }
     std::string GetPageId(int pageNumber) const;
     int GetPageIndex(const std::string& pageId) const;
+    // The page (counted from 0) whose ID is `pageId`; -1 when no page has it. Seals and
+    // annotations are drawn on the page this names.
+    int FindPage(const std::string& pageId) const;
 
     const OFD& GetOFD() const { return m_ofd; }
     const Document& GetDocument() const { return m_document; }
@@ -95,14 +115,21 @@ public:
     std::string GetSignaturesPath() const;
 
     // Pages whose content could not be read (they are in the page list as blank pages),
-    // and objects left out because they lacked a required value.
-    int GetPageErrorCount() const { return m_pageErrors; }
+    // and objects left out because they lacked a required value. Both read every page.
+    int GetPageErrorCount() const;
     int GetDroppedObjectCount() const;
+    // What could not be read or drawn as written, from loading and from every thread that
+    // reads or draws this document. A reader made again on the same folder (after a stamp)
+    // carries on the list of the one it replaces when given it before PraseOFD.
+    Diagnostics& GetDiagnostics() const { return *m_diagnostics; }
+    const std::shared_ptr<Diagnostics>& GetSharedDiagnostics() const { return m_diagnostics; }
+    void ShareDiagnostics(std::shared_ptr<Diagnostics> diagnostics) { m_diagnostics = std::move(diagnostics); }
 
 private:
     bool Refuse(LoadError error);
     std::string LocateDocument();
     void LoadResources(const XmlHelper& xml);
+    void CheckResourceFiles() const;
     template <typename Res>
     void LoadResFiles(XmlHelper xml, const std::vector<std::string>& named, const char* usual,
                       bool (XmlHelper::*decode)(Res&) const, Res& res) const;
@@ -112,11 +139,20 @@ private:
     std::string SignatureFile(const std::string& listFile, const SignatureNode& node,
                               const std::string& folderAtPosition) const;
     void LoadTemplates(const XmlHelper& xml);
-    bool LoadPages(const XmlHelper& xml);
-    void LoadPagesFromDocumentList(const XmlHelper& xml);
+    struct PageSlot {
+        std::string content;  // the page's Content.xml; empty when it has no readable location
+        std::string id;       // its ID in Document.xml's page list
+        ST_Box box;           // physical box in millimetres
+    };
+    bool LoadPages();
+    std::vector<PageSlot> PagesFromDocumentList() const;
+    std::vector<PageSlot> PagesFromFolders() const;
+    void MeasurePage(const XmlHelper& xml, PageSlot& slot) const;
+    std::shared_ptr<const PageElement> ReadPage(unsigned index) const;
+    bool ReadPageContent(unsigned index, PageElement& page) const;
     bool PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const;
     bool PraseSignlePage(XmlHelper xml, const std::string& path, PageElement& page, bool isFolder) const;
-    void AddPage(const XmlHelper& xml, const std::string& path, bool isFolder);
+    void CountPageProblems() const;
     std::string Resolve(const std::string& loc) const;
 
     std::string m_filePath;
@@ -124,7 +160,7 @@ private:
     Document m_document;
     DocumentRes m_documentRes;
     PublicRes m_publicRes;
-    std::vector<PageElement> m_pages;
+    std::vector<PageSlot> m_slots;
     ResourceLocator m_locator;
     std::vector<CT_TemplatePage_Data> m_templates;
     Annotations m_annotations;
@@ -135,8 +171,15 @@ private:
     Signatures m_signatures;
     std::vector<Signature> m_signatureList;
     std::string m_docFolder;
-    int m_pageErrors = 0;
     LoadError m_loadError = LoadError::None;
+
+    // Recently read pages, most recent first.
+    mutable std::mutex m_storeMutex;
+    mutable std::list<std::pair<unsigned, std::shared_ptr<const PageElement>>> m_store;
+    mutable std::once_flag m_counted;
+    mutable int m_pageErrors = 0;
+    mutable int m_droppedObjects = 0;
+    std::shared_ptr<Diagnostics> m_diagnostics = std::make_shared<Diagnostics>();
 };
 
 }  // namespace ofdBase

@@ -1,6 +1,8 @@
 #include "OFDStamper.h"
 
 #include "AlgorithmMgr.h"
+#include "AtomicFile.h"
+#include "CryptoLayer.h"
 #include "CertificateText.h"
 #include "FolderListing.h"
 #include "GMSealParser.h"
@@ -25,7 +27,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 const char kUserId[] = "1234567812345678";
-constexpr unsigned long kSm3 = 1148;
 
 bool PathTaken(const std::string& path)
 {
@@ -39,24 +40,6 @@ std::optional<std::string> ReadWhole(const std::string& path)
     if (!in)
         return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes through a temporary file renamed over the target.
-bool WriteWhole(const std::string& path, const std::string& bytes)
-{
-    const std::string temporary = path + ".tmp-stamp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << bytes) || !out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 Bytes Base64Bytes(const std::string& text)
@@ -114,9 +97,9 @@ bool Sm2Verifies(const Bytes& data, const std::string& publicKey, const Bytes& v
     const auto* key = reinterpret_cast<const unsigned char*>(publicKey.data());
     const int keyLength = static_cast<int>(publicKey.size());
     if (overMessage)
-        return algorithms.SM2_VerifySignData(kSm3, reinterpret_cast<const unsigned char*>(kUserId), 16, data.data(),
+        return algorithms.SM2_VerifySignData(DIGEST_SM3, reinterpret_cast<const unsigned char*>(kUserId), 16, data.data(),
                                              static_cast<int>(data.size()), key, keyLength, rs, 1) == 0;
-    return algorithms.SM2_VerifySignData(kSm3, nullptr, 0, data.data(), static_cast<int>(data.size()), key, keyLength,
+    return algorithms.SM2_VerifySignData(DIGEST_SM3, nullptr, 0, data.data(), static_cast<int>(data.size()), key, keyLength,
                                          rs, 0) == 0;
 }
 
@@ -175,12 +158,12 @@ std::string OFDStamper::GetHashMethod()
 unsigned long OFDStamper::GetHashID(const std::string& name)
 {
     if (name == "SHA256" || name == "2.16.840.1.101.3.4.2.1")
-        return 672;
+        return DIGEST_SHA256;
     if (name == "SM3" || name.compare(0, 19, "1.2.156.10197.1.401") == 0)
-        return kSm3;
+        return DIGEST_SM3;
     if (name == "MD5" || name == "1.2.840.113549.2.5")
-        return 4;
-    return 64;
+        return DIGEST_MD5;
+    return DIGEST_SHA1;
 }
 
 std::string OFDStamper::GetCurrentTime()
@@ -244,8 +227,7 @@ bool OFDStamper::CreateSignatureFolder(std::string& folder)
 {
     const std::string root = m_reader->GetFilePath();
     const std::string named = m_reader->GetOFD().GetDocBody().GetSignatures().GetLoc();
-    const std::string docFolder = PackagePath(m_reader->GetDocumentFolder());
-    const std::string listFile = named.empty() ? root + docFolder + "/Signs/Signatures.xml" : ResolveLoc(root, root, named);
+    const std::string listFile = SignatureListFile();
     if (listFile.empty())
         return false;
     const std::string signs = ParentFolder(listFile);
@@ -272,13 +254,30 @@ bool OFDStamper::CreateSignatureFolder(std::string& folder)
     return XmlHelper(listFile).AddToSignaturesXml(m_signFolder + "/Signature.xml", m_reader->GetMaxSignID(), "Seal");
 }
 
+// The signature list a new stamp goes into: the one OFD.xml names, else Doc_N/Signs/Signatures.xml.
+std::string OFDStamper::SignatureListFile() const
+{
+    const std::string root = m_reader->GetFilePath();
+    const std::string named = m_reader->GetOFD().GetDocBody().GetSignatures().GetLoc();
+    const std::string docFolder = PackagePath(m_reader->GetDocumentFolder());
+    return named.empty() ? root + docFolder + "/Signs/Signatures.xml" : ResolveLoc(root, root, named);
+}
+
+std::vector<std::string> OFDStamper::FilesChangedByStamp() const
+{
+    std::vector<std::string> files{SignatureListFile()};
+    if (m_reader->GetOFD().GetDocBody().GetSignatures().GetLoc().empty())
+        files.push_back(m_reader->GetFilePath() + "/OFD.xml");
+    return files;
+}
+
 void OFDStamper::Rollback()
 {
     for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
         ofdZlib::zlibHelper::DeleteFolder(*it);
     for (const auto& [file, content] : m_changedFiles) {
         if (content)
-            WriteWhole(file, *content);
+            ofdPublic::AtomicFile::Write(file, *content);
         else
             std::remove(file.c_str());
     }
@@ -352,7 +351,7 @@ bool OFDStamper::SaveFile(const std::string& path) const
 
 bool OFDStamper::CreateFile(const std::vector<unsigned char>& bytes, const std::string& path)
 {
-    return !bytes.empty() && !path.empty() && WriteWhole(path, std::string(bytes.begin(), bytes.end()));
+    return !bytes.empty() && !path.empty() && ofdPublic::AtomicFile::Write(path, std::string(bytes.begin(), bytes.end()));
 }
 
 unsigned int OFDStamper::VerifySignature(int position)
@@ -360,8 +359,26 @@ unsigned int OFDStamper::VerifySignature(int position)
     return VerifySignatureDetails(position).valid ? 1 : 0;
 }
 
-VerifyResult OFDStamper::VerifySignatureDetails(int position)
+std::string DigestCache::Get(unsigned long code, const std::string& path)
 {
+    const auto key = std::make_pair(code, path);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_digests.find(key);
+        if (found != m_digests.end())
+            return found->second;
+    }
+    std::string digest;
+    if (ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest) != 0)
+        digest.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digests.emplace(key, digest).first->second;
+}
+
+VerifyResult OFDStamper::VerifySignatureDetails(int position, DigestCache* digests)
+{
+    DigestCache ownDigests;
+    DigestCache& cache = digests ? *digests : ownDigests;
     VerifyResult result;
     const std::vector<Signature>& signatures = m_reader->GetSignatureList();
     if (position < 1 || static_cast<size_t>(position) > signatures.size())
@@ -370,10 +387,9 @@ VerifyResult OFDStamper::VerifySignatureDetails(int position)
     const References& references = signature.GetSignedInfo().GetReferences();
     const unsigned long code = GetHashID(references.GetCheckMethod());
     for (const Reference& reference : references.GetReferences()) {
-        std::string digest;
         const std::string path = ResolveLoc(m_reader->GetFilePath(), m_reader->GetFilePath(), reference.GetFileRef().GetLoc());
-        if (path.empty() || ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest) != 0
-            || digest != reference.GetCheckValue())
+        const std::string digest = path.empty() ? std::string() : cache.Get(code, path);
+        if (digest.empty() || digest != reference.GetCheckValue())
             return result;
     }
     SignedValueParts parts;
@@ -391,7 +407,7 @@ VerifyResult OFDStamper::VerifySignatureDetails(int position)
 
     const bool rsa = parts.signature.size() >= 80;
     const bool standard = !e.empty() && parts.dataHash == e
-        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == 672 ? 672 : 64, parts.toSign, publicKey, parts.signature, 1)
+        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == DIGEST_SHA256 ? DIGEST_SHA256 : DIGEST_SHA1, parts.toSign, publicKey, parts.signature, 1)
                 : Sm2Verifies(parts.toSign, publicKey, parts.signature, true));
     bool legacy = false;
     if (!standard && !e.empty()) {
@@ -401,7 +417,7 @@ VerifyResult OFDStamper::VerifySignatureDetails(int position)
             unsigned char* value = nullptr;
             const unsigned int length = ConvertToRsaSignResult(parts.signature.data(),
                                                                static_cast<unsigned>(parts.signature.size()), value);
-            legacy = length > 0 && RsaVerifies(length >= 256 ? 672 : 64, e, publicKey, Bytes(value, value + length), 0);
+            legacy = length > 0 && RsaVerifies(length >= 256 ? DIGEST_SHA256 : DIGEST_SHA1, e, publicKey, Bytes(value, value + length), 0);
             delete[] value;
         }
     }

@@ -3,8 +3,11 @@
 #include "OFDReader.h"
 #include "SignatureModel.h"
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ofdAlg {
@@ -23,12 +26,24 @@ struct VerifyResult {
     std::string signerCertificate;  // DER
 };
 
+// Digests of a package's files for one verification run: each file is digested once with
+// each algorithm, however many signatures reference it. Safe to share between threads.
+class DigestCache {
+public:
+    // The Base64 digest of the file; empty when it cannot be read.
+    std::string Get(unsigned long code, const std::string& path);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::pair<unsigned long, std::string>, std::string> m_digests;
+};
+
 // Adds one seal signature to the open document's working folder, saves the package, and
 // verifies signatures. The caller has the key sign what GetHashData gives and hands the
 // signature back with AddSignedValue.
 class OFDStamper {
 public:
-    explicit OFDStamper(OFDReader* reader) : m_reader(reader) {}
+    explicit OFDStamper(const OFDReader* reader) : m_reader(reader) {}
 
     void SetSealData(const unsigned char* seal, int length);
     void SetCertData(const unsigned char* cert, int length);
@@ -45,6 +60,9 @@ public:
     // Undoes an AddStamp whose signing did not complete.
     void Rollback();
     bool SaveFile(const std::string& path) const;
+    // Full paths of the existing package files that adding a stamp rewrites (the signature
+    // list, and OFD.xml when it names none yet); a signature covering one of them breaks.
+    std::vector<std::string> FilesChangedByStamp() const;
 
     void SetStampInfo(float x, float y, int width, int height, int pageIndex);
     static std::string GetCurrentTime();
@@ -53,7 +71,8 @@ public:
     static unsigned long GetHashID(const std::string& name);
 
     unsigned int VerifySignature(int position);
-    VerifyResult VerifySignatureDetails(int position);
+    // With a cache, files already digested in this run are not read again.
+    VerifyResult VerifySignatureDetails(int position, DigestCache* digests = nullptr);
     static ofdAlg::SM2SignResult ConvertToSM2SignResult(const unsigned char* value, unsigned int length);
     static unsigned int ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out);
 
@@ -61,13 +80,14 @@ private:
     void SetStampBox(int pageIndex, const ST_Box& boxMm);
     bool AddStampFiles();
     bool CreateSignatureFolder(std::string& folder);
+    std::string SignatureListFile() const;
     bool CreateSignatureXml(const std::string& signMethod, const std::string& hashMethod, const std::string& folder);
     References CreateReferences(const std::string& hashMethod, const std::string& folder);
     int CreateSignHash();
     static bool CreateFile(const std::vector<unsigned char>& bytes, const std::string& path);
     std::string PackagePath(const std::string& path) const;
 
-    OFDReader* m_reader;
+    const OFDReader* m_reader;
     std::string m_signFolder;      // package-relative, e.g. /Doc_0/Signs/Sign_0
     std::string m_signFolderPath;  // absolute
     std::string m_signMethod;

@@ -3,6 +3,7 @@
 #include "GraphicUnits.h"
 #include "OFDElement.h"
 #include "PageContent.h"
+#include "Units.h"
 
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ struct CT_DrawParam {
     const std::string& GetID() const { return id; }
     std::string id;
     std::string relative;
-    double lineWidth = 0.353;
+    double lineWidth = kDefaultLineWidthMm;
     std::string join;
     std::string cap;
     double miterLimit = 4.234;

@@ -1,5 +1,6 @@
 #include "STBase.h"
 #include "XmlHelper.h"
+#include "Units.h"
 #include "XmlNames.h"
 
 #include <stdexcept>
@@ -167,7 +168,7 @@ bool XmlHelper::ParseImageObject(const XMLElement* element, ImageObject& image) 
     image.SetImageMask(ST_RefID::GetInstance(AttrOr(element, "ImageMask")));
     if (const XMLElement* borderNode = FirstChild(element, "Border")) {
         Border border;
-        border.lineWidth = STBase::LeadingDouble(AttrOr(borderNode, "LineWidth", "0.353"));
+        border.lineWidth = HasAttr(borderNode, "LineWidth") ? STBase::LeadingDouble(AttrOr(borderNode, "LineWidth")) : kDefaultLineWidthMm;
         border.horizonalCornerRadius = STBase::LeadingDouble(AttrOr(borderNode, "HorizonalCornerRadius"));
         border.verticalCornerRadius = STBase::LeadingDouble(AttrOr(borderNode, "VerticalCornerRadius"));
         border.dashOffset = STBase::LeadingDouble(AttrOr(borderNode, "DashOffset"));

@@ -1,6 +1,7 @@
 #include "PackageLoc.h"
 #include "STBase.h"
 #include "XmlHelper.h"
+#include "Units.h"
 #include "XmlNames.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ CT_DrawParam XmlHelper::ParseDrawParam(const XMLElement* element) const
     CT_DrawParam param;
     param.id = AttrOr(element, "ID");
     param.relative = AttrOr(element, "Relative");
-    param.lineWidth = STBase::LeadingDouble(AttrOr(element, "LineWidth", "0.353"));
+    param.lineWidth = HasAttr(element, "LineWidth") ? STBase::LeadingDouble(AttrOr(element, "LineWidth")) : kDefaultLineWidthMm;
     param.join = AttrOr(element, "Join");
     param.cap = AttrOr(element, "Cap");
     param.miterLimit = STBase::LeadingDouble(AttrOr(element, "MiterLimit", "4.234"));

@@ -1,5 +1,6 @@
 #include "SignatureModel.h"
 #include "STBase.h"
+#include "AtomicFile.h"
 #include "XmlHelper.h"
 #include "XmlNames.h"
 
@@ -105,51 +106,22 @@ bool IsAbsent(const std::string& path)
     return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// The process umask, read without umask(2), which would change it for every thread meanwhile.
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 022;
-}
-
-// A replaced file keeps its mode; a new one gets what creating it directly would give.
-mode_t ModeFor(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    return 0666 & ~CurrentUmask();
-}
-
-// Writes `doc` into a temporary file beside `path` and renames it over `path` once it is
-// complete on disk, so that the target is either replaced whole or left untouched.
+// Writes `doc` over `path` atomically: the target is either replaced whole or left untouched.
 bool SaveReplacing(tinyxml2::XMLDocument& doc, const std::string& path)
 {
-    if (path.empty())
-        return false;
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return false;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = fchmod(fd, ModeFor(path)) == 0;
-    ok = ok && doc.SaveFile(file) == tinyxml2::XML_SUCCESS;
-    // The printer does not report failed writes; the stream's error flag does.
-    ok = ok && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return !path.empty() && ofdPublic::AtomicFile::WriteWith(path, [&doc](int fd, const std::string&) {
+        const int copy = dup(fd);
+        FILE* file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+        if (!file) {
+            if (copy >= 0)
+                close(copy);
+            return false;
+        }
+        bool ok = doc.SaveFile(file) == tinyxml2::XML_SUCCESS;
+        // The printer does not report failed writes; the stream's error flag does.
+        ok = ok && std::fflush(file) == 0 && !std::ferror(file);
+        return std::fclose(file) == 0 && ok;
+    });
 }
 
 // A new document: the XML declaration and a root element in the OFD namespace.

@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include "TempRoot.h"
 #include "zlibHelper.h"
 
 #include <cstdlib>
@@ -9,8 +10,12 @@ namespace ofdZlib {
 
 namespace {
 
+// Inside the process's own root when there is one.
 std::string DefaultBase()
 {
+    const std::string root = TempRoot::Path();
+    if (!root.empty())
+        return root;
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
 }

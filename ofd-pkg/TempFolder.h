@@ -5,7 +5,7 @@
 namespace ofdZlib {
 
 // A fresh private folder (mode 0700) named prefix + random characters inside `base`
-// (default: $TMPDIR or /tmp), removed with everything in it when the object goes out of scope.
+// (default: the process's temporary root, else $TMPDIR or /tmp), removed with everything in it when the object goes out of scope.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "solvane-ofd-", const std::string& base = "");

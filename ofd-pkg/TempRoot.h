@@ -10,6 +10,8 @@ namespace ofdZlib {
 // start. It is removed at normal exit and when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the
 // process (the signal is then raised again with its default action). Creating it also removes
 // the roots of the same prefix that processes no longer running left behind (a crash).
+// Create blocks those signals in the calling thread and takes them on a thread of its own:
+// call it first in main, before any other thread exists, so that every thread inherits that.
 class TempRoot {
 public:
     // The root's path; empty when it cannot be made. A second call returns the first root.

@@ -1,5 +1,7 @@
 #include "zlibHelper.h"
 
+#include "AtomicFile.h"
+
 #include "FolderListing.h"
 #include "ZipEntryName.h"
 
@@ -203,49 +205,6 @@ int StreamFileIntoEntry(zipFile handle, const std::string& sourcePath)
     return std::ferror(in.get()) ? -3 : 0;
 }
 
-// A new file gets the permissions an ordinary file would get; a replaced one keeps its own.
-void CopyPermissions(const std::string& target, const std::string& temporary)
-{
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        ::chmod(temporary.c_str(), st.st_mode & 07777);
-        return;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0666 & ~mask);
-}
-
-// Forces what was written to `path` (a file, or a folder with O_DIRECTORY) onto the disk.
-bool SyncToDisk(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A fresh, exclusively created file beside the target.
-std::string CreateTemporaryBeside(const std::string& target)
-{
-    std::string pattern = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return pattern;
-}
-
 // An archive without entries is only its end record. The unzip library never looks for
 // that record at offset 0 and so refuses such an archive; it is recognised here instead.
 bool IsEmptyArchive(const char* archive)
@@ -309,29 +268,19 @@ int zlibHelper::ZipCompress(const char* sourceFolder, const char* archive)
 {
     if (!sourceFolder || !archive)
         return -1;
-    const std::string target = archive;
-    const std::string temporary = CreateTemporaryBeside(target);
-    if (temporary.empty())
-        return -1;
-    zipFile handle = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
-    if (!handle) {
-        std::remove(temporary.c_str());
-        return -1;
-    }
-    const bool added = ZipAddFiles(handle, "", sourceFolder) == 0;
-    const bool closed = zipClose(handle, nullptr) == ZIP_OK;
-    if (!added || !closed || !SyncToDisk(temporary, 0)) {
-        std::remove(temporary.c_str());
-        return -2;
-    }
-    CopyPermissions(target, temporary);
-    if (!RenameFile(temporary, target)) {
-        std::remove(temporary.c_str());
-        return -1;
-    }
-    // The rename itself lasts only once the folder's entry is on disk.
-    SyncToDisk(FolderOf(target), O_DIRECTORY);
-    return 0;
+    int result = 0;
+    const bool written = ofdPublic::AtomicFile::WriteWith(archive, [&](int, const std::string& temporary) {
+        zipFile handle = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
+        if (!handle) {
+            result = -1;
+            return false;
+        }
+        const bool added = ZipAddFiles(handle, "", sourceFolder) == 0;
+        const bool closed = zipClose(handle, nullptr) == ZIP_OK;
+        result = added && closed ? 0 : -2;
+        return result == 0;
+    });
+    return written ? 0 : (result != 0 ? result : -1);
 }
 
 int zlibHelper::ZipAddFiles(void* zipHandle, const char* prefix, const char* folder)

@@ -47,10 +47,8 @@ void Logger::Write(ESeverity severity, const char* message)
 
     if (m_console)
         std::printf("%02d:%02d:%02d %s\n", local.tm_hour, local.tm_min, local.tm_sec, text);
-    if (!m_fileOpen) {
-        std::printf("You should open file firest!\n");
+    if (!m_fileOpen)
         return;
-    }
 
     char prefix[50];
     std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02d %02d:%02d:%02d ", local.tm_year + 1900,
@@ -83,7 +81,6 @@ void Logger::SetFileLog(bool enable, const char* path)
     m_path = path;
     OpenStream();
     RotateIfFull();
-    std::printf("Open log file ok! %s\n", path);
     m_fileOpen = true;
 }
 

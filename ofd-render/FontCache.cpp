@@ -67,14 +67,22 @@ FontCache::ResolvedFont FontCache::Load(const ofdBase::OFDReader& reader, const 
                                         bool italic) const
 {
     ResolvedFont font;
-    font.raw = EmbeddedRawFont(reader.GetFontFile(fontId.c_str()));
+    const std::string file = reader.GetFontFile(fontId.c_str());
+    font.raw = EmbeddedRawFont(file);
     font.embedded = font.raw.isValid();
     if (font.embedded)
         return font;
     ofdBase::Font info;
     reader.GetFontInfo(fontId.c_str(), info);
     const std::string& name = FontSubstitution::IsKnown(info.GetFamilyName()) ? info.GetFamilyName() : info.GetName();
-    font.raw = InstalledRawFont(FontSubstitution::ResolveFamily(name), weight, italic);
+    const std::string family = FontSubstitution::ResolveFamily(name);
+    font.raw = InstalledRawFont(family, weight, italic);
+    ofdBase::Diagnostics& diagnostics = reader.GetDiagnostics();
+    if (!file.empty())
+        diagnostics.Add(ofdBase::Warning::Kind::FontMissing, 0, "嵌入字体无法读取：" + info.GetName());
+    const std::string drawn = font.raw.familyName().toStdString();
+    if (drawn != name)
+        diagnostics.Add(ofdBase::Warning::Kind::FontSubstituted, 0, "字体 " + name + " 以 " + drawn + " 代替");
     return font;
 }
 

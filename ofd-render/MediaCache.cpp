@@ -22,6 +22,9 @@ const QImage& MediaCache::Get(const std::string& path, const std::string& format
     if (found != m_pictures.end())
         return found->second;
     QImage picture = Decode(path, format);
+    if (picture.isNull() && m_diagnostics)
+        m_diagnostics->Add(ofdBase::Warning::Kind::ResourceMissing, 0,
+                           "图像无法读取：" + (path.empty() ? std::string("（资源不存在）") : path.substr(path.rfind('/') + 1)));
     if (m_bytes + static_cast<size_t>(picture.sizeInBytes()) > kMaxCachedBytes)
         Clear();
     m_bytes += static_cast<size_t>(picture.sizeInBytes());

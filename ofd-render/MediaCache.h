@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Diagnostics.h"
+
 #include <QImage>
 
 #include <map>
@@ -14,6 +16,8 @@ class MediaCache {
 public:
     void SetConversionFolder(const std::string& folder) { m_conversions = folder; }
     const std::string& GetConversionFolder() const { return m_conversions; }
+    // Where pictures that cannot be read are reported; none when null.
+    void SetDiagnostics(ofdBase::Diagnostics* diagnostics) { m_diagnostics = diagnostics; }
     const QImage& Get(const std::string& path, const std::string& format);
     void Clear();
 
@@ -21,6 +25,7 @@ private:
     QImage Decode(const std::string& path, const std::string& format) const;
 
     std::string m_conversions;
+    ofdBase::Diagnostics* m_diagnostics = nullptr;
     std::map<std::string, QImage> m_pictures;
     size_t m_bytes = 0;
 };

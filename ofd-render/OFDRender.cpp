@@ -1,16 +1,10 @@
 #include "OFDRender.h"
 
-#include "GMSealParser.h"
-#include "ImagePainter.h"
 #include "PageDrawer.h"
-#include "PackageLoc.h"
-#include "PictureReader.h"
-#include "STBase.h"
+#include "PageGeometry.h"
 #include "zlibHelper.h"
 
 #include <QPainter>
-
-#include <cstdio>
 
 namespace ofdRender {
 
@@ -27,26 +21,20 @@ std::string BaseName(const std::string& path)
     return base.empty() ? "document" : base;
 }
 
-// A page-sized image at the current zoom; null when the page is too large to allocate.
-QImage PageImage(const ofdBase::ST_Box& box, const QColor& background)
+// A white page image of the geometry's size at the device pixel ratio; null when the page is
+// empty or too large to allocate.
+QImage PageImage(const PageGeometry& geometry, double devicePixelRatio)
 {
-    const double width = box.GetWidth();
-    const double height = box.GetHeight();
+    const double width = geometry.ImageSize().width() * devicePixelRatio;
+    const double height = geometry.ImageSize().height() * devicePixelRatio;
     if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
         return QImage();
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-    if (!image.isNull())
-        image.fill(background);
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
-}
-
-// Page millimetres to pixels.
-void PreparePainter(QPainter& painter, const ofdBase::ST_Box& box)
-{
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const double pixelsPerMm = ofdBase::STBase::ConvertToPix(1.0f);
-    painter.scale(pixelsPerMm, pixelsPerMm);
-    painter.translate(-box.GetRawLX(), -box.GetRawLY());
 }
 
 }  // namespace
@@ -56,133 +44,128 @@ int OFDRender::OpenFile(const std::string& path)
     const std::string folder = m_tempFolder + BaseName(path);
     if (!ofdBase::OFDReader::UnZip(path, folder))
         return -1;
-    auto reader = std::make_unique<ofdBase::OFDReader>(folder);
-    ofdBase::OFDReader::SetFileZoomLevel(1.0f);
+    auto reader = std::make_shared<ofdBase::OFDReader>(folder);
     const bool loaded = reader->PraseOFD();
     Open(std::move(reader));
     return loaded ? 0 : -2;
 }
 
-void OFDRender::Open(std::unique_ptr<ofdBase::OFDReader> reader)
+void OFDRender::Open(std::shared_ptr<const ofdBase::OFDReader> reader)
 {
-    m_reader = std::move(reader);
+    std::lock_guard<std::mutex> render(m_renderMutex);
     m_media.Clear();
-    m_media.SetConversionFolder(m_reader->GetFilePath() + ".converted");
+    m_media.SetConversionFolder(reader->GetFilePath() + ".converted");
     m_fonts.Clear();
+    m_seals.Clear();
+    m_seals.SetWorkFolder(m_tempFolder.empty() ? std::string() : m_tempFolder.substr(0, m_tempFolder.size() - 1));
+    m_sealsOwner = reader;
+    std::lock_guard<std::mutex> lock(m_readerMutex);
+    m_reader = std::move(reader);
+}
+
+std::shared_ptr<const ofdBase::OFDReader> OFDRender::GetOFDReader() const
+{
+    std::lock_guard<std::mutex> lock(m_readerMutex);
+    return m_reader;
 }
 
 int OFDRender::GetPageCount() const
 {
-    return m_reader ? m_reader->GetPageCount() : 0;
+    const auto reader = GetOFDReader();
+    return reader ? reader->GetPageCount() : 0;
 }
 
 ofdBase::ST_Box OFDRender::GetPageSize(int index) const
 {
-    return m_reader ? m_reader->GetPageSize(static_cast<unsigned>(index)) : ofdBase::ST_Box("0 0 0 0");
-}
-
-void OFDRender::SetZoomLevel(float zoom)
-{
-    m_zoomLevel = zoom;
-    ofdBase::OFDReader::SetFileZoomLevel(zoom);
+    const auto reader = GetOFDReader();
+    if (!reader || index < 0 || index >= reader->GetPageCount())
+        return ofdBase::ST_Box();
+    return reader->GetPageSize(static_cast<unsigned>(index));
 }
 
 QImage OFDRender::RenderPage(int index)
 {
-    if (!m_reader)
+    RenderParams params;
+    params.zoom = m_zoomLevel;
+    return RenderPage(index, params);
+}
+
+QImage OFDRender::RenderPage(int index, const RenderParams& params, bool* cancelled)
+{
+    const std::shared_ptr<const ofdBase::OFDReader> reader = GetOFDReader();
+    if (cancelled)
+        *cancelled = false;
+    if (!reader || index < 0 || index >= reader->GetPageCount())
         return QImage();
-    const RenderContext context(*m_reader, m_media, m_fonts);
-    QImage image = PageImage(m_reader->GetPageSize(static_cast<unsigned>(index)), Qt::white);
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    UseCachesFor(reader);
+    QImage image = Draw(*reader, index, params);
+    if (params.cancel && params.cancel->load()) {
+        if (cancelled)
+            *cancelled = true;
+        return QImage();
+    }
+    return image;
+}
+
+// Pictures and fonts live in files a stamp never changes and stay; seal pictures are read
+// again once the document was reloaded.
+void OFDRender::UseCachesFor(const std::shared_ptr<const ofdBase::OFDReader>& reader)
+{
+    m_media.SetDiagnostics(&reader->GetDiagnostics());
+    const bool same = !m_sealsOwner.owner_before(reader) && !reader.owner_before(m_sealsOwner);
+    if (same)
+        return;
+    m_seals.Clear();
+    m_sealsOwner = reader;
+}
+
+QImage OFDRender::Draw(const ofdBase::OFDReader& reader, int index, const RenderParams& params)
+{
+    const ofdBase::ST_Box box = reader.GetPageSize(static_cast<unsigned>(index));
+    const PageGeometry geometry(box, params.zoom, params.rotation);
+    QImage image = PageImage(geometry, params.devicePixelRatio);
     if (image.isNull())
         return image;
+    RenderContext context(reader, m_media, m_fonts);
+    context.cancel = params.cancel;
     QPainter painter(&image);
-    PreparePainter(painter, m_reader->GetPageSize(static_cast<unsigned>(index)));
-    PageDrawer(context).DrawPageElement(painter, m_reader->GetPageInfo(static_cast<unsigned>(index)));
-    DrawSeals(painter, index);
-    DrawAnnotations(painter, index);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setTransform(geometry.PageToImage());
+    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(static_cast<unsigned>(index)));
+    DrawSeals(painter, reader, index, params);
+    DrawAnnotations(painter, context, index);
     painter.end();
     return image;
 }
 
-void OFDRender::DrawSeals(QPainter& painter, int index)
+// A seal lies on the page its stamp annotation names.
+void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params)
 {
-    const RenderContext context(*m_reader, m_media, m_fonts);
-    const ImagePainter images(context);
-    for (const ofdBase::Signature& signature : m_reader->GetSignatureList()) {
+    for (const ofdBase::Signature& signature : reader.GetSignatureList()) {
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
-            QImage picture;
-            if (m_reader->GetPageIndex(stamp.GetPageRef().ToString()) == index + 1
-                && GetStampImage(signature.GetSignedValuePath(), picture))
-                images.DrawStamp(painter, stamp.GetBoundary(), picture);
+            if (params.cancel && params.cancel->load())
+                return;
+            if (reader.FindPage(stamp.GetPageRef().ToString()) == index)
+                m_seals.Draw(painter, signature.GetSignedValuePath(), stamp.GetBoundary(), params.cancel);
         }
     }
 }
 
-bool OFDRender::GetStampImage(const std::string& signedValuePath, QImage& picture) const
+void OFDRender::DrawAnnotations(QPainter& painter, const RenderContext& context, int index) const
 {
-    ofdAlg::OFDStamp stamp;
-    if (signedValuePath.empty() || ofdAlg::GMSealParser().AnalySESignature(signedValuePath, stamp) != 0)
-        return false;
-    if (stamp.imageType.find("ofd") != std::string::npos)
-        return DrawOfdSealImage(stamp.pictureData, picture);
-    // A picture that does not load leaves an empty image, which draws nothing.
-    picture = ReadPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
-                                     static_cast<int>(stamp.pictureData.size())));
-    return true;
-}
-
-bool OFDRender::DrawOfdSealImage(const std::vector<unsigned char>& package, QImage& picture) const
-{
-    const std::string file = m_tempFolder + "sealImage.ofd";
-    const std::string folder = m_tempFolder + "sealImage";
-    {
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (!out)
-            return false;
-        const bool written = std::fwrite(package.data(), 1, package.size(), out) == package.size();
-        if (std::fclose(out) != 0 || !written) {
-            std::remove(file.c_str());
-            return false;
-        }
-    }
-    ofdBase::OFDReader seal(folder);
-    const bool opened = ofdBase::OFDReader::UnZip(file, folder) && seal.PraseOFD();
-    std::remove(file.c_str());
-    ofdBase::OFDReader::SetFileZoomLevel(m_zoomLevel);
-    MediaCache media;
-    media.SetConversionFolder(folder + ".converted");
-    FontCache fonts;
-    const RenderContext context(seal, media, fonts);
-    for (int i = 0; opened && i < seal.GetPageCount(); ++i) {
-        const ofdBase::ST_Box box = seal.GetPageSize(static_cast<unsigned>(i));
-        QImage page = PageImage(box, Qt::transparent);
-        if (page.isNull())
-            continue;
-        QPainter painter(&page);
-        PreparePainter(painter, box);
-        PageDrawer(context).DrawPageElement(painter, seal.GetPageInfo(static_cast<unsigned>(i)));
-        painter.end();
-        picture = page;
-    }
-    seal.Close();
-    ofdZlib::zlibHelper::DeleteFolder(media.GetConversionFolder());
-    return opened;
-}
-
-void OFDRender::DrawAnnotations(QPainter& painter, int index)
-{
-    const RenderContext context(*m_reader, m_media, m_fonts);
+    const ofdBase::OFDReader& reader = context.reader;
     const PageDrawer drawer(context);
-    for (const ofdBase::AnnPage& entry : m_reader->GetAnnotations().GetPages()) {
-        if (m_reader->GetPageIndex(entry.GetPageID().ToString()) != index + 1)
+    for (const ofdBase::AnnPage& entry : reader.GetAnnotations().GetPages()) {
+        if (reader.FindPage(entry.GetPageID().ToString()) != index)
             continue;
         const std::string fileLoc = entry.GetFileLoc().GetLoc();
-        const auto annots = m_reader->GetPageAnnots().find(fileLoc);
-        const auto blocks = m_reader->GetAnnotAppearances().find(fileLoc);
-        if (annots == m_reader->GetPageAnnots().end() || blocks == m_reader->GetAnnotAppearances().end())
+        const auto annots = reader.GetPageAnnots().find(fileLoc);
+        const auto blocks = reader.GetAnnotAppearances().find(fileLoc);
+        if (annots == reader.GetPageAnnots().end() || blocks == reader.GetAnnotAppearances().end())
             continue;
         const std::vector<ofdBase::Annot> list = annots->second.GetAnnots();
-        for (size_t i = 0; i < list.size() && i < blocks->second.size(); ++i) {
+        for (size_t i = 0; i < list.size() && i < blocks->second.size() && !context.Cancelled(); ++i) {
             if (!list[i].GetVisible())
                 continue;
             const ofdBase::ST_Box box = list[i].GetAppearance().GetBoundary();
@@ -196,30 +179,38 @@ void OFDRender::DrawAnnotations(QPainter& painter, int index)
     }
 }
 
-void OFDRender::UpdateOFDReader()
+bool OFDRender::UpdateOFDReader()
 {
-    if (!m_reader)
-        return;
-    const std::string folder = m_reader->GetFilePath();
-    m_reader = std::make_unique<ofdBase::OFDReader>(folder);
-    m_reader->PraseOFD();
-    m_media.Clear();
-    m_fonts.Clear();
+    const auto current = GetOFDReader();
+    if (!current)
+        return false;
+    auto reader = std::make_shared<ofdBase::OFDReader>(current->GetFilePath());
+    reader->ShareDiagnostics(current->GetSharedDiagnostics());
+    if (!reader->PraseOFD())
+        return false;
+    std::lock_guard<std::mutex> lock(m_readerMutex);
+    m_reader = std::move(reader);
+    return true;
 }
 
 void OFDRender::CloseFile()
 {
-    if (m_reader)
-        m_reader->Close();
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    m_seals.Clear();
+    if (const auto reader = GetOFDReader())
+        reader->Close();
     if (!m_media.GetConversionFolder().empty())
         ofdZlib::zlibHelper::DeleteFolder(m_media.GetConversionFolder());
 }
 
 void OFDRender::Dispose()
 {
-    m_reader.reset();
+    std::lock_guard<std::mutex> render(m_renderMutex);
     m_media.Clear();
     m_fonts.Clear();
+    m_seals.Clear();
+    std::lock_guard<std::mutex> lock(m_readerMutex);
+    m_reader.reset();
 }
 
 }  // namespace ofdRender

@@ -3,54 +3,81 @@
 #include "FontCache.h"
 #include "MediaCache.h"
 #include "OFDReader.h"
+#include "SealPictures.h"
 
 #include <QImage>
 
-
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
 namespace ofdRender {
 
+// How one page is drawn. Every parameter travels with the call.
+struct RenderParams {
+    float zoom = 1.0f;              // pixels per millimetre = zoom × 72 / 25.4
+    int rotation = 0;               // degrees clockwise, a multiple of 90
+    double devicePixelRatio = 1.0;  // the image is this many times larger and says so
+    const std::atomic<bool>* cancel = nullptr;  // checked between objects
+};
+
 // Opens one document and turns its pages into images: a white page, the templates
 // beneath it, every layer, the seals of its signatures and its annotations on top.
+//
+// Thread safety: renders run one at a time (they share the document's font, picture and
+// seal caches) and may come from any thread. The loaded document is an immutable snapshot:
+// GetOFDReader hands it out to other threads, UpdateOFDReader swaps in a new one at any
+// time, and a render keeps the snapshot it started with. Nothing process-wide is read or
+// written: the zoom is this renderer's own.
 class OFDRender {
 public:
     OFDRender() = default;
 
-    // Folder that receives extracted packages.
+    // Folder that receives extracted packages and seal documents.
     void SetTempFloder(const std::string& folder) { m_tempFolder = folder + "/"; }
     // 0 on success, -1 when the package cannot be extracted, -2 when the document is
     // refused (GetOFDReader()->GetLoadError() tells why).
     int OpenFile(const std::string& path);
     // Takes a document that is already loaded; CloseFile removes its folder.
-    void Open(std::unique_ptr<ofdBase::OFDReader> reader);
+    void Open(std::shared_ptr<const ofdBase::OFDReader> reader);
     int GetPageCount() const;
+    // The page's physical box in millimetres; an all-zero box outside the document.
     ofdBase::ST_Box GetPageSize(int index) const;
-    // Sets the process-wide zoom (pixels per millimetre = zoom × 72 / 25.4).
-    void SetZoomLevel(float zoom);
-    // A null image when the page is too large to allocate. Throws "index is out of Range".
+    // The zoom RenderPage(index) draws at (pixels per millimetre = zoom × 72 / 25.4).
+    void SetZoomLevel(float zoom) { m_zoomLevel = zoom; }
+    float GetZoomLevel() const { return m_zoomLevel; }
+    // A null image when the page is outside the document or too large to allocate.
     QImage RenderPage(int index);
-    ofdBase::OFDReader* GetOFDReader() const { return m_reader.get(); }
-    void UpdateOFDReader();
+    // The same with the call's own parameters; `cancelled` tells a render stopped early
+    // (its image is null).
+    QImage RenderPage(int index, const RenderParams& params, bool* cancelled = nullptr);
+    std::shared_ptr<const ofdBase::OFDReader> GetOFDReader() const;
+    // Reads the working folder again (after a stamp was written into it). False, keeping the
+    // current document, when the folder no longer loads.
+    bool UpdateOFDReader();
     void CloseFile();
     void Dispose();
 
 private:
-    void DrawSeals(class QPainter& painter, int index);
-    void DrawAnnotations(class QPainter& painter, int index);
-    // The seal picture of a signed value. Pictures are images, not pixmaps, because pages
-    // render away from the GUI thread.
-    bool GetStampImage(const std::string& signedValuePath, QImage& picture) const;
-    // A seal whose picture is itself an OFD document, rendered in the temporary folder.
-    bool DrawOfdSealImage(const std::vector<unsigned char>& package, QImage& picture) const;
+    QImage Draw(const ofdBase::OFDReader& reader, int index, const RenderParams& params);
+    void DrawSeals(class QPainter& painter, const ofdBase::OFDReader& reader, int index, const RenderParams& params);
+    void DrawAnnotations(class QPainter& painter, const struct RenderContext& context, int index) const;
+    void UseCachesFor(const std::shared_ptr<const ofdBase::OFDReader>& reader);
 
     std::string m_tempFolder;
-    std::unique_ptr<ofdBase::OFDReader> m_reader;
-    float m_zoomLevel = 1.0f;
+    std::atomic<float> m_zoomLevel{1.0f};
+
+    mutable std::mutex m_readerMutex;
+    std::shared_ptr<const ofdBase::OFDReader> m_reader;
+
+    // Held for a whole render: the caches below are used by one render at a time.
+    std::mutex m_renderMutex;
     MediaCache m_media;
     FontCache m_fonts;
+    SealPictures m_seals;
+    // The document the seal pictures were read for; they are read again after a reload.
+    std::weak_ptr<const ofdBase::OFDReader> m_sealsOwner;
 };
 
 }  // namespace ofdRender

@@ -2,6 +2,7 @@
 
 #include "Ctm.h"
 #include "PathData.h"
+#include "Units.h"
 
 #include <algorithm>
 
@@ -54,8 +55,11 @@ void PageDrawer::DrawTemplates(QPainter& painter, const ofdBase::PageElement& pa
 void PageDrawer::DrawBlock(QPainter& painter, const std::vector<std::shared_ptr<const ofdBase::CT_GraphicUnit>>& units,
                            int depth) const
 {
-    for (const auto& unit : units)
+    for (const auto& unit : units) {
+        if (m_context.Cancelled())
+            return;
         DrawObject(painter, *unit, depth);
+    }
 }
 
 void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& unit, int depth) const
@@ -66,7 +70,7 @@ void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& un
     painter.save();
     painter.setOpacity(painter.opacity() * std::clamp(unit.GetAlpha(), 0, 255) / 255.0);
     // Strokes straddle their geometry, so a path keeps half its line width beyond the boundary.
-    const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), 0.353) / 2 : 0.0;
+    const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), ofdBase::kDefaultLineWidthMm) / 2 : 0.0;
     painter.setClipRect(BoxRect(unit.GetBoundary()).adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
     painter.translate(unit.GetBoundary().GetRawLX(), unit.GetBoundary().GetRawLY());
     ApplyClips(painter, unit.GetClips());

@@ -1,6 +1,7 @@
 #include "PathPainter.h"
 
 #include "PathData.h"
+#include "Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace ofdRender {
 
 namespace {
 
-constexpr double kDefaultLineWidth = 0.353;
 constexpr double kDefaultMiterLimit = 4.234;
 
 Qt::PenJoinStyle JoinOf(int join)
@@ -74,9 +74,9 @@ QPen PathPainter::StrokePen(const QPainter& painter, const ofdBase::CT_Path& pat
     if (!color.isValid())
         color = Qt::black;
 
-    double width = path.GetLineWidth() > 0 ? path.GetLineWidth() : (param ? param->lineWidth : kDefaultLineWidth);
+    double width = path.GetLineWidth() > 0 ? path.GetLineWidth() : (param ? param->lineWidth : ofdBase::kDefaultLineWidthMm);
     if (!(width > 0))
-        width = kDefaultLineWidth;
+        width = ofdBase::kDefaultLineWidthMm;
     QPen pen(color, width);
     const int join = path.GetJoin().GetValue() >= 0 || !param ? path.GetJoin().GetValue()
                                                                : ofdBase::LineJoinType::GetInstance(param->join).GetValue();

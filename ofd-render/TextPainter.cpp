@@ -1,5 +1,7 @@
 #include "TextPainter.h"
 
+#include "Units.h"
+
 #include <QPainterPath>
 #include <QTransform>
 
@@ -11,7 +13,6 @@ namespace ofdRender {
 
 namespace {
 
-constexpr double kDefaultLineWidth = 0.353;
 // Slant of a synthesised italic.
 constexpr double kItalicShear = -0.2;
 // Glyphs larger than this on the device, several times the side of the largest page
@@ -153,7 +154,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
     } else {
         const bool syntheticItalic = text.GetItalic() && glyphs.front().font->style() == QFont::StyleNormal;
         const bool syntheticBold = text.GetWeight() >= 600 && glyphs.front().font->weight() < QFont::DemiBold;
-        const double lineWidth = (text.GetLineWidth() > 0 ? text.GetLineWidth() : kDefaultLineWidth) * scale;
+        const double lineWidth = (text.GetLineWidth() > 0 ? text.GetLineWidth() : ofdBase::kDefaultLineWidthMm) * scale;
         for (const PlacedGlyph& glyph : glyphs) {
             QTransform place;
             place.translate(glyph.position.x() * scale, glyph.position.y() * scale);

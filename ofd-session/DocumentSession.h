@@ -7,14 +7,10 @@
 #include <QImage>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
-
-namespace ofdRender {
-class OFDRender;
-}
 
 namespace ofdSession {
 
@@ -36,15 +32,16 @@ struct RenderResult {
 };
 
 // One open .ofd file: extracted into a private folder (mode 0700, inside the process's
-// temporary root when one was created, else under $XDG_RUNTIME_DIR or the system temporary
-// folder; removed when the session ends), loaded, rendered, verified,
-// reloaded after a stamp and saved. The viewer and the command-line tool share it.
+// temporary root when one was created, else under $TMPDIR or /tmp; removed when the
+// session ends), loaded, rendered, verified, reloaded after a stamp and saved. The viewer
+// and the command-line tool share it.
 //
 // Thread safety: every member may be called from any thread. The loaded document is an
 // immutable snapshot shared by all callers; Reload builds a new one and swaps it in, and
 // work already running keeps the snapshot it started with. Renders of one session run one
 // at a time (they share the document's font and picture caches); renders of different
-// sessions run in parallel. No member lets an exception escape.
+// sessions run in parallel. Verifying and saving read the working folder while no change
+// to it is under way (ChangeWorkingFolder). No member lets an exception escape.
 class DocumentSession {
 public:
     // Null, with `error` set to one line naming the file and the reason, when the file
@@ -59,7 +56,7 @@ public:
     // The document as currently loaded; never null.
     std::shared_ptr<const ofdBase::OFDReader> Document() const;
     int PageCount() const;
-    // The page's physical box in millimetres; an empty box for an index outside the document.
+    // The page's physical box in millimetres; an all-zero box outside the document.
     ofdBase::ST_Box PageBox(int index) const;
 
     RenderResult Render(const RenderRequest& request) const;
@@ -68,11 +65,16 @@ public:
     std::vector<SignatureReport> VerifyAll() const;
     SignatureReport Verify(int signatureNumber) const;
 
-    // Re-reads the working folder after it changed (a stamp was added). On failure the
-    // previous document stays loaded and `error` says why.
+    // Runs `change` on the working folder while nothing else reads it (verification,
+    // saving), then reloads the document. When `change` fails, or the folder no longer loads
+    // afterwards, the document stays as it was and `error` says why; `change` must then have
+    // undone what it wrote. A successful change marks the document modified.
+    using FolderChange = std::function<bool(const std::shared_ptr<const ofdBase::OFDReader>& document,
+                                            std::string& error)>;
+    bool ChangeWorkingFolder(const FolderChange& change, std::string& error);
+    // Re-reads the working folder. On failure the previous document stays loaded.
     bool Reload(std::string& error);
-    // Marks the working folder as changed since it was opened or last saved.
-    void SetModified(bool modified) { m_modified = modified; }
+
     bool IsModified() const { return m_modified; }
     // Zips the working folder over the file (atomically); the file is untouched on failure.
     bool Save(std::string& error);
@@ -85,12 +87,13 @@ public:
     // seal pictures); removed with the session.
     std::string PrivateFolder() const;
 
-    // Warnings met while loading and drawing (capped).
+    // What could not be read or drawn as written, from loading and rendering so far.
     std::vector<ofdBase::Warning> Warnings() const;
 
 private:
     DocumentSession();
-    std::string OpenPackage(const std::string& file);
+    std::string Load(const std::string& file);
+    bool WriteTo(const std::string& path, std::string& error) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -17,4 +17,8 @@ struct SignatureReport {
     int page = 0;        // page of its first stamp, counted from 1; 0 without a stamp
 };
 
+// Verifies signature `index` (from 1) of the document; files already digested in this run
+// are taken from `digests`.
+SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests);
+
 }  // namespace ofdSession

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,17 @@ public:
     StampResult Stamp(DocumentSession& document, size_t sealIndex, int pageIndex, const ofdBase::ST_Box& boxMm);
     void Logout();
 
+    // Signatures (numbered from 1) that are valid now and cover a file the next stamp
+    // rewrites: stamping would make them invalid.
+    static std::vector<int> SignaturesBrokenByStamp(const DocumentSession& document);
+    // Whether the box (page millimetres) overlaps page `pageIndex` at all.
+    static bool LiesOnPage(const DocumentSession& document, int pageIndex, const ofdBase::ST_Box& boxMm);
+
 private:
+    std::string ReadKey();
+    bool AddSignature(const ofdBase::OFDReader& reader, const KeySeal& seal, int pageIndex, const ofdBase::ST_Box& boxMm,
+                      std::string& error);
+
     std::shared_ptr<ofdSign::OFDUkey> m_key;
     std::vector<KeySeal> m_seals;
     std::vector<unsigned char> m_certificate;

@@ -2,9 +2,8 @@
 
 #include "AddressSanitizer.h"
 #include "Base64Coder.h"
+#include "Logger.h"
 #include "SafApi.h"
-
-#include <QDebug>
 
 #include <dlfcn.h>
 
@@ -166,7 +165,7 @@ int OFDUkey::LoginAgain()
     const std::vector<unsigned char> pin = m_pin;
     const int result = PinCheck(pin.data(), static_cast<int>(pin.size()));
     if (isLogin() != 0)
-        qDebug() << "获取印章后登陆失败！";
+        ofdPublic::Logger::GetObj()->Warning("获取印章后登陆失败！");
     return result;
 }
 

@@ -19,6 +19,10 @@ class OFDUkey {
 public:
     using HashAlgorithm = uint32_t;
 
+    // The key library's algorithm value for an SM2 signature over data it digests with SM3
+    // and the signer's identity.
+    static constexpr HashAlgorithm kSgdSm2Sign = 0x00020200;
+
     static constexpr int kNoCertificate = 0x2000310;
     static constexpr int kSealTextTooShort = -1;
     // Returned by every operation when the library could not be loaded.

@@ -1,5 +1,7 @@
 #include "TokenFolder.h"
 
+#include "AtomicFile.h"
+
 #include "UniqueFd.h"
 
 #include <fcntl.h>
@@ -17,19 +19,6 @@ bool IsFolder(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno != EINTR)
-            return false;
-        if (count > 0)
-            written += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 bool ReadAll(int fd, size_t size, std::string& bytes)
@@ -72,23 +61,7 @@ ReadResult TokenFolder::Read(const std::string& name, std::string& bytes) const
 
 bool TokenFolder::Replace(const std::string& name, const std::string& bytes) const
 {
-    const std::string target = FilePath(name);
-    std::vector<char> temp(target.begin(), target.end());
-    const std::string suffix = ".XXXXXX";
-    temp.insert(temp.end(), suffix.begin(), suffix.end());
-    temp.push_back('\0');
-    bool written = false;
-    {
-        // mkostemp creates the file with mode 0600.
-        const UniqueFd file(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!file.IsOpen())
-            return false;
-        written = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
-    }
-    if (written && std::rename(temp.data(), target.c_str()) == 0)
-        return true;
-    std::remove(temp.data());
-    return false;
+    return ofdPublic::AtomicFile::Write(FilePath(name), bytes, nullptr, 0600);
 }
 
 }  // namespace softkey

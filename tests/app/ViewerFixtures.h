@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentSession.h"
 #include "PackageBuilder.h"
 
 #include <QApplication>
@@ -18,6 +19,13 @@ inline bool WriteDocument(const QString& path, int pages)
     ofdTest::PackageBuilder builder;
     builder.AddStandardDocument(std::vector<std::string>(pages, std::string()));
     return builder.WriteZip(path.toStdString());
+}
+
+// Marks the document changed, as a stamp does, without changing its files.
+inline bool MarkChanged(ofdSession::DocumentSession& session)
+{
+    std::string error;
+    return session.ChangeWorkingFolder([](const auto&, std::string&) { return true; }, error);
 }
 
 // Answers the message boxes the code under test opens, in order, by the texts of the

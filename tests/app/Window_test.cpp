@@ -192,7 +192,7 @@ void WindowTest::quittingAsksForEveryChangedDocument()
     TabWidget* tabs = window.tabs();
     for (int index = 2; index < 5; ++index) {
         QVERIFY(WaitUntilShown(tabs->documentAt(index)));
-        tabs->documentAt(index)->document()->session()->SetModified(true);
+        QVERIFY(MarkChanged(*tabs->documentAt(index)->document()->session()));
     }
     // Last document first: "否" closes it unsaved, "取消" stops quitting.
     BoxAnswerer answers({"否", "取消"});
@@ -203,8 +203,6 @@ void WindowTest::quittingAsksForEveryChangedDocument()
     QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->documentAt(2)->getOpenedFileName(), m_files[0]);
     QCOMPARE(tabs->documentAt(3)->getOpenedFileName(), m_files[1]);
-    for (int index = 2; index < 4; ++index)
-        tabs->documentAt(index)->document()->session()->SetModified(false);
 }
 
 void WindowTest::failedSaveKeepsTheChanges()
@@ -217,7 +215,7 @@ void WindowTest::failedSaveKeepsTheChanges()
     ofd_filedisplaywindow* window = tabs.documentAt(2);
     QVERIFY(WaitUntilShown(window));
     const auto session = window->document()->session();
-    session->SetModified(true);
+    QVERIFY(MarkChanged(*session));
     // A folder took the file's place: the save cannot replace it.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
@@ -236,7 +234,6 @@ void WindowTest::failedSaveKeepsTheChanges()
     // Nothing was written beside it, nothing into the folder in its place.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     QVERIFY(QDir(path).isEmpty());
-    session->SetModified(false);
 }
 
 void WindowTest::openingRules()

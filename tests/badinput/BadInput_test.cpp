@@ -226,7 +226,7 @@ TEST_F(BadInputTest, AbsurdNumbersRenderQuickly)
 
     const std::string hugePage = "<ofd:Page" + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 1e300 1e300</ofd:PhysicalBox></ofd:Area></ofd:Page>";
     PackageBuilder pages;
-    pages.AddStandardDocument({""}).Add("Doc_0/Pages/Page_1/Content.xml", hugePage);
+    pages.AddStandardDocument({"", ""}).Remove("Doc_0/Pages/Page_1/Content.xml").Add("Doc_0/Pages/Page_1/Content.xml", hugePage);
     ASSERT_TRUE(pages.WriteZip(At("huge-page.ofd")));
     Expect("render", "huge-page.ofd", {1, "第 2 页渲染失败"}, RenderTo());
 }

@@ -68,7 +68,9 @@ TEST_F(InfoCommandTest, ReportsTheLoadedDocument)
               "\"templates\":1,\"fonts\":[{\"id\":\"3\",\"family\":\"宋体\",\"embedded\":false},"
               "{\"id\":\"4\",\"family\":\"Embedded \\\"\\\\\",\"embedded\":true}],"
               "\"media\":1,\"outline\":2,\"dropped\":1,\"pageErrors\":1,\"annotations\":0,\"attachments\":[],"
-              "\"invoices\":[],\"signatures\":[]}\n",
+              "\"invoices\":[],\"signatures\":[],\"warnings\":[{\"kind\":\"resourceMissing\",\"page\":0,\"message\":\"多媒体文件缺失：a.png\"},"
+                  "{\"kind\":\"objectDropped\",\"page\":1,\"message\":\"1 个对象缺少必需的属性，未绘制\"},"
+                  "{\"kind\":\"pageUnreadable\",\"page\":3,\"message\":\"页面内容无法读取\"}]}\n",
               json.out);
 
     const ToolRun text = Run("info " + Quoted("doc.ofd"));
@@ -154,10 +156,10 @@ TEST_F(InfoCommandTest, ReportsAnnotationsAttachmentsInvoicesAndSignatures)
     const ToolRun run = Run("info --json " + Quoted("extras.ofd"));
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos,
-              run.out.find("\"annotations\":2,\"attachments\":[{\"name\":\"inv\",\"format\":\"xml\",\"size\":1.500000},"
-                           "{\"name\":\"broken\",\"format\":\"xml\",\"size\":-1.000000}],"
+              run.out.find("\"annotations\":2,\"attachments\":[{\"name\":\"inv\",\"format\":\"xml\",\"size\":1.5},"
+                           "{\"name\":\"broken\",\"format\":\"xml\",\"size\":-1}],"
                            "\"invoices\":[{\"InvoiceCode\":\"0320\",\"BuyerName\":\"甲\",\"goods\":[{\"Item\":\"纸\",\"Amount\":\"9.00\"}]}],"
-                           "\"signatures\":[{\"id\":\"1\",\"type\":\"Seal\",\"pageId\":\"1\",\"boundary\":[10,20,40,40]}]}"))
+                           "\"signatures\":[{\"id\":\"1\",\"type\":\"Seal\",\"pageId\":\"1\",\"boundary\":[10,20,40,40]}],"))
         << run.out;
     const ToolRun text = Run("info " + Quoted("extras.ofd"));
     EXPECT_NE(std::string::npos, text.out.find("第1页：2 个（Link, Stamp）")) << text.out;
@@ -488,7 +490,7 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_EQ(1, wrong.status);
     EXPECT_FALSE(ofdTest::Exists(At("x.ofd")));
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 0 --x 1 --y 1").status);
-    EXPECT_EQ(2, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
+    EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
 }
 

@@ -207,16 +207,11 @@ TEST(CertificateTest, KeyIdentifiersShorterThan20OctetsAreKeptWhole)
 TEST(CertificateTest, UndecodableBlobsLeaveTheCertificateAsItWas)
 {
     const std::string der = ofdSign::MakeCertificate({}, ofdSign::MakeSm2Key().get());
-    const std::string prefix = "错误原因-->";
     for (const std::string& blob : {std::string(), std::string("not a certificate"), der.substr(0, der.size() / 2)}) {
         Certificate cert;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(TransformEntityMgr::transformCertDataWithBin(cert, blob));
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(0u, printed.rfind(prefix, 0)) << printed;
-        EXPECT_GT(printed.size(), prefix.size() + 1);
-        EXPECT_EQ(1, std::count(printed.begin(), printed.end(), '\n'));
-        EXPECT_EQ('\n', printed.back());
+        EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "the reason goes to the log";
         EXPECT_EQ(0, cert.loaded);
         ExpectUnset(cert.encoded);
         ExpectUnset(cert.signatureAlgorithm.algorithm);

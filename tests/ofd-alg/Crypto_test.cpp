@@ -295,21 +295,22 @@ TEST_F(DigestTest, CheckerRefusesUnknownNamesAndEmptyArguments)
     EXPECT_EQ(CRYPTO_ERR_MISSING_ARGUMENT, DigestChecker::hashCheck(path, "SHA256", ""));
 }
 
-TEST_F(DigestTest, CheckerReportsFileProblemsOnStandardOutput)
+TEST_F(DigestTest, CheckerReportsFileProblemsByResultOnly)
 {
     struct Case {
         std::string path;
-        int result;
-        std::string message;
+        unsigned int result;
     } cases[] = {
-        {"", CRYPTO_ERR_NO_FILE, "文件地址为空\n "},
-        {m_folder.Path() + "/missing", CRYPTO_ERR_NO_FILE, "文件不存在\n "},
-        {m_folder.Path(), CRYPTO_ERR_READ_FILE, "读取文件失败\n"},
+        {"", CRYPTO_ERR_NO_FILE},
+        {m_folder.Path() + "/missing", CRYPTO_ERR_NO_FILE},
+        {m_folder.Path(), CRYPTO_ERR_READ_FILE},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(c.result, DigestChecker::sha256HashCheck(c.path, "x")) << c.path;
-        EXPECT_EQ(c.message, testing::internal::GetCapturedStdout());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, static_cast<unsigned int>(DigestChecker::sha256HashCheck(c.path, "x"))) << c.path;
+        EXPECT_EQ("", testing::internal::GetCapturedStdout());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
     }
 }
 
@@ -321,7 +322,7 @@ TEST_F(DigestTest, CheckerReportsAFileThatCannotBeOpened)
     std::filesystem::permissions(path, std::filesystem::perms::none);
     testing::internal::CaptureStdout();
     EXPECT_EQ(CRYPTO_ERR_OPEN_FILE, DigestChecker::md5HashCheck(path, "x"));
-    EXPECT_EQ("打开文件失败\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
 }
 
 // ---- SM2 ----

@@ -73,7 +73,9 @@ protected:
     std::unique_ptr<OFDReader> reader;
 };
 
-TEST_F(DocumentLoaderTest, PagesFollowFolderNumbersAndIdsFollowDocumentXml)
+// Document.xml listing page IDs 5, 4, 7, 8 for the folders Page_1, Page_0, Page_2, Page_10;
+// each page's width is its folder number.
+PackageBuilder ListedPages()
 {
     PackageBuilder package;
     package.Add("OFD.xml", OfdXml())
@@ -85,38 +87,71 @@ TEST_F(DocumentLoaderTest, PagesFollowFolderNumbersAndIdsFollowDocumentXml)
         package.Add(std::string("Doc_0/Pages/") + name + "/Content.xml",
                     R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 )"
                         + std::string(name + 5) + R"( 10</ofd:PhysicalBox></ofd:Area><ofd:Content><ofd:Layer/></ofd:Content></ofd:Page>)");
-    const OFDReader& doc = Load(package);
-    ASSERT_EQ(4, doc.GetPageCount());
-    for (unsigned i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(static_cast<float>(std::vector<int>{0, 1, 2, 10}[i]), doc.GetPageSize(i).GetRawWidth());
+    return package;
+}
 
+std::vector<float> PageWidths(const OFDReader& doc)
+{
+    std::vector<float> widths;
+    for (int i = 0; i < doc.GetPageCount(); ++i)
+        widths.push_back(doc.GetPageSize(static_cast<unsigned>(i)).GetRawWidth());
+    return widths;
+}
+
+TEST_F(DocumentLoaderTest, PagesAreTheDocumentsListInItsOrder)
+{
+    PackageBuilder package = ListedPages();
+    // A folder the list does not name is not a page, whatever its number.
+    package.Add("Doc_0/Pages/Page_/Content.xml", PageContentXml(kPath));
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ((std::vector<float>{1, 0, 2, 10}), PageWidths(doc));
+
+    EXPECT_EQ(0, doc.FindPage("5"));
+    EXPECT_EQ(1, doc.FindPage("4"));
+    EXPECT_EQ(-1, doc.FindPage("99"));
     EXPECT_EQ(1, doc.GetPageIndex("5"));
     EXPECT_EQ(2, doc.GetPageIndex("4"));
     EXPECT_EQ(1, doc.GetPageIndex("99"));
     EXPECT_EQ("5", doc.GetPageId(0));
-    EXPECT_EQ("5", doc.GetPageId(1));
     EXPECT_EQ("4", doc.GetPageId(2));
     EXPECT_EQ("8", doc.GetPageId(100));
-    EXPECT_THROW(doc.GetPageSize(4), const char*);
+    EXPECT_THROW(doc.GetPageSize(4), std::out_of_range);
+    EXPECT_THROW(doc.GetPageInfo(4), std::out_of_range);
+}
+
+TEST_F(DocumentLoaderTest, PageFoldersCountOnlyWhenTheListNamesNothingReadable)
+{
+    PackageBuilder package = ListedPages();
+    package.Remove("Doc_0/Document.xml").Add("Doc_0/Document.xml",
+                R"(<ofd:Document xmlns:ofd="http://www.ofdspec.org/2016"><ofd:CommonData><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea></ofd:CommonData><ofd:Pages>)"
+                R"(<ofd:Page ID="5" BaseLoc="Missing/Content.xml"/></ofd:Pages></ofd:Document>)");
+    const OFDReader& doc = Load(package);
+    EXPECT_EQ((std::vector<float>{0, 1, 2, 10}), PageWidths(doc)) << "folder number order";
+    EXPECT_EQ(0, doc.FindPage("5")) << "folders take the list's IDs by position";
 }
 
 TEST_F(DocumentLoaderTest, PagesNeverVanish)
 {
     PackageBuilder package;
-    package.AddStandardDocument({kText, "", kPath})
+    package.AddStandardDocument({kText, "", kPath, "", "", ""})
+        .Remove("Doc_0/Pages/Page_3/Content.xml")
+        .Remove("Doc_0/Pages/Page_5/Content.xml")
         .Add("Doc_0/Pages/Page_3/Content.xml", "<ofd:Page><broken")
-        .AddDir("Doc_0/Pages/Page_4/")
         .Add("Doc_0/Pages/Page_5/Content.xml",
              R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 100 100</ofd:PhysicalBox></ofd:Area></ofd:Page>)");
+    package.Remove("Doc_0/Pages/Page_4/Content.xml");
     const OFDReader& doc = Load(package);
     ASSERT_EQ(6, doc.GetPageCount());
-    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(doc.GetPageInfo(0)));
-    EXPECT_EQ(std::vector<std::string>{""}, Drawn(doc.GetPageInfo(1))) << "a blank page keeps its place";
-    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(2)));
+    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(*doc.GetPageInfo(0)));
+    EXPECT_EQ(std::vector<std::string>{""}, Drawn(*doc.GetPageInfo(1))) << "a blank page keeps its place";
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(*doc.GetPageInfo(2)));
     EXPECT_EQ(2, doc.GetPageErrorCount()) << "the malformed and the missing Content.xml";
     for (unsigned i : {3u, 4u})
         EXPECT_EQ("0 0 210 297", doc.GetPageSize(i).ToString()) << "blank pages take the document's size";
     EXPECT_EQ("0 0 100 100", doc.GetPageSize(5).ToString());
+    const std::vector<Warning> warnings = doc.GetDiagnostics().List();
+    EXPECT_EQ(2, std::count_if(warnings.begin(), warnings.end(),
+                               [](const Warning& w) { return w.kind == Warning::Kind::PageUnreadable; }));
 }
 
 // Page blocks nested `depth` deep around one path.
@@ -142,7 +177,7 @@ TEST_F(DocumentLoaderTest, NestingBeyondTheParsersLimitMakesABlankPage)
         SCOPED_TRACE(c.depth);
         const OFDReader& doc = Load(OnePage(PageContentXml(NestedBlocks(c.depth))));
         ASSERT_EQ(1, doc.GetPageCount());
-        EXPECT_EQ(c.drawn, Drawn(doc.GetPageInfo(0)));
+        EXPECT_EQ(c.drawn, Drawn(*doc.GetPageInfo(0)));
         EXPECT_EQ(c.pageErrors, doc.GetPageErrorCount());
     }
 }
@@ -150,13 +185,13 @@ TEST_F(DocumentLoaderTest, NestingBeyondTheParsersLimitMakesABlankPage)
 TEST_F(DocumentLoaderTest, OversizedPartsAreNotParsed)
 {
     const OFDReader& doc = Load(OnePage(PageContentXml(kPath)));
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(*doc.GetPageInfo(0)));
     const std::string content = folder->Path() + "/Doc_0/Pages/Page_0/Content.xml";
     // The page stays well-formed: the parser would stop at the first of the zero bytes.
     ASSERT_EQ(0, ::truncate(content.c_str(), (256LL << 20) + 1));
     OFDReader again(folder->Path());
     ASSERT_TRUE(again.PraseOFD());
-    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(0)));
-    EXPECT_TRUE(Drawn(again.GetPageInfo(0)).empty());
+    EXPECT_TRUE(Drawn(*again.GetPageInfo(0)).empty());
     EXPECT_EQ(1, again.GetPageErrorCount());
 }
 
@@ -196,7 +231,7 @@ TEST_F(DocumentLoaderTest, NamesMatchWhateverThePrefix)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(Load(OnePage(c.xml)).GetPageInfo(0)));
+        EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(*Load(OnePage(c.xml)).GetPageInfo(0)));
     }
 }
 
@@ -207,9 +242,9 @@ TEST_F(DocumentLoaderTest, EveryLayerAndPageBlockIsRead)
         R"(<ofd:Layer ID="2" DrawParam="9">)" + kText + "<ofd:PageBlock ID=\"3\">" + kPath + "<ofd:PageBlock ID=\"4\">" + kImage
         + "</ofd:PageBlock></ofd:PageBlock>" + kText + "</ofd:Layer></ofd:Content></ofd:Page>";
     const OFDReader& doc = Load(OnePage(page));
-    const PageElement& first = doc.GetPageInfo(0);
-    EXPECT_EQ((std::vector<std::string>{"", "TextObject PathObject ImageObject TextObject"}), Drawn(first));
-    const auto& layers = first.GetContent().GetLayers();
+    const auto first = doc.GetPageInfo(0);
+    EXPECT_EQ((std::vector<std::string>{"", "TextObject PathObject ImageObject TextObject"}), Drawn(*first));
+    const auto& layers = first->GetContent().GetLayers();
     ASSERT_EQ(2u, layers.size());
     EXPECT_EQ("Background", layers[0].GetType());
     EXPECT_EQ("Body", layers[1].GetType());
@@ -229,7 +264,7 @@ TEST_F(DocumentLoaderTest, ObjectsLackingRequiredValuesAreDroppedAlone)
     PackageBuilder package;
     package.AddStandardDocument({objects});
     const OFDReader& doc = Load(package);
-    EXPECT_EQ(std::vector<std::string>{"TextObject PathObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_EQ(std::vector<std::string>{"TextObject PathObject"}, Drawn(*doc.GetPageInfo(0)));
     EXPECT_EQ(5, doc.GetDroppedObjectCount());
     EXPECT_EQ(0, doc.GetPageErrorCount());
 }
@@ -246,7 +281,8 @@ TEST_F(DocumentLoaderTest, ObjectDetailsForDrawing)
         R"(<ofd:ImageObject ID="3" Boundary="0 0 10 10" CTM="10 0 0 10 0 0" ResourceID="5"><ofd:Border LineWidth="0.5"><ofd:BorderColor Value="1 2 3"/></ofd:Border></ofd:ImageObject>)";
     PackageBuilder package;
     package.AddStandardDocument({objects});
-    const CT_Layer& layer = Load(package).GetPageInfo(0).GetContent().GetLayers().at(0);
+    const auto page = Load(package).GetPageInfo(0);
+    const CT_Layer& layer = page->GetContent().GetLayers().at(0);
 
     const TextObject& text = *layer.GetTextObjectList().at(0);
     EXPECT_TRUE(text.GetItalic());
@@ -342,7 +378,7 @@ TEST_F(DocumentLoaderTest, LocationsFollowThePackagePathRule)
     EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(tpl));
     EXPECT_FALSE(doc.GetTemplatePage("02", tpl));
     EXPECT_EQ("Foreground", doc.GetDocument().GetCommonData().GetTemplatePages()[0].GetZOrder());
-    EXPECT_EQ("2", doc.GetPageInfo(0).GetTemplatePage().GetIdStr());
+    EXPECT_EQ("2", doc.GetPageInfo(0)->GetTemplatePage().GetIdStr());
 
     EXPECT_EQ(root + "/Doc_0/Res/Files/a.ttf", doc.GetFontFile("3"));
     Font font;
@@ -388,7 +424,7 @@ TEST_F(DocumentLoaderTest, DocumentFolderComesFromDocRoot)
         .Add("AAA_first_file.txt", "not the entry file");
     const OFDReader& doc = Load(package);
     EXPECT_EQ(folder->Path() + "/Doc_1", doc.GetDocumentFolder());
-    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(doc.GetPageInfo(0)));
+    EXPECT_EQ(std::vector<std::string>{"TextObject"}, Drawn(*doc.GetPageInfo(0)));
     EXPECT_EQ("Doc_1", doc.GetDocRoot());
 }
 
@@ -408,7 +444,7 @@ TEST_F(DocumentLoaderTest, PagesOutsideAPagesFolder)
         .Add("Doc_0/P/b/Content.xml", PageContentXml(kPath));
     const OFDReader& doc = Load(listed);
     ASSERT_EQ(2, doc.GetPageCount());
-    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(doc.GetPageInfo(1)));
+    EXPECT_EQ(std::vector<std::string>{"PathObject"}, Drawn(*doc.GetPageInfo(1)));
 }
 
 TEST_F(DocumentLoaderTest, EntryAndDocumentDecoders)
@@ -523,7 +559,7 @@ TEST(DocumentLoaderCorpusTest, EveryCorpusFileLoadsItsListedPages)
         const std::string name = file.substr(file.rfind('/') + 1);
         if (expectedPages.count(name)) {
             EXPECT_EQ(expectedPages.at(name), doc.GetPageCount());
-            EXPECT_TRUE(doc.GetPageInfo(0).GetContent().HasObjects());
+            EXPECT_TRUE(doc.GetPageInfo(0)->GetContent().HasObjects());
         }
     }
 }

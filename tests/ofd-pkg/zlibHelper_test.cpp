@@ -308,7 +308,7 @@ TEST_F(ZipHelperTest, KillingASaveMidwayLeavesTheTargetAlone)
     EXPECT_EQ("previous contents", ReadText(At("target.ofd")));
     std::vector<std::string> left = TreeOf(scratch.Path());
     const auto stale = std::find_if(left.begin(), left.end(),
-                                    [](const std::string& name) { return name.rfind("target.ofd.tmp-", 0) == 0; });
+                                    [](const std::string& name) { return name.rfind(".target.ofd.tmp-", 0) == 0; });
     ASSERT_NE(left.end(), stale) << "the save was killed midway, leaving its temporary file behind";
     left.erase(stale);
     EXPECT_EQ((std::vector<std::string>{"src/", "src/a.bin", "src/b.pipe", "target.ofd"}), left);

@@ -22,13 +22,15 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // Each test runs in its own process, so each sees a fresh logger.
-TEST(LoggerTest, LinesBeforeALogFileAreOnlyNoticed)
+TEST(LoggerTest, LinesBeforeALogFileGoNowhere)
 {
     Logger* log = Logger::GetObj();
     EXPECT_TRUE(log->NeededInit());
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     log->Info("lost");
-    EXPECT_EQ("You should open file firest!\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "library code never writes to the terminal";
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 TEST(LoggerTest, AppendsTimeStampedLines)
@@ -37,9 +39,7 @@ TEST(LoggerTest, AppendsTimeStampedLines)
     const std::string path = scratch.Path() + "/SolvaneOFDReader_log.log";
     ofdTest::WriteText(path, "earlier run\n");
     Logger* log = Logger::GetObj();
-    testing::internal::CaptureStdout();
     log->SetFileLog(true, path.c_str());
-    EXPECT_EQ("Open log file ok! " + path + "\n", testing::internal::GetCapturedStdout());
     EXPECT_FALSE(log->NeededInit());
 
     log->Info(QString::fromUtf8("打开 Open SolvaneOFDReader"));
@@ -104,9 +104,7 @@ TEST(LoggerTest, CappedFileRotatesOnce)
     ofdTest::WriteText(path, std::string(300, 'x') + "\n");  // already over the cap: rotated at once
     Logger* log = Logger::GetObj();
     log->SetMaxFileSize(200);
-    testing::internal::CaptureStdout();
     log->SetFileLog(true, path.c_str());
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(301u, ofdTest::ReadText(path + ".1").size());
 
     const std::string message(100, 'a');

@@ -19,7 +19,7 @@ using ofdSign::OFDUkey;
 namespace {
 
 constexpr char kPin[] = "123456";
-constexpr OFDUkey::HashAlgorithm kSm2WithSm3 = 0x20200;
+constexpr OFDUkey::HashAlgorithm kSm2WithSm3 = OFDUkey::kSgdSm2Sign;
 
 const unsigned char* BytesOf(const std::string& text)
 {

@@ -4,6 +4,7 @@
 
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +21,13 @@ PackageBuilder& PackageBuilder::Add(const std::string& name, const std::string& 
 PackageBuilder& PackageBuilder::AddDir(const std::string& name)
 {
     return Add(name, "");
+}
+
+PackageBuilder& PackageBuilder::Remove(const std::string& name)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.first == name; }),
+                    m_entries.end());
+    return *this;
 }
 
 PackageBuilder& PackageBuilder::AddStandardDocument(const std::vector<std::string>& pageObjects)

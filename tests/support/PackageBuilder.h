@@ -13,6 +13,8 @@ public:
     PackageBuilder& Add(const std::string& name, const std::string& bytes);
     // A directory entry; the name should end in "/".
     PackageBuilder& AddDir(const std::string& name);
+    // Leaves out every entry of that name.
+    PackageBuilder& Remove(const std::string& name);
     // OFD.xml, Doc_0/Document.xml and one Content.xml per entry of `pageObjects`
     // (the objects of the page's single layer; empty gives a blank page).
     PackageBuilder& AddStandardDocument(const std::vector<std::string>& pageObjects);

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QTransform>
 
-namespace ofdSession {
+namespace ofdRender {
 
 // Where a page lies in its rendered, rotated image: page millimetres (in the page box's own
 // coordinates) to image pixels and back, at a zoom (pixels per millimetre = zoom × 72 / 25.4)
@@ -31,4 +31,4 @@ private:
     QTransform m_toImage;
 };
 
-}  // namespace ofdSession
+}  // namespace ofdRender

@@ -1,0 +1,96 @@
+#include "SealPictures.h"
+
+#include "GMSealParser.h"
+#include "PageDrawer.h"
+#include "PictureReader.h"
+#include "zlibHelper.h"
+
+#include <cstdio>
+
+namespace ofdRender {
+
+bool SealPictures::Draw(QPainter& painter, const std::string& signedValuePath, const ofdBase::ST_Box& boundary,
+                        const std::atomic<bool>* cancel)
+{
+    const Seal& seal = Get(signedValuePath);
+    const QRectF target(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight());
+    if (seal.document) {
+        DrawDocument(painter, *seal.document, boundary, cancel);
+        return true;
+    }
+    if (seal.picture.isNull())
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, seal.picture, QRectF(seal.picture.rect()));
+    painter.restore();
+    return true;
+}
+
+const SealPictures::Seal& SealPictures::Get(const std::string& signedValuePath)
+{
+    const auto found = m_seals.find(signedValuePath);
+    if (found != m_seals.end())
+        return found->second;
+    return m_seals.emplace(signedValuePath, Load(signedValuePath)).first->second;
+}
+
+SealPictures::Seal SealPictures::Load(const std::string& signedValuePath) const
+{
+    Seal seal;
+    ofdAlg::OFDStamp stamp;
+    if (signedValuePath.empty() || ofdAlg::GMSealParser().AnalySESignature(signedValuePath, stamp) != 0)
+        return seal;
+    if (stamp.imageType.find("ofd") != std::string::npos) {
+        seal.document = OpenSealDocument(stamp.pictureData);
+        return seal;
+    }
+    seal.picture = ReadPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
+                                          static_cast<int>(stamp.pictureData.size())));
+    return seal;
+}
+
+// The seal's own OFD package, extracted into a fresh private folder and loaded.
+std::shared_ptr<SealPictures::SealDocument> SealPictures::OpenSealDocument(const std::vector<unsigned char>& package) const
+{
+    auto seal = std::make_shared<SealDocument>();
+    seal->folder = std::make_unique<ofdZlib::TempFolder>("seal-", m_workFolder);
+    if (!seal->folder->IsValid())
+        return nullptr;
+    const std::string file = seal->folder->Path() + "/seal.ofd";
+    const std::string extracted = seal->folder->Path() + "/package";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return nullptr;
+    const bool written = std::fwrite(package.data(), 1, package.size(), out) == package.size();
+    if (std::fclose(out) != 0 || !written || !ofdBase::OFDReader::UnZip(file, extracted))
+        return nullptr;
+    seal->reader = std::make_unique<ofdBase::OFDReader>(extracted);
+    if (!seal->reader->PraseOFD() || seal->reader->GetPageCount() == 0)
+        return nullptr;
+    seal->media.SetConversionFolder(seal->folder->Path() + "/converted");
+    return seal;
+}
+
+// The last page of the seal document, its page box fitted to the stamp's boundary.
+void SealPictures::DrawDocument(QPainter& painter, SealDocument& seal, const ofdBase::ST_Box& boundary,
+                                const std::atomic<bool>* cancel)
+{
+    const ofdBase::OFDReader& reader = *seal.reader;
+    const unsigned last = static_cast<unsigned>(reader.GetPageCount() - 1);
+    const ofdBase::ST_Box page = reader.GetPageSize(last);
+    if (page.GetRawWidth() <= 0 || page.GetRawHeight() <= 0)
+        return;
+    RenderContext context(reader, seal.media, seal.fonts);
+    context.cancel = cancel;
+    painter.save();
+    painter.setClipRect(QRectF(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight()),
+                        Qt::IntersectClip);
+    painter.translate(boundary.GetRawLX(), boundary.GetRawLY());
+    painter.scale(boundary.GetRawWidth() / page.GetRawWidth(), boundary.GetRawHeight() / page.GetRawHeight());
+    painter.translate(-page.GetRawLX(), -page.GetRawLY());
+    PageDrawer(context).DrawPageElement(painter, *reader.GetPageInfo(last));
+    painter.restore();
+}
+
+}  // namespace ofdRender

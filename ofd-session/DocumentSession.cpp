@@ -1,0 +1,214 @@
+#include "DocumentSession.h"
+
+#include "AtomicFile.h"
+#include "OFDRender.h"
+#include "PackageOpener.h"
+#include "TempFolder.h"
+#include "zlibHelper.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+namespace ofdSession {
+
+struct DocumentSession::Private {
+    ofdZlib::TempFolder folder{"document-"};
+    mutable std::mutex fileMutex;
+    std::string file;
+    mutable ofdRender::OFDRender render;
+    // Shared by readers of the working folder, exclusive while it changes.
+    mutable std::shared_mutex workingFolder;
+};
+
+namespace {
+
+const char* const kUnexpected = "内部错误";
+
+}  // namespace
+
+DocumentSession::DocumentSession() : d(std::make_unique<Private>()) {}
+
+DocumentSession::~DocumentSession()
+{
+    d->render.Dispose();
+}
+
+std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error)
+{
+    try {
+        std::unique_ptr<DocumentSession> session(new DocumentSession());
+        const std::string reason = session->Load(file);
+        if (reason.empty())
+            return session;
+        error = "无法打开文件 " + file + "：" + reason;
+    } catch (const std::exception&) {
+        error = "无法打开文件 " + file + "：" + kUnexpected;
+    }
+    return nullptr;
+}
+
+std::string DocumentSession::Load(const std::string& file)
+{
+    if (!d->folder.IsValid())
+        return "无法创建临时目录";
+    std::string reason;
+    std::shared_ptr<ofdBase::OFDReader> reader = OpenPackage(file, d->folder.Path() + "/package", reason);
+    if (!reader)
+        return reason;
+    d->file = file;
+    d->render.SetTempFloder(d->folder.Path());
+    d->render.Open(std::move(reader));
+    return {};
+}
+
+std::string DocumentSession::FilePath() const
+{
+    std::lock_guard<std::mutex> lock(d->fileMutex);
+    return d->file;
+}
+
+std::shared_ptr<const ofdBase::OFDReader> DocumentSession::Document() const
+{
+    return d->render.GetOFDReader();
+}
+
+int DocumentSession::PageCount() const
+{
+    return d->render.GetPageCount();
+}
+
+ofdBase::ST_Box DocumentSession::PageBox(int index) const
+{
+    return d->render.GetPageSize(index);
+}
+
+RenderResult DocumentSession::Render(const RenderRequest& request) const
+{
+    RenderResult result;
+    try {
+        ofdRender::RenderParams params;
+        params.zoom = request.zoom;
+        params.rotation = request.rotation;
+        params.devicePixelRatio = request.devicePixelRatio;
+        params.cancel = request.cancel;
+        result.image = d->render.RenderPage(request.pageIndex, params, &result.cancelled);
+        if (result.image.isNull() && !result.cancelled)
+            result.error = "第 " + std::to_string(request.pageIndex + 1) + " 页无法显示（页码无效或页面过大）";
+    } catch (const std::exception&) {
+        result = RenderResult();
+        result.error = "第 " + std::to_string(request.pageIndex + 1) + " 页渲染失败：" + kUnexpected;
+    }
+    return result;
+}
+
+std::vector<SignatureReport> DocumentSession::VerifyAll() const
+{
+    std::vector<SignatureReport> reports;
+    try {
+        std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+        const auto reader = Document();
+        ofdBase::DigestCache digests;
+        for (int i = 1; i <= reader->GetSignatureCount(); ++i)
+            reports.push_back(MakeSignatureReport(*reader, i, digests));
+    } catch (const std::exception&) {
+        reports.clear();
+    }
+    return reports;
+}
+
+SignatureReport DocumentSession::Verify(int signatureNumber) const
+{
+    try {
+        std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+        ofdBase::DigestCache digests;
+        return MakeSignatureReport(*Document(), signatureNumber, digests);
+    } catch (const std::exception&) {
+        SignatureReport report;
+        report.index = signatureNumber;
+        return report;
+    }
+}
+
+bool DocumentSession::ChangeWorkingFolder(const FolderChange& change, std::string& error)
+{
+    try {
+        std::unique_lock<std::shared_mutex> writing(d->workingFolder);
+        if (!change(Document(), error))
+            return false;
+        if (!Reload(error))
+            return false;
+        m_modified = true;
+        return true;
+    } catch (const std::exception&) {
+        error = kUnexpected;
+        return false;
+    }
+}
+
+bool DocumentSession::Reload(std::string& error)
+{
+    try {
+        if (d->render.UpdateOFDReader())
+            return true;
+        error = "重新读取文档失败";
+    } catch (const std::exception&) {
+        error = kUnexpected;
+    }
+    return false;
+}
+
+bool DocumentSession::Save(std::string& error)
+{
+    if (!WriteTo(FilePath(), error))
+        return false;
+    m_modified = false;
+    return true;
+}
+
+bool DocumentSession::SaveAs(const std::string& path, std::string& error)
+{
+    if (!WriteTo(path, error))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(d->fileMutex);
+        d->file = path;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool DocumentSession::WriteTo(const std::string& path, std::string& error) const
+{
+    std::string reason;
+    try {
+        std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+        if (ofdPublic::AtomicFile::ResolveTarget(path, &reason).empty()) {
+            error = "无法保存到 " + path + "：" + reason;
+            return false;
+        }
+        if (ofdZlib::zlibHelper::ZipCompress(WorkingFolder().c_str(), path.c_str()) == 0)
+            return true;
+        reason = "写入失败（磁盘已满或没有写入权限）";
+    } catch (const std::exception&) {
+        reason = kUnexpected;
+    }
+    error = "无法保存到 " + path + "：" + reason;
+    return false;
+}
+
+std::string DocumentSession::WorkingFolder() const
+{
+    return Document()->GetFilePath();
+}
+
+std::string DocumentSession::PrivateFolder() const
+{
+    return d->folder.Path();
+}
+
+std::vector<ofdBase::Warning> DocumentSession::Warnings() const
+{
+    return Document()->GetDiagnostics().List();
+}
+
+}  // namespace ofdSession

@@ -1,0 +1,227 @@
+#include "StampWorkflow.h"
+
+#include "AlgorithmMgr.h"
+#include "GMSealParser.h"
+#include "OFDStamper.h"
+#include "OFDUkey.h"
+#include "PackageLoc.h"
+#include "PictureReader.h"
+
+#include <QByteArray>
+#include <QRectF>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ofdSession {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+const char kSealSeparator[] = "@@@@";
+
+Bytes FromBase64(const std::string& text)
+{
+    int count = 0;
+    const std::string bytes = ofdAlg::AlgorithmMgr().base64Decode(text.data(), static_cast<int>(text.size()), count);
+    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), static_cast<size_t>(count)));
+}
+
+std::string Hex(unsigned int code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", code);
+    return text;
+}
+
+// Every seal that ends at a separator; text after the last separator is not a seal.
+std::vector<std::string> SplitSeals(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t end = text.find(kSealSeparator); end != std::string::npos;
+         start = end + 4, end = text.find(kSealSeparator, start))
+        pieces.push_back(text.substr(start, end - start));
+    return pieces;
+}
+
+QImage Picture(const Bytes& data)
+{
+    return ofdRender::ReadPicture(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())));
+}
+
+// A seal of either layout, decoded for preview and placement; nothing when it does not
+// decode or has no size.
+std::optional<KeySeal> DecodeSeal(const Bytes& bytes)
+{
+    const ofdAlg::GMSealParser parser;
+    KeySeal seal;
+    seal.bytes = bytes;
+    ofdAlg::GB_SESEAL gb;
+    ofdAlg::Struct_SES_SESEAL gm;
+    if (parser.Func_AnalySESeal_GB(bytes.data(), bytes.size(), &gb) == 0) {
+        seal.layout = "GB";
+        seal.name = gb.sealInfo.property.name;
+        seal.widthMm = gb.sealInfo.picture.width;
+        seal.heightMm = gb.sealInfo.picture.height;
+        seal.picture = Picture(gb.sealInfo.picture.data);
+    } else if (parser.Func_AnalySESeal_GMT0031(bytes.data(), bytes.size(), &gm) == 0) {
+        seal.layout = "GM";
+        seal.name = gm.name;
+        seal.widthMm = gm.width;
+        seal.heightMm = gm.height;
+        seal.picture = Picture(gm.pictureData);
+    } else {
+        return std::nullopt;
+    }
+    if (seal.widthMm <= 0 || seal.heightMm <= 0)
+        return std::nullopt;
+    return seal;
+}
+
+}  // namespace
+
+StampWorkflow::StampWorkflow() : StampWorkflow(std::make_shared<ofdSign::OFDUkey>()) {}
+
+StampWorkflow::StampWorkflow(std::shared_ptr<ofdSign::OFDUkey> key) : m_key(std::move(key)) {}
+
+StampWorkflow::~StampWorkflow()
+{
+    Logout();
+}
+
+bool StampWorkflow::KeyLibraryLoaded() const
+{
+    return m_key->isLoadLabrarySucceed();
+}
+
+LoginResult StampWorkflow::Login(const std::string& pin)
+{
+    LoginResult result;
+    m_seals.clear();
+    m_certificate.clear();
+    if (!KeyLibraryLoaded()) {
+        result.message = "未找到UKey库 libqvra_client_saf.so";
+        return result;
+    }
+    result.code = static_cast<unsigned int>(
+        m_key->PinCheck(reinterpret_cast<const unsigned char*>(pin.data()), static_cast<int>(pin.size())));
+    if (result.code != 0) {
+        result.message = result.code == static_cast<unsigned int>(ofdSign::OFDUkey::kNoCertificate)
+            ? "请检查UKey是否插好"
+            : "UKey登录失败（错误码 " + Hex(result.code) + "），请检查PIN码";
+        return result;
+    }
+    m_loggedIn = true;
+    result.message = ReadKey();
+    result.ok = result.message.empty();
+    return result;
+}
+
+// The seals and the signing certificate; a message when they cannot be had.
+std::string StampWorkflow::ReadKey()
+{
+    if (m_key->LoadStampData() != 0)
+        return "读取印章失败";
+    for (const std::string& piece : SplitSeals(m_key->StampData())) {
+        if (std::optional<KeySeal> seal = DecodeSeal(FromBase64(piece)))
+            m_seals.push_back(std::move(*seal));
+    }
+    if (m_seals.empty())
+        return "印章数据解析失败，不支持此类印章类型！";
+    m_key->LoadCertificates();
+    const std::vector<std::string> certificates = m_key->Certificates();
+    if (certificates.size() < 2)
+        return "UKey中的证书不足，无法签章";
+    m_certificate = FromBase64(certificates[1]);
+    return m_certificate.empty() ? "UKey中的签名证书无法读取" : std::string();
+}
+
+StampResult StampWorkflow::Stamp(DocumentSession& document, size_t sealIndex, int pageIndex,
+                                 const ofdBase::ST_Box& boxMm)
+{
+    StampResult result;
+    if (!m_loggedIn || sealIndex >= m_seals.size() || m_certificate.empty()) {
+        result.message = "尚未登录UKey或没有可用的印章";
+        return result;
+    }
+    if (pageIndex < 0 || pageIndex >= document.PageCount()) {
+        result.message = "页码超出范围";
+        return result;
+    }
+    const KeySeal& seal = m_seals[sealIndex];
+    result.ok = document.ChangeWorkingFolder(
+        [&](const std::shared_ptr<const ofdBase::OFDReader>& reader, std::string& error) {
+            return AddSignature(*reader, seal, pageIndex, boxMm, error);
+        },
+        result.message);
+    return result;
+}
+
+// Writes the stamp, has the key sign it and writes the signed value; on failure the working
+// folder is as it was.
+bool StampWorkflow::AddSignature(const ofdBase::OFDReader& reader, const KeySeal& seal, int pageIndex,
+                                 const ofdBase::ST_Box& boxMm, std::string& error)
+{
+    ofdBase::OFDStamper stamper(&reader);
+    stamper.SetSealData(seal.bytes.data(), static_cast<int>(seal.bytes.size()));
+    stamper.SetCertData(m_certificate.data(), static_cast<int>(m_certificate.size()));
+    if (!stamper.AddStampAt(pageIndex, boxMm)) {
+        error = "写入签章文件失败";
+        return false;
+    }
+    const Bytes toSign = FromBase64(stamper.GetHashData());
+    unsigned char signature[256] = {};
+    unsigned int length = sizeof signature;
+    const int signedCode = toSign.empty() ? -1
+        : m_key->Sm2Sign(ofdSign::OFDUkey::kSgdSm2Sign, toSign.data(), static_cast<unsigned int>(toSign.size()),
+                         signature, &length);
+    if (signedCode != 0) {
+        stamper.Rollback();
+        error = "UKey签名失败（错误码 " + Hex(static_cast<unsigned int>(signedCode)) + "）";
+        return false;
+    }
+    if (!stamper.AddSignedValue(signature, static_cast<int>(length))) {
+        stamper.Rollback();
+        error = "写入签名值失败";
+        return false;
+    }
+    return true;
+}
+
+std::vector<int> StampWorkflow::SignaturesBrokenByStamp(const DocumentSession& document)
+{
+    const auto reader = document.Document();
+    const std::vector<std::string> changed = ofdBase::OFDStamper(reader.get()).FilesChangedByStamp();
+    const std::string root = reader->GetFilePath();
+    std::vector<int> broken;
+    for (int i = 1; i <= reader->GetSignatureCount(); ++i) {
+        const ofdBase::References& references =
+            reader->GetSignatureList()[static_cast<size_t>(i) - 1].GetSignedInfo().GetReferences();
+        bool covers = false;
+        for (const ofdBase::Reference& reference : references.GetReferences()) {
+            const std::string path = ofdBase::ResolveLoc(root, root, reference.GetFileRef().GetLoc());
+            covers = covers || std::find(changed.begin(), changed.end(), path) != changed.end();
+        }
+        if (covers && document.Verify(i).result.valid)
+            broken.push_back(i);
+    }
+    return broken;
+}
+
+bool StampWorkflow::LiesOnPage(const DocumentSession& document, int pageIndex, const ofdBase::ST_Box& boxMm)
+{
+    const ofdBase::ST_Box page = document.PageBox(pageIndex);
+    const QRectF pageRect(page.GetRawLX(), page.GetRawLY(), page.GetRawWidth(), page.GetRawHeight());
+    const QRectF stampRect(boxMm.GetRawLX(), boxMm.GetRawLY(), boxMm.GetRawWidth(), boxMm.GetRawHeight());
+    return pageRect.intersects(stampRect);
+}
+
+void StampWorkflow::Logout()
+{
+    if (m_loggedIn)
+        m_key->Logout();
+    m_loggedIn = false;
+}
+
+}  // namespace ofdSession
