@@ -132,7 +132,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls())
+    event->acceptProposedAction();
+    openDropped(event->mimeData());
+}
+
+void MainWindow::openDropped(const QMimeData* data)
+{
+    for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             openFile(url.toLocalFile());
 }

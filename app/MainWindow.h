@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class QMimeData;
 class TabWidget;
 
 // The application window: the tabs, opening files (command line, drop, dialogs), the
@@ -15,6 +16,8 @@ public:
     // Opens an .ofd file in a new tab, or shows its tab when it is open already; tells the
     // user why when it cannot.
     void openFile(const QString& path);
+    // Opens every local file of a drop, each in its own tab.
+    void openDropped(const QMimeData* data);
     TabWidget* tabs() const { return m_tabs; }
 
 protected:

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const char* const kImageRoot = ":/images/res/";
@@ -156,8 +158,12 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     connect(labPageDown, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageUpTriggered);
     connect(m_comBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { on_zoomInOut(m_comBox->itemText(index)); });
-    connect(m_comBox->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { on_zoomInOut(m_comBox->lineEdit()->text()); });
+    // A typed percentage counts once, when Enter ends the typing.
+    connect(m_comBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_zoomTyped = true; });
+    connect(m_comBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (std::exchange(m_zoomTyped, false))
+            on_zoomInOut(m_comBox->lineEdit()->text());
+    });
     connect(m_edtCurrPage, &QLineEdit::returnPressed, this, &Ofd_ToolBarSelf::on_edtCurrPageReturnPressed);
     connect(labStampMenu, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actStampSettingPreesed);
     connect(m_labStamp, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actNomalStampPreesed);

@@ -63,6 +63,7 @@ private:
     QLineEdit* m_edtCurrPage = nullptr;
     QLabel* m_labTatolPages = nullptr;
     Ofd_StampMore* m_stampMore = nullptr;
+    bool m_zoomTyped = false;
 };
 
 // The small popup below the stamp buttons: normal stamp and quit stamping.

@@ -75,6 +75,11 @@ ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* paren
 
 ofd_filedisplaywindow::~ofd_filedisplaywindow()
 {
+    // Hiding the children while this window is being destroyed moves the focus out of the
+    // zoom box, which may then report a zoom; nothing may reach this window any more.
+    m_toolBar->disconnect(this);
+    m_scrollArea->disconnect(this);
+    m_scrollArea->verticalScrollBar()->disconnect(this);
     deletePageLabels();
     Ofd_Document::Retire(m_document);
 }

@@ -164,7 +164,8 @@ void WidgetsTest::toolbarZoomBox()
     QCOMPARE(zoom.takeFirst().value(0).toInt(), 150);
     // A typed entry, with or without "%"; text that is no number is ignored.
     for (const char* typed : {"180", "90 %", "x%"}) {
-        bar.zoomBox()->lineEdit()->setText(typed);
+        bar.zoomBox()->lineEdit()->clear();
+        QTest::keyClicks(bar.zoomBox()->lineEdit(), typed);
         QTest::keyClick(bar.zoomBox()->lineEdit(), Qt::Key_Return);
     }
     QCOMPARE(zoom.count(), 2);

@@ -275,8 +275,9 @@ void WindowTest::droppedFilesOpenEachInATab()
     window.show();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(m_files[0]), QUrl::fromLocalFile(m_files[1]), QUrl::fromLocalFile(m_files[2])});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
+    window.openDropped(&data);
+    QCOMPARE(window.tabs()->count(), 6);
+    window.openDropped(&data);  // all open already
     QCOMPARE(window.tabs()->count(), 6);
 }
 
