@@ -7,6 +7,7 @@
 #include "ST_ID.h"
 #include "ViewRules.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
@@ -35,7 +36,7 @@ Ofd_Document::Ofd_Document(QObject* parent) : QThread(parent)
 
 Ofd_Document::~Ofd_Document()
 {
-    m_userBreak = true;
+    stop();
     wait();
     if (!m_documentLoc.isEmpty())
         Logger::GetObj()->Info("#####关闭文档：" + m_documentLoc);
@@ -47,7 +48,7 @@ void Ofd_Document::Retire(Ofd_Document* document)
         return;
     document->disconnect();
     document->setParent(nullptr);
-    document->m_userBreak = true;
+    document->stop();
     if (!document->isRunning()) {
         delete document;
         return;
@@ -61,10 +62,48 @@ void Ofd_Document::Retire(Ofd_Document* document)
 
 void Ofd_Document::WaitForRetired()
 {
+    // Those that ended already wait for their deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QSet<Ofd_Document*> retired = Retired();
     Retired().clear();
     for (Ofd_Document* document : retired)
         delete document;  // the destructor waits for the thread
+}
+
+void Ofd_Document::stop()
+{
+    QMutexLocker lock(&m_requestMutex);
+    m_quit = true;
+    m_userBreak = true;
+    m_wake.wakeAll();
+}
+
+void Ofd_Document::submit()
+{
+    m_busy = true;
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_pending = true;
+        m_wake.wakeAll();
+    }
+    if (!isRunning())
+        start();
+}
+
+void Ofd_Document::run()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&m_requestMutex);
+            while (!m_pending && !m_quit)
+                m_wake.wait(&m_requestMutex);
+            if (m_quit)
+                return;
+            m_pending = false;
+        }
+        carryOut();
+        m_busy = false;
+    }
 }
 
 void Ofd_Document::setCurrPage(int page)
@@ -91,7 +130,7 @@ QVector<int> Ofd_Document::cachedPages() const
     return m_pageCache.keys().toVector();
 }
 
-void Ofd_Document::run()
+void Ofd_Document::carryOut()
 {
     switch (m_requestType) {
     case Open:

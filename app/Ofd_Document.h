@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <QVector>
 
 #include <atomic>
@@ -14,11 +15,12 @@ namespace ofdSession {
 class DocumentSession;
 }
 
-// The worker behind one document tab. The window sets up a request and starts the thread;
-// `run` opens the document or renders the current page and its neighbours at the document's
-// own zoom and rotation, keeps them in a small cache and hands each page to the window by
-// value in a queued signal. A new request or closing the tab stops the running one through
-// the user-break flag, which also cancels the render in progress.
+// The worker behind one document tab: one thread for the document's lifetime (fonts loaded
+// for drawing belong to the thread that loaded them). The window sets up a request and
+// submits it; the thread opens the document or renders the current page and its neighbours
+// at the document's own zoom and rotation, keeps them in a small cache and hands each page
+// to the window by value in a queued signal. A new request or closing the tab stops the
+// running one through the user-break flag, which also cancels the render in progress.
 class Ofd_Document : public QThread {
     Q_OBJECT
 public:
@@ -33,7 +35,12 @@ public:
     // Waits for every retired controller to end and deletes it (at exit).
     static void WaitForRetired();
 
-    // Set while the thread is not running.
+    // Carries out the request the setters describe on the document's thread.
+    void submit();
+    // From submit() until the request was carried out.
+    bool isBusy() const { return m_busy; }
+
+    // Set while not busy.
     void setDocumentLoc(const QString& path) { m_documentLoc = path; }
     void setNextAngle(int angle) { m_nextAngle = angle; }
     void setNextRadio(float ratio) { m_nextRatio = ratio; }
@@ -42,7 +49,7 @@ public:
     void setDevicePixelRatio(double ratio) { m_devicePixelRatio = ratio; }
     // Pages and sizes carry the generation of the view they were made for.
     void setGeneration(int generation) { m_generation = generation; }
-    // May be set while the thread runs.
+    // May be set while busy.
     void setUserBreak(bool userBreak) { m_userBreak = userBreak; }
 
     RequstType getRequestType() const { return m_requestType; }
@@ -66,9 +73,12 @@ signals:
     void openFinished();
 
 protected:
+    // The request loop.
     void run() override;
 
 private:
+    void stop();
+    void carryOut();
     int openFile(const QString& path);
     void getPageContents(float ratio, int angle);
     void refreshPage();
@@ -92,5 +102,10 @@ private:
     int m_previousPage = 0;
     std::atomic<int> m_totalPages{0};
     std::atomic<bool> m_userBreak{false};
+    std::atomic<bool> m_busy{false};
+    QMutex m_requestMutex;
+    QWaitCondition m_wake;
+    bool m_pending = false;
+    bool m_quit = false;
     RequstType m_requestType = None;
 };

@@ -224,7 +224,7 @@ void ofd_filedisplaywindow::startUpdatePages()
 {
     if (!m_document || m_pendingType == Ofd_Document::None)
         return;
-    if (m_document->isRunning()) {
+    if (m_document->isBusy()) {
         m_document->setUserBreak(true);
         restartTimer(60);
         return;
@@ -246,7 +246,7 @@ void ofd_filedisplaywindow::startUpdatePages()
     m_document->setCurrPage(m_currentPage);
     m_document->setGeneration(m_generation);
     m_document->setDevicePixelRatio(devicePixelRatioF());
-    m_document->start();
+    m_document->submit();
 }
 
 void ofd_filedisplaywindow::restartTimer(int ms)

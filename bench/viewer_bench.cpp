@@ -52,7 +52,7 @@ void FirstPage(benchmark::State& state, const std::string& file)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        QTest::qWaitFor([&] { return !window.document()->isRunning(); }, 60000);
+        QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000);
     }
 }
 
@@ -66,8 +66,9 @@ void BM_UncachedPage(benchmark::State& state)
     document.setDocumentLoc(QString::fromStdString(GeneratedFile()));
     document.setRequestType(Ofd_Document::Open);
     document.setNextRadio(1.25f);
-    document.start();
-    document.wait();
+    QSignalSpy opened(&document, &Ofd_Document::openFinished);
+    document.submit();
+    opened.wait(60000);
     int page = 1;
     for (auto _ : state) {
         page = page + 37 > BenchDocument::kPages ? 1 : page + 37;
@@ -76,10 +77,11 @@ void BM_UncachedPage(benchmark::State& state)
         document.setRequestType(Ofd_Document::PageChanged);
         document.setCurrPage(page);
         document.setUserBreak(false);
-        document.start();
+        QSignalSpy finished(&document, &Ofd_Document::openFinished);
+        document.submit();
         ready.wait(60000);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        document.wait();
+        finished.wait(60000);
     }
 }
 
@@ -96,7 +98,7 @@ void BM_WalkAllPages(benchmark::State& state)
             window.pageUp();
             QTest::qWaitFor([&] { return !window.pageLabels()[page - 1]->pixmap().isNull(); }, 60000);
         }
-        QTest::qWaitFor([&] { return !window.document()->isRunning(); }, 60000);
+        QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000);
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }

@@ -36,10 +36,9 @@ Run Request(Ofd_Document& document, Ofd_Document::RequstType type, int page, flo
     document.setNextRadio(ratio);
     document.setNextAngle(angle);
     document.setUserBreak(false);
-    document.start();
-    if (!finished.wait(60000))
+    document.submit();
+    if (!finished.wait(60000) || !QTest::qWaitFor([&] { return !document.isBusy(); }, 60000))
         qWarning("request did not finish");
-    document.wait();
     QCoreApplication::processEvents();
     return run;
 }
@@ -116,18 +115,20 @@ void DocumentTest::documentsRenderAtTheirOwnZoom()
 {
     Ofd_Document small, large;
     QVector<QSize> smallSizes, largeSizes;
-    connect(&small, &Ofd_Document::pageReady, this, [&](int, int, Ofd_page page) { smallSizes.append(page.GetSize()); });
-    connect(&large, &Ofd_Document::pageReady, this, [&](int, int, Ofd_page page) { largeSizes.append(page.GetSize()); });
+    QObject context;  // the connections end with this test
+    connect(&small, &Ofd_Document::pageReady, &context, [&](int, int, Ofd_page page) { smallSizes.append(page.GetSize()); });
+    connect(&large, &Ofd_Document::pageReady, &context, [&](int, int, Ofd_page page) { largeSizes.append(page.GetSize()); });
     for (Ofd_Document* document : {&small, &large}) {
         document->setDocumentLoc(m_tenPages);
         document->setRequestType(Ofd_Document::Open);
     }
     small.setNextRadio(0.5f);
     large.setNextRadio(2.0f);
-    small.start();
-    large.start();
-    QVERIFY(small.wait(60000) && large.wait(60000));
-    QCoreApplication::processEvents();
+    QSignalSpy smallDone(&small, &Ofd_Document::openFinished), largeDone(&large, &Ofd_Document::openFinished);
+    small.submit();
+    large.submit();
+    QVERIFY(QTest::qWaitFor([&] { return smallDone.count() == 1 && largeDone.count() == 1; }, 60000));
+    QCoreApplication::processEvents();  // the pages handed over before the end
     QCOMPARE(smallSizes.size(), 3);
     QCOMPARE(largeSizes.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -144,7 +145,7 @@ void DocumentTest::closingWhileRenderingDoesNotWait()
     document->setDocumentLoc(big);
     document->setRequestType(Ofd_Document::Open);
     document->setNextRadio(ViewRules::kMaxRatio);
-    document->start();
+    document->submit();
     QTest::qWait(50);
     QElapsedTimer clock;
     clock.start();

@@ -17,27 +17,33 @@
 
 namespace {
 
+// Waits until the controller is idle and the window has taken what it handed over.
+bool WaitUntilIdle(ofd_filedisplaywindow* window)
+{
+    if (!QTest::qWaitFor([window] { return !window->document()->isBusy(); }, 60000))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // Waits until the window shows its first page and its neighbours are drawn.
 bool WaitUntilShown(ofd_filedisplaywindow* window)
 {
     QSignalSpy shown(window, &ofd_filedisplaywindow::documentShown);
-    if (!window->pageLabels().isEmpty() || shown.wait(60000)) {
-        QTest::qWait(10);
-        return QTest::qWaitFor([window] { return !window->document()->isRunning(); }, 60000);
-    }
-    return false;
+    return (!window->pageLabels().isEmpty() || shown.wait(60000)) && WaitUntilIdle(window);
 }
 
 // Waits until the page labels are those of a view of `ratio` and the current page is drawn.
 bool WaitForView(ofd_filedisplaywindow* window, const QSize& firstPage)
 {
     return QTest::qWaitFor(
-        [&] {
-            const auto& labels = window->pageLabels();
-            return !labels.isEmpty() && labels[0]->size() == firstPage &&
-                   !labels[window->currentPage() - 1]->pixmap().isNull() && !window->document()->isRunning();
-        },
-        60000);
+               [&] {
+                   const auto& labels = window->pageLabels();
+                   return !labels.isEmpty() && labels[0]->size() == firstPage &&
+                          !labels[window->currentPage() - 1]->pixmap().isNull();
+               },
+               60000) &&
+           WaitUntilIdle(window);
 }
 
 }  // namespace
@@ -128,7 +134,9 @@ void WindowTest::scrollingMakesThePageCurrent()
     window.show();
     QVERIFY(WaitUntilShown(&window));
     QScrollBar* bar = window.scrollArea()->verticalScrollBar();
-    bar->setValue(6 * (1410 + ofd_filedisplaywindow::kPageSpacing) + 100);
+    const int target = 6 * (1410 + ofd_filedisplaywindow::kPageSpacing) + 100;
+    QTRY_VERIFY(bar->maximum() > target);
+    bar->setValue(target);
     QCOMPARE(window.currentPage(), 7);
     QCOMPARE(window.toolBar()->pageField()->text(), QString("7"));
     // After the pause, the pages around page 7 are drawn and those far away dropped.

@@ -1,6 +1,7 @@
 // find-page SCREENSHOT PAGE.png: where the page image shows in the screenshot, pixel for
 // pixel, from its top down to wherever the screenshot cuts it off. Prints "X Y ROWS" and
-// exits 0 when at least 100 rows (or the whole page) match; exits 1 otherwise.
+// exits 0 when at least 400 rows (or the whole page) match; exits 1 otherwise. Pages that
+// differ only below their first 400 rows are not told apart.
 #include <QImage>
 
 #include <cstdio>
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot compare %s with %s\n", argv[1], argv[2]);
         return 2;
     }
-    const int needed = page.height() < 100 ? page.height() : 100;
+    const int needed = page.height() < 400 ? page.height() : 400;
     const int pin = DistinctRow(page);
     const QRgb* pinRow = reinterpret_cast<const QRgb*>(page.constScanLine(pin));
     int best = 0;
