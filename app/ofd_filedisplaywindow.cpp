@@ -8,7 +8,6 @@
 #include "Ofd_ToolBarSelf.h"
 #include "ViewRules.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -120,6 +119,9 @@ void ofd_filedisplaywindow::buildLayout()
 
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &ofd_filedisplaywindow::scrollBarValueChanged);
+    connect(bar, &QScrollBar::rangeChanged, this, &ofd_filedisplaywindow::applyScrollTarget);
+    // Wheel, keys, arrows and dragging: the user scrolls from here on.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_scrollTarget = -1; });
     connect(m_scrollArea, &Ofd_ScrollArea::mouseWheel, this, &ofd_filedisplaywindow::updatePageNum);
     connect(m_scrollArea, &Ofd_ScrollArea::zoomWheel, this, [this](int direction) {
         direction > 0 ? m_toolBar->on_actZoomIn_Triggered() : m_toolBar->on_actZoomOut_Triggered();
@@ -363,11 +365,18 @@ QVector<int> ofd_filedisplaywindow::pageHeights() const
 
 void ofd_filedisplaywindow::scrollToPage(int page, int step)
 {
-    // Lay the page column out now, so that the scroll bar knows its new range.
-    for (int i = 0; i < 2; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scrollTarget = ViewRules::OffsetOfPage(pageHeights(), kPageSpacing, page) + step;
+    applyScrollTarget();
+}
+
+// Page labels are laid out after they were made, and the scroll range changes meanwhile:
+// the position the window scrolled to is taken again whenever the range or value moves.
+void ofd_filedisplaywindow::applyScrollTarget()
+{
+    if (m_scrollTarget < 0)
+        return;
     m_programmaticScroll = true;
-    m_scrollArea->verticalScrollBar()->setValue(ViewRules::OffsetOfPage(pageHeights(), kPageSpacing, page) + step);
+    m_scrollArea->verticalScrollBar()->setValue(m_scrollTarget);
     m_programmaticScroll = false;
 }
 
@@ -381,7 +390,11 @@ void ofd_filedisplaywindow::makeCurrent(int page)
 
 void ofd_filedisplaywindow::scrollBarValueChanged(int)
 {
-    if (!m_programmaticScroll)
+    if (m_programmaticScroll)
+        return;
+    if (m_scrollTarget >= 0)
+        applyScrollTarget();
+    else
         updatePageNum();
 }
 

@@ -115,6 +115,7 @@ private:
     void deletePageLabels();
     QVector<int> pageHeights() const;
     void scrollToPage(int page, int step = 0);
+    void applyScrollTarget();
     void makeCurrent(int page);
     bool saveAs(const QString& path);
 
@@ -133,6 +134,9 @@ private:
     bool m_firstPageShown = false;
     bool m_scrollToCurrent = false;
     bool m_programmaticScroll = false;
+    // The position the window scrolled to, kept while the page column is laid out anew and
+    // until the user scrolls; −1 for none.
+    int m_scrollTarget = -1;
     int m_generation = 0;
     Ofd_Document::RequstType m_pendingType = Ofd_Document::None;
     QVector<QSize> m_pageSizes;

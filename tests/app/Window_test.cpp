@@ -103,9 +103,13 @@ void WindowTest::zoomFitAndRotate()
     window.resize(1200, 700);
     window.show();
     QVERIFY(WaitUntilShown(&window));
+    window.gotoPageByIndex(4);
     window.zoomIn();
     QCOMPARE(window.zoomRatio(), 1.5f);
     QVERIFY(WaitForView(&window, QSize(1196, 1692)));
+    // The current page stays in view at the top.
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 3 * (1692 + ofd_filedisplaywindow::kPageSpacing));
+    QCOMPARE(window.currentPage(), 4);
     QCOMPARE(window.toolBar()->zoomBox()->currentText(), QString("150%"));
     window.zoomOut();
     window.zoomOut();  // a second request while the first renders: both are carried out
@@ -155,14 +159,14 @@ void WindowTest::keyboardMovesThroughPages()
     window.scrollArea()->setFocus();
     QTest::keyClick(window.scrollArea(), Qt::Key_PageDown);
     QCOMPARE(window.currentPage(), 2);
-    QCOMPARE(window.scrollArea()->verticalScrollBar()->value(), 1410 + ofd_filedisplaywindow::kPageSpacing);
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 1410 + ofd_filedisplaywindow::kPageSpacing);
     QTest::keyClick(window.scrollArea(), Qt::Key_End);
     QCOMPARE(window.currentPage(), 10);
     QTest::keyClick(window.scrollArea(), Qt::Key_PageUp);
     QCOMPARE(window.currentPage(), 9);
     QTest::keyClick(window.scrollArea(), Qt::Key_Home);
     QCOMPARE(window.currentPage(), 1);
-    QCOMPARE(window.scrollArea()->verticalScrollBar()->value(), 0);
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 0);
 }
 
 void WindowTest::tabsCloseAndSelect()

@@ -22,11 +22,14 @@ cleanup() {
 trap cleanup EXIT
 
 # A fresh home: no settings or window geometry of earlier runs; temporary folders in one place.
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state TMPDIR=$scratch/tmp
-unset XDG_RUNTIME_DIR QT_QPA_PLATFORM
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
+export TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/run
+unset QT_QPA_PLATFORM
 mkdir -p "$HOME" "$TMPDIR"
-# The leak checker runs in the widget tests; here the X11 plugin's lifetime objects would show.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# The leak checker runs in the widget tests; here the X11 plugin's lifetime objects would show,
+# and the strict string checks trip over the X11 keyboard library's reading of its tables.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:strict_string_checks=0"
 title="SolvaneOFD印章阅读器"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -70,12 +73,14 @@ quit_viewer() {
   kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not quit"
   wait "$viewer_pid" || fail "the viewer exited with status $?"
   viewer_pid=
-  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary folders left: $(ls -A "$TMPDIR")"
+  left=$(ls -A "$TMPDIR" "$XDG_RUNTIME_DIR" | grep SolvaneOFD || true)
+  [ -z "$left" ] || fail "temporary folders left: $left"
 }
 
 echo "== fixture $fixture"
 start_viewer "$fixture"
 expect_page "$fixture" 1 1.25
+ls "$XDG_RUNTIME_DIR" | grep -q '^SolvaneOFDReader-' || fail "no private temporary folder while a document is open"
 sleep 1  # the busy indicator is gone once the neighbouring pages are drawn
 keys Next
 expect_page "$fixture" 2 1.25
