@@ -343,7 +343,10 @@ void ofd_filedisplaywindow::createPageLabels()
                              "                              }");
         label->setObjectName(QString::number(page));
         label->setFixedSize(m_pageSizes[page - 1]);
-        connect(label, &Ofd_PictureLable::addSignature, this, [this](int) { request(Ofd_Document::Refresh); });
+        connect(label, &Ofd_PictureLable::addSignature, this, [this](int stamped) {
+            m_currentPage = stamped;
+            request(Ofd_Document::Refresh);
+        });
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
     }
