@@ -52,7 +52,8 @@ void FirstPage(benchmark::State& state, const std::string& file)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000);
+        if (!QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000))
+            state.SkipWithError("the neighbouring pages were not drawn");
     }
 }
 
@@ -93,12 +94,13 @@ void BM_WalkAllPages(benchmark::State& state)
         QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
         window.resize(1400, 700);
         window.show();
-        shown.wait(60000);
-        for (int page = 2; page <= window.totalPages(); ++page) {
+        bool walked = shown.wait(60000);
+        for (int page = 2; walked && page <= window.totalPages(); ++page) {
             window.pageUp();
-            QTest::qWaitFor([&] { return !window.pageLabels()[page - 1]->pixmap().isNull(); }, 60000);
+            walked = QTest::qWaitFor([&] { return !window.pageLabels()[page - 1]->pixmap().isNull(); }, 60000);
         }
-        QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000);
+        if (!walked || !QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000))
+            state.SkipWithError("a page was not shown");
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
