@@ -11,6 +11,8 @@ viewer=$1 file=$2 runs=${3:-5}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config
+export XDG_RUNTIME_DIR=$scratch/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 log=$(dirname "$(readlink -f "$viewer")")/../log/SolvaneOFDReader_log.log
 for run in $(seq "$runs"); do

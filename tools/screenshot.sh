@@ -16,6 +16,8 @@ scratch=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 # A fresh home, so that no saved window place or recent file shows.
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
+export XDG_RUNTIME_DIR=$scratch/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
 build/release/bin/solvane-ofd-reader "$file" &
