@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and opens FILE (default: the bundled sample).
+# Installs what is missing, builds the release tree and opens FILE (default: the bundled sample)
+# in the viewer; without a display it prints the file's summary instead.
 # The first run also makes a demonstration UKey (a software token) to stamp with.
 # ./run.sh --build only builds (and makes that token).
 set -euo pipefail
@@ -17,4 +18,9 @@ if [ ! -e "$token/token.dat" ] && build/release/bin/solvane-ofd softkey demo "$t
 fi
 
 [ "${1:-}" = "--build" ] && exit 0
-exec build/release/bin/solvane-ofd info "${1:-samples/welcome.ofd}"
+file="${1:-samples/welcome.ofd}"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "没有图形显示（DISPLAY 与 WAYLAND_DISPLAY 均未设置），改为输出文件信息 / No display (neither DISPLAY nor WAYLAND_DISPLAY is set): printing solvane-ofd info instead"
+  exec build/release/bin/solvane-ofd info "$file"
+fi
+exec build/release/bin/solvane-ofd-reader "$file"

@@ -55,6 +55,21 @@ void Logger::Write(ESeverity severity, const char* message)
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     *m_stream << prefix << text << '\n';
     m_stream->flush();
+    RotateIfFull();
+}
+
+void Logger::OpenStream()
+{
+    m_stream = std::make_unique<std::ofstream>(m_path, std::ios::out | std::ios::app | std::ios::binary);
+}
+
+void Logger::RotateIfFull()
+{
+    if (m_maxBytes <= 0 || !m_stream || !*m_stream || static_cast<long long>(m_stream->tellp()) < m_maxBytes)
+        return;
+    m_stream.reset();
+    std::rename(m_path.c_str(), (m_path + ".1").c_str());
+    OpenStream();
 }
 
 void Logger::SetFileLog(bool enable, const char* path)
@@ -63,8 +78,16 @@ void Logger::SetFileLog(bool enable, const char* path)
     m_fileOpen = false;
     if (!enable || !path)
         return;
-    m_stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app | std::ios::binary);
+    m_path = path;
+    OpenStream();
+    RotateIfFull();
     m_fileOpen = true;
+}
+
+void Logger::SetMaxFileSize(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxBytes = bytes;
 }
 
 void Logger::SetConsoleLog(bool enable)

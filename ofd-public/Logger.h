@@ -32,6 +32,9 @@ public:
     void Write(ESeverity severity, const char* message);
 
     void SetFileLog(bool enable, const char* path);
+    // Caps the log file: when it reaches `bytes` it is renamed to the same name plus ".1"
+    // (replacing an older one) and a new file is started. 0, the default, never caps.
+    void SetMaxFileSize(long long bytes);
     void SetConsoleLog(bool enable);
     void SetThreshole(ESeverity threshold);
     bool NeededInit() const;
@@ -41,6 +44,8 @@ public:
 private:
     Logger() = default;
     void WriteWithSeverity(ESeverity severity, const QString& message);
+    void OpenStream();
+    void RotateIfFull();
 
     static Logger* _instance;
 
@@ -48,6 +53,8 @@ private:
     bool m_fileOpen = false;
     ESeverity m_threshold = ESeverity::Debug;
     std::unique_ptr<std::ofstream> m_stream;
+    std::string m_path;
+    long long m_maxBytes = 0;
     mutable std::mutex m_mutex;
 };
 

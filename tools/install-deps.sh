@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   clang libclang-rt-dev
-  qtbase5-dev qt5-image-formats-plugins
+  qtbase5-dev qt5-image-formats-plugins libqt5svg5-dev
   libtinyxml2-dev libminizip-dev zlib1g-dev libssl-dev
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea
-  xvfb xauth
+  xvfb xauth xdotool imagemagick
+  dpkg-dev
   zip unzip
   poppler-utils mupdf-tools
 )

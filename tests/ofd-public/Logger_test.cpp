@@ -96,3 +96,24 @@ TEST(LoggerTest, LinesFromManyThreadsStayWhole)
 }
 
 }  // namespace
+
+TEST(LoggerTest, CappedFileRotatesOnce)
+{
+    ofdZlib::TempFolder scratch;
+    const std::string path = scratch.Path() + "/capped.log";
+    ofdTest::WriteText(path, std::string(300, 'x') + "\n");  // already over the cap: rotated at once
+    Logger* log = Logger::GetObj();
+    log->SetMaxFileSize(200);
+    log->SetFileLog(true, path.c_str());
+    EXPECT_EQ(301u, ofdTest::ReadText(path + ".1").size());
+
+    const std::string message(100, 'a');
+    for (int i = 0; i < 5; ++i)
+        log->Info(message.c_str());
+    // Two lines of 121 bytes fill the file; the older rotation is replaced, nothing else is kept.
+    const auto current = Lines(ofdTest::ReadText(path));
+    const auto rotated = Lines(ofdTest::ReadText(path + ".1"));
+    EXPECT_EQ(1u, current.size());
+    EXPECT_EQ(2u, rotated.size());
+    EXPECT_FALSE(ofdTest::Exists(path + ".2"));
+}

@@ -1,0 +1,297 @@
+#include "Ofd_Document.h"
+
+#include "DocumentSession.h"
+#include "Logger.h"
+#include "PageGeometry.h"
+#include "Units.h"
+#include "ST_ID.h"
+#include "ViewRules.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+using ofdPublic::Logger;
+
+// Controllers whose thread was still running when their window closed (interface thread only).
+QSet<Ofd_Document*>& Retired()
+{
+    static QSet<Ofd_Document*> retired;
+    return retired;
+}
+
+float RenderZoom(float ratio) { return ratio * ofdBase::kViewerZoomFactor; }
+
+}  // namespace
+
+Ofd_Document::Ofd_Document(QObject* parent) : QThread(parent)
+{
+    qRegisterMetaType<Ofd_page>("Ofd_page");
+    qRegisterMetaType<QVector<QSize>>("QVector<QSize>");
+}
+
+Ofd_Document::~Ofd_Document()
+{
+    stop();
+    wait();
+    if (!m_documentLoc.isEmpty())
+        Logger::GetObj()->Info("#####关闭文档：" + m_documentLoc);
+}
+
+void Ofd_Document::Retire(Ofd_Document* document)
+{
+    if (!document)
+        return;
+    document->disconnect();
+    document->setParent(nullptr);
+    document->stop();
+    if (!document->isRunning()) {
+        delete document;
+        return;
+    }
+    Retired().insert(document);
+    connect(document, &QThread::finished, document, [document] {
+        if (Retired().remove(document))
+            document->deleteLater();
+    });
+}
+
+void Ofd_Document::WaitForRetired()
+{
+    // Those that ended already wait for their deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QSet<Ofd_Document*> retired = Retired();
+    Retired().clear();
+    for (Ofd_Document* document : retired)
+        delete document;  // the destructor waits for the thread
+}
+
+void Ofd_Document::stop()
+{
+    QMutexLocker lock(&m_requestMutex);
+    m_quit = true;
+    m_userBreak = true;
+    m_wake.wakeAll();
+}
+
+void Ofd_Document::submit()
+{
+    m_busy = true;
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_pending = true;
+        m_wake.wakeAll();
+    }
+    if (!isRunning())
+        start();
+}
+
+void Ofd_Document::run()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&m_requestMutex);
+            while (!m_pending && !m_quit)
+                m_wake.wait(&m_requestMutex);
+            if (m_quit)
+                return;
+            m_pending = false;
+        }
+        carryOut();
+        m_busy = false;
+    }
+}
+
+void Ofd_Document::setCurrPage(int page)
+{
+    m_previousPage = m_currentPage;
+    m_currentPage = page;
+}
+
+std::shared_ptr<ofdSession::DocumentSession> Ofd_Document::session() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_session;
+}
+
+int Ofd_Document::GetPageIndex(int pageId) const
+{
+    const auto document = session();
+    return document ? document->Document()->GetPageIndex(std::to_string(pageId)) : 0;
+}
+
+QVector<int> Ofd_Document::cachedPages() const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_pageCache.keys().toVector();
+}
+
+void Ofd_Document::carryOut()
+{
+    switch (m_requestType) {
+    case Open:
+        emit openStared();
+        if (openFile(m_documentLoc) != 0) {
+            qDebug() << "解压失败：" << m_documentLoc;
+            emit openFinished();
+            return;
+        }
+        break;
+    case Refresh:
+        refreshPage();
+        emit openFinished();
+        return;
+    case Rotate:
+    case Zoom: {
+        QMutexLocker lock(&m_cacheMutex);
+        m_pageCache.clear();
+        break;
+    }
+    default:
+        break;
+    }
+    getPageContents(m_nextRatio, m_nextAngle);
+    emit openFinished();
+}
+
+int Ofd_Document::openFile(const QString& path)
+{
+    Logger::GetObj()->Info("#####open file = " + path);
+    std::string error;
+    std::shared_ptr<ofdSession::DocumentSession> loaded =
+        ofdSession::DocumentSession::Open(QFile::encodeName(path).toStdString(), error);
+    if (loaded && loaded->PageCount() < 1) {
+        Logger::GetObj()->Info("解析失败 总页数小于1");
+        error = "文档没有页面";
+        loaded.reset();
+    }
+    if (!loaded) {
+        Logger::GetObj()->Error("OpenFile:解析失败");
+        emit showMsg("解析失败:" + path + "\n" + QString::fromStdString(error), -1);
+        return -1;
+    }
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        m_session = loaded;
+    }
+    m_totalPages = loaded->PageCount();
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        m_pageCache.clear();
+    }
+    Logger::GetObj()->Info("总页数：" + QString::number(m_totalPages));
+    emit opened(m_totalPages);
+    return 0;
+}
+
+QVector<QSize> Ofd_Document::computePageSizes(float ratio, int angle) const
+{
+    QVector<QSize> sizes;
+    for (int i = 0; i < m_totalPages; ++i)
+        sizes.append(ofdRender::PageGeometry(m_session->PageBox(i), RenderZoom(ratio), angle).ImageSize());
+    return sizes;
+}
+
+void Ofd_Document::dropFarPages(const QVector<QSize>& sizes)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    for (int page : ViewRules::PagesToDrop(m_pageCache.keys().toVector(), m_currentPage)) {
+        m_pageCache.remove(page);
+        emit removePage(m_generation, page, sizes.value(page - 1));
+    }
+}
+
+void Ofd_Document::getPageContents(float ratio, int angle)
+{
+    const QVector<QSize> sizes = computePageSizes(ratio, angle);
+    emit pageSizes(m_generation, sizes);
+    if (m_requestType == PageChanged)
+        dropFarPages(sizes);
+
+    for (int page : ViewRules::PagesToRender(m_currentPage, m_totalPages)) {
+        if (m_userBreak)
+            break;
+        Ofd_page rendered;
+        bool cached = false;
+        {
+            QMutexLocker lock(&m_cacheMutex);
+            auto found = m_pageCache.constFind(page);
+            if (found != m_pageCache.constEnd()) {
+                rendered = *found;
+                cached = true;
+            }
+        }
+        if (!cached) {
+            if (!renderPage(page, ratio, angle, rendered))
+                break;
+            QMutexLocker lock(&m_cacheMutex);
+            m_pageCache.insert(page, rendered);
+        }
+        emit pageReady(m_generation, page, rendered);
+    }
+    m_userBreak = false;
+}
+
+bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) const
+{
+    ofdSession::RenderRequest request;
+    request.pageIndex = page - 1;
+    request.zoom = RenderZoom(ratio);
+    request.rotation = angle;
+    request.devicePixelRatio = m_devicePixelRatio;
+    request.cancel = &m_userBreak;
+    ofdSession::RenderResult result = m_session->Render(request);
+    if (result.cancelled)
+        return false;
+
+    const ofdRender::PageGeometry geometry(m_session->PageBox(page - 1), request.zoom, angle);
+    if (result.image.isNull()) {
+        // A page that cannot be drawn shows as an empty page of its size.
+        Logger::GetObj()->Warning(QString("第%1页绘制失败：%2").arg(page).arg(QString::fromStdString(result.error)));
+        result.image = QImage(geometry.ImageSize() * m_devicePixelRatio, QImage::Format_RGB32);
+        result.image.fill(Qt::white);
+        result.image.setDevicePixelRatio(m_devicePixelRatio);
+    }
+    out.SetPageContent(result.image);
+
+    const auto document = m_session->Document();
+    const uint64_t pageId = ofdBase::ST_ID::GetInstance(document->GetPageId(page));
+    const auto& signatures = document->GetSignatureList();
+    for (size_t k = 0; k < signatures.size(); ++k) {
+        const ofdBase::SignedInfo& info = signatures[k].GetSignedInfo();
+        for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
+            if (stamp.GetPageRef().GetRefID().GetID() != pageId)
+                continue;
+            const ofdBase::ST_Box& box = stamp.GetBoundary();
+            const QRectF rect = geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight()));
+            Seal_Info seal;
+            seal.index = static_cast<int>(k) + 1;
+            seal.x = static_cast<int>(rect.x());
+            seal.y = static_cast<int>(rect.y());
+            seal.width = static_cast<int>(rect.width());
+            seal.height = static_cast<int>(rect.height());
+            seal.signedValuePath = QString::fromStdString(signatures[k].GetSignedValuePath());
+            seal.signedInfo = info;
+            out.AddSealInfo(seal);
+        }
+    }
+    return true;
+}
+
+// After a stamp: the current page is drawn again, whatever the cache holds.
+void Ofd_Document::refreshPage()
+{
+    const int page = m_currentPage > 0 ? m_currentPage : 1;
+    Ofd_page rendered;
+    if (!renderPage(page, m_nextRatio, m_nextAngle, rendered))
+        return;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        m_pageCache.insert(page, rendered);
+    }
+    emit pageReady(m_generation, page, rendered);
+}

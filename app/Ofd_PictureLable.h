@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Ofd_Page.h"
+
+#include <QLabel>
+#include <QList>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+class Ofd_SealLab;
+
+// One page of the display window: the rendered page image and a clickable overlay over
+// every seal on it. Its object name is its page number.
+class Ofd_PictureLable : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ofd_PictureLable(QWidget* parent = nullptr);
+
+    void setPixmap(const QPixmap& pixmap);
+    QPixmap pixmap() const;
+    void clear();
+
+    void AddSealInfo(const Seal_Info& seal) { m_sealInfos.append(seal); }
+    void ClearSealInfos() { m_sealInfos.clear(); }
+    QVector<Seal_Info> Seals() const { return m_sealInfos; }
+    // Replaces the seal overlays by one per seal record.
+    void updateSeals();
+    QList<Ofd_SealLab*> sealOverlays() const { return m_overlays; }
+
+signals:
+    void addSignature(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QVector<Seal_Info> m_sealInfos;
+    QLabel* m_picture;
+    QList<Ofd_SealLab*> m_overlays;
+};
+
+// A transparent label over a seal on a page; framed while the pointer is over it. Its
+// object name is the signature's number.
+class Ofd_SealLab : public QLabel {
+    Q_OBJECT
+public:
+    explicit Ofd_SealLab(QWidget* parent = nullptr);
+
+signals:
+    void clicked(int ref);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};

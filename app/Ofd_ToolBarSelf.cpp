@@ -1,0 +1,312 @@
+#include "Ofd_ToolBarSelf.h"
+
+#include "Ofd_Global.h"
+#include "Ofd_Lable.h"
+#include "Ofd_Messages.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const char* const kImageRoot = ":/images/res/";
+
+QPixmap Image(const QString& name) { return QPixmap(kImageRoot + name); }
+
+QFrame* MakeLine(QFrame::Shape shape, const char* name, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    if (shape == QFrame::VLine) {
+        line->setLineWidth(0);
+        line->setMidLineWidth(1);
+    }
+    return line;
+}
+
+// Normal and hover images from the stem; not checkable, so the normal image comes back
+// when the pointer leaves.
+void SetButtonImages(Ofd_Lable* label, const QString& stem)
+{
+    label->setPixNomal(Image(stem + "_1_1.png"));
+    label->setPixHover(Image(stem + "_1_3.png"));
+    label->setPixmap(Image(stem + "_1_1.png"));
+    label->setCanbeChecked(false);
+}
+
+}  // namespace
+
+Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Ofd_ToolBarSelf");
+    setWindowTitle("Form");
+    resize(1175, 58);
+
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(MakeLine(QFrame::HLine, "line_8", this));
+    m_row = new QWidget(this);
+    m_row->setObjectName("widget");
+    column->addWidget(m_row);
+    column->addWidget(MakeLine(QFrame::HLine, "line_9", this));
+
+    auto* row = new QHBoxLayout(m_row);
+    row->setObjectName("horizontalLayout_2");
+    row->setSpacing(5);
+    row->setContentsMargins(8, 3, 0, 3);
+
+    Ofd_Lable* labOpen = addButton("labOpen", "open_file", "打开文件 (Ctrl+O)");
+    Ofd_Lable* labSaveAs = addButton("labSaveAs", "save_as", "另存为 (Ctrl+Shift+S)");
+    addLine("line_6");
+    addButton("labPrint", "print", "打印");
+    addButton("labPointer", "pointer", "选择工具");
+    addLine("line_7");
+    Ofd_Lable* labFitWidth = addButton("labFitWidth", "fit_width", "适合宽度");
+    Ofd_Lable* labFitPage = addButton("labFitPage", "fit_page", "适合页面");
+    addLine("line_3");
+    Ofd_Lable* labLeftRotate = addButton("labLeftRotate", "left_rotate", "逆时针旋转");
+    Ofd_Lable* labRightRotate = addButton("labRightRotate", "right_rotate", "顺时针旋转");
+    addLine("line_5");
+    Ofd_Lable* labZoomOut = addButton("labZoomOut", "zoom_out", "缩小 (Ctrl+-)");
+
+    m_comBox = new QComboBox(m_row);
+    m_comBox->setObjectName("comBox");
+    m_comBox->setEditable(true);
+    m_comBox->setInsertPolicy(QComboBox::NoInsert);
+    for (int percent : {75, 100, 125, 150, 200, 250, 300})
+        m_comBox->addItem(QString::number(percent) + "%");
+    m_comBox->setStyleSheet("QComboBox{combobox-popup : 0}");
+    m_comBox->setMinimumWidth(98);
+    m_comBox->setMaxVisibleItems(8);
+    m_comBox->setToolTip("缩放比例");
+    m_comBox->setAccessibleName("缩放比例");
+    row->addWidget(m_comBox);
+
+    Ofd_Lable* labZoomIn = addButton("labZoomIn", "zoom_in", "放大 (Ctrl+=)");
+    addLine("line_4");
+    Ofd_Lable* labPageUp = addButton("labPageUp", "page_up", "上一页 (PageUp)");
+
+    m_edtCurrPage = new QLineEdit("1", m_row);
+    m_edtCurrPage->setObjectName("edtCurrPage");
+    m_edtCurrPage->setFixedWidth(70);
+    m_edtCurrPage->setMaxLength(5);
+    m_edtCurrPage->setAlignment(Qt::AlignCenter);
+    m_edtCurrPage->setValidator(new QIntValidator(1, 99999, m_edtCurrPage));
+    m_edtCurrPage->setToolTip("当前页码");
+    m_edtCurrPage->setAccessibleName("当前页码");
+    row->addWidget(m_edtCurrPage);
+    auto* slash = new QLabel(" / ", m_row);
+    slash->setObjectName("label_2");
+    row->addWidget(slash);
+    m_labTatolPages = new QLabel("9999", m_row);
+    m_labTatolPages->setObjectName("labTatolPages");
+    m_labTatolPages->setFixedWidth(30);
+    m_labTatolPages->setAlignment(Qt::AlignCenter);
+    m_labTatolPages->setAccessibleName("总页数");
+    row->addWidget(m_labTatolPages);
+
+    Ofd_Lable* labPageDown = addButton("labPageDown", "page_down", "下一页 (PageDown)");
+    addLine("line_2");
+    Ofd_Lable* labStampMenu = addButton("labStampMenu", "stamp_menu", "签章设置");
+    addLine("line");
+    m_labStamp = addButton("labStamp", "stamp", "签章");
+    Ofd_Lable* labStamMore = addButton("labStamMore", "stamp_more", "更多签章操作");
+
+    auto* labSave = new Ofd_Lable(m_row);
+    labSave->setObjectName("labSave");
+    labSave->setPixNomal(Image("toolbar_save_as.png"));
+    labSave->setPixHover(Image("toolbar_save_as_dis.png"));
+    labSave->setPixmap(Image("toolbar_save_as.png"));
+    labSave->setCanbeChecked(false);
+    labSave->setToolTip("保存 (Ctrl+S)");
+    labSave->setAccessibleName("保存");
+    row->addWidget(labSave);
+    row->addStretch(1);
+
+    if (!Ofd_Global::m_isInstallQvraClient) {
+        for (Ofd_Lable* stampButton : {labStampMenu, m_labStamp, labStamMore}) {
+            stampButton->setIsDisable(false);
+            stampButton->setPixDisable(Image(stampButton->property("stem").toString() + "_1_2.png"));
+            stampButton->setToolTip(stampButton->toolTip() + "（未检测到UKey客户端）");
+        }
+    }
+
+    connect(labOpen, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actOpenTriggered);
+    connect(labSaveAs, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::acSaveToPreesed);
+    connect(labSave, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::acSavePreesed);
+    connect(labFitWidth, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitWidthTriggered);
+    connect(labFitPage, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitPageTriggered);
+    connect(labLeftRotate, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actContrarotateTriggered);
+    connect(labRightRotate, qOverload<>(&Ofd_Lable::mousePressed), this,
+            &Ofd_ToolBarSelf::actClockwiseRotationTriggered);
+    connect(labZoomOut, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actZoomOut_Triggered);
+    connect(labZoomIn, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actZoomIn_Triggered);
+    // The page_up image goes back one page, the page_down image forward.
+    connect(labPageUp, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageDownTriggered);
+    connect(labPageDown, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageUpTriggered);
+    connect(m_comBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { on_zoomInOut(m_comBox->itemText(index)); });
+    // A typed percentage counts once, when Enter ends the typing.
+    connect(m_comBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_zoomTyped = true; });
+    connect(m_comBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (std::exchange(m_zoomTyped, false))
+            on_zoomInOut(m_comBox->lineEdit()->text());
+    });
+    connect(m_edtCurrPage, &QLineEdit::returnPressed, this, &Ofd_ToolBarSelf::on_edtCurrPageReturnPressed);
+    connect(labStampMenu, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actStampSettingPreesed);
+    connect(m_labStamp, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_actNomalStampPreesed);
+    connect(labStamMore, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::on_stampMorePreesed);
+
+    QString style;
+    for (const char* line : {"line", "line_2", "line_3", "line_4", "line_5", "line_6", "line_7"})
+        style += QString("QFrame#%1 {border:1px solid white; background-color: rgb(205, 205, 205);}\n").arg(line);
+    style += "QFrame#line_8 {border-top:1px solid #D5D5D5;}\n";
+    style += "QFrame#line_9 {border-bottom:0.5px solid #D5D5D5;border-top:0.5px solid #FFFFFF; "
+             "background-color: rgb(255, 255, 255);}\n";
+    setStyleSheet(style);
+}
+
+Ofd_Lable* Ofd_ToolBarSelf::addButton(const char* name, const char* stem, const QString& tip)
+{
+    auto* label = new Ofd_Lable(m_row);
+    label->setObjectName(name);
+    label->setProperty("stem", stem);
+    SetButtonImages(label, stem);
+    label->setToolTip(tip);
+    label->setAccessibleName(tip.section(" (", 0, 0));
+    m_row->layout()->addWidget(label);
+    return label;
+}
+
+void Ofd_ToolBarSelf::addLine(const char* name) { m_row->layout()->addWidget(MakeLine(QFrame::VLine, name, m_row)); }
+
+QString Ofd_ToolBarSelf::totalPagesText() const { return m_labTatolPages->text(); }
+
+int Ofd_ToolBarSelf::zoomBoxPercent() const { return m_comBox->currentText().remove('%').trimmed().toInt(); }
+
+void Ofd_ToolBarSelf::on_actZoomIn_Triggered()
+{
+    if (zoomBoxPercent() <= 299)
+        emit actZoomInTriggered();
+}
+
+void Ofd_ToolBarSelf::on_actZoomOut_Triggered()
+{
+    if (zoomBoxPercent() >= 76)
+        emit actZoomOutTriggered();
+}
+
+// List items end in "%"; a typed entry may or may not. Text that is no number is ignored.
+void Ofd_ToolBarSelf::on_zoomInOut(const QString& text)
+{
+    bool ok = false;
+    const int percent = QString(text).remove('%').trimmed().toInt(&ok);
+    if (ok && percent > 0)
+        emit zoomInOut(percent);
+}
+
+void Ofd_ToolBarSelf::on_setRadioValue(int radio) { m_comBox->setEditText(QString::number(radio) + "%"); }
+
+void Ofd_ToolBarSelf::on_setEdtCurrPage(int num)
+{
+    m_edtCurrPage->setText(QString::number(num));
+    emit pageIndexChanged(num);
+}
+
+void Ofd_ToolBarSelf::on_setLabTatolPages(int num) { m_labTatolPages->setText(QString::number(num)); }
+
+void Ofd_ToolBarSelf::on_edtCurrPageReturnPressed()
+{
+    qDebug() << "Ofd_ToolBar::on_edtCurrPageReturnPressed: " << m_edtCurrPage->text().toInt();
+    if (m_edtCurrPage->text().trimmed().isEmpty())
+        return;
+    const int total = m_labTatolPages->text().toInt();
+    if (m_edtCurrPage->text().toInt() > total)
+        m_edtCurrPage->setText(QString::number(total));
+    emit edtCurrPageReturnPressed(m_edtCurrPage->text().toInt());
+}
+
+void Ofd_ToolBarSelf::on_actStampSettingPreesed()
+{
+    qDebug() << "Ofd_ToolBar::on_actStampSettingPreesed: " << m_edtCurrPage->text().toInt();
+    emit actStampSettingPreesed(false);
+}
+
+void Ofd_ToolBarSelf::on_actNomalStampPreesed()
+{
+    if (m_stampMore)
+        m_stampMore->hide();
+    emit actStampSettingPreesed(true);
+}
+
+void Ofd_ToolBarSelf::on_stampMorePreesed()
+{
+    if (!m_stampMore) {
+        m_stampMore = new Ofd_StampMore(parentWidget());
+        connect(m_stampMore, &Ofd_StampMore::stampMorePressed, this, &Ofd_ToolBarSelf::on_actQuitStamp);
+        connect(m_stampMore, &Ofd_StampMore::stampNormalPressed, this, &Ofd_ToolBarSelf::on_actNomalStampPreesed);
+        const QRect stamp = m_labStamp->geometry();
+        const QPoint inParent = m_row->mapTo(parentWidget() ? parentWidget() : this, stamp.topLeft());
+        m_stampMore->move(inParent.x() - 15, inParent.y() + stamp.height() - 1);
+        qDebug() << m_stampMore->geometry();
+    }
+    m_stampMore->show();
+    m_stampMore->raise();
+}
+
+void Ofd_ToolBarSelf::on_actQuitStamp()
+{
+    if (Ofd_Messages::Question(this, "是否退出签章？", false) == Ofd_Messages::Yes && m_stampMore)
+        m_stampMore->hide();
+}
+
+void Ofd_ToolBarSelf::closeActQuitStamp()
+{
+    if (m_stampMore)
+        m_stampMore->hide();
+}
+
+Ofd_StampMore::Ofd_StampMore(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Ofd_StampMore");
+    setWindowTitle("Form");
+    setFixedSize(94, 120);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet("background-color: rgb(255, 255, 255);");
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout");
+    layout->setSpacing(0);
+    layout->setContentsMargins(15, 0, 0, 0);
+
+    auto* normal = new Ofd_Lable(this);
+    normal->setObjectName("labstampnormal");
+    SetButtonImages(normal, "normal_stamp");
+    normal->setToolTip("普通签章");
+    normal->setAccessibleName("普通签章");
+    auto* quit = new Ofd_Lable(this);
+    quit->setObjectName("labstampquit");
+    SetButtonImages(quit, "quit_stamp");
+    quit->setMaximumSize(64, 1000);
+    quit->setToolTip("退出签章");
+    quit->setAccessibleName("退出签章");
+    layout->addWidget(normal, 1);
+    layout->addWidget(quit, 1);
+
+    connect(normal, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampNormalPressed);
+    connect(quit, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampMorePressed);
+}
+
+// Presses on the popup stay in it, so the display window does not close it.
+void Ofd_StampMore::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class Ofd_Lable;
+class Ofd_StampMore;
+
+// The document toolbar: image buttons, the zoom box and the page field. Presses become
+// signals for the display window; the zoom buttons stop at 300 % and 75 %.
+class Ofd_ToolBarSelf : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ofd_ToolBarSelf(QWidget* parent = nullptr);
+
+    QComboBox* zoomBox() const { return m_comBox; }
+    QLineEdit* pageField() const { return m_edtCurrPage; }
+    QString totalPagesText() const;
+    Ofd_StampMore* stampPopup() const { return m_stampMore; }
+
+signals:
+    void actOpenTriggered();
+    void actFitPageTriggered();
+    void actFitWidthTriggered();
+    void actContrarotateTriggered();
+    void actClockwiseRotationTriggered();
+    void actZoomInTriggered();
+    void actZoomOutTriggered();
+    void actPageUpTriggered();
+    void actPageDownTriggered();
+    void zoomInOut(int radio);
+    void pageIndexChanged(int index);
+    void edtCurrPageReturnPressed(int index);
+    void actStampSettingPreesed(bool changeCursor);
+    void acSaveToPreesed();
+    void acSavePreesed();
+
+public slots:
+    void on_setRadioValue(int radio);
+    void on_setEdtCurrPage(int num);
+    void on_setLabTatolPages(int num);
+    void closeActQuitStamp();
+
+    void on_actZoomIn_Triggered();
+    void on_actZoomOut_Triggered();
+    void on_zoomInOut(const QString& text);
+    void on_edtCurrPageReturnPressed();
+    void on_actStampSettingPreesed();
+    void on_actNomalStampPreesed();
+    void on_stampMorePreesed();
+    void on_actQuitStamp();
+
+private:
+    Ofd_Lable* addButton(const char* name, const char* stem, const QString& tip);
+    void addLine(const char* name);
+    int zoomBoxPercent() const;
+
+    QWidget* m_row = nullptr;
+    Ofd_Lable* m_labStamp = nullptr;
+    QComboBox* m_comBox = nullptr;
+    QLineEdit* m_edtCurrPage = nullptr;
+    QLabel* m_labTatolPages = nullptr;
+    Ofd_StampMore* m_stampMore = nullptr;
+    bool m_zoomTyped = false;
+};
+
+// The small popup below the stamp buttons: normal stamp and quit stamping.
+class Ofd_StampMore : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ofd_StampMore(QWidget* parent = nullptr);
+
+signals:
+    void stampNormalPressed();
+    void stampMorePressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTabWidget>
+
+class Ofd_MainPageFrame;
+class ofd_filedisplaywindow;
+
+// The main window's tabs: home, tools, one tab per open document, and the add tab that
+// opens a file chooser (always last; never stays selected).
+class TabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TabWidget(QWidget* parent = nullptr);
+
+    // Opens `path` in a new document tab in front of the add tab.
+    void openFile(const QString& path);
+    // Switches to the tab of `path` when it is open; false when it is not.
+    bool showOpenFile(const QString& path);
+    // 0 when the tab was closed, −1 when the user cancelled its save prompt.
+    int closeTab(int index);
+    ofd_filedisplaywindow* documentAt(int index) const;
+    ofd_filedisplaywindow* currentDocument() const { return documentAt(currentIndex()); }
+    Ofd_MainPageFrame* mainPage() const { return m_mainPage; }
+    int lastSelectedIndex() const { return m_lastSelectedIndex; }
+    // Selects the next (or previous) of the home tab and the document tabs.
+    void cycleTabs(int direction);
+
+public slots:
+    void on_TabWidget_tabBarClicked(int index);
+    void on_CloseRequested(int index);
+    void setTabTitle(QString title);
+    void addTabWidget();
+    int closeTab();
+    void on_TabWidget_currentChanged(int index);
+
+private:
+    void initUI();
+    ofd_filedisplaywindow* makeWindow(const QString& path);
+    void insertDocument(int index, const QString& path);
+
+    int m_lastSelectedIndex = 0;
+    Ofd_MainPageFrame* m_mainPage = nullptr;
+};

@@ -1,0 +1,49 @@
+#include "MainWindow.h"
+#include "Ofd_Document.h"
+#include "TempRoot.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+namespace {
+
+// The interface names a Windows font; on Linux the usual Chinese sans-serif fonts stand in,
+// and the interface uses one of them rather than whatever the font configuration falls to.
+void UseChineseInterfaceFont()
+{
+    const QStringList sans{"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "Droid Sans Fallback"};
+    QFont::insertSubstitutions("微软雅黑", sans);
+    const QStringList installed = QFontDatabase().families();
+    for (const QString& family : sans) {
+        if (installed.contains(family)) {
+            QFont font = QApplication::font();
+            font.setFamily(family);
+            QApplication::setFont(font);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Pages are drawn at the screen's own resolution.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Every document is extracted into this process's own private folder, removed at exit.
+    ofdZlib::TempRoot::Create("SolvaneOFDReader-");
+
+    QApplication application(argc, argv);
+    UseChineseInterfaceFont();
+    int status = 0;
+    {
+        MainWindow window;
+        window.show();
+        for (int i = 1; i < argc; ++i)
+            window.openFile(QString::fromLocal8Bit(argv[i]));
+        status = application.exec();
+    }
+    Ofd_Document::WaitForRetired();
+    return status;
+}

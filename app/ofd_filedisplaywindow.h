@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Ofd_Document.h"
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+class Ofd_PictureLable;
+class Ofd_ToolBarSelf;
+
+// The scroll area of the pages: reports wheel scrolling, and turns Ctrl+wheel into zoom steps.
+class Ofd_ScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+
+signals:
+    void mouseWheel();
+    // +1 to zoom in, −1 to zoom out.
+    void zoomWheel(int direction);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int m_zoomDelta = 0;
+};
+
+// One document in one tab: toolbar, and a column of page labels in a scroll area, each the
+// size of its page; only the pages around the current one carry an image. It owns the
+// document's controller and turns scrolling, paging, zooming, fitting and rotating into
+// controller requests.
+class ofd_filedisplaywindow : public QWidget {
+    Q_OBJECT
+public:
+    ofd_filedisplaywindow(const QString& path, QWidget* parent = nullptr);
+    ~ofd_filedisplaywindow() override;
+
+    bool getIsDocumentChanged() const;
+    QString getOpenedFileName() const { return m_filePath; }
+    // The open-file chooser; the chosen path, empty when cancelled.
+    static QString getOpenFileNames(QWidget* parent);
+    // Asked with a chosen file before this window opens it; true when it was shown elsewhere.
+    void setOpenElsewhere(std::function<bool(const QString&)> openElsewhere) { m_openElsewhere = std::move(openElsewhere); }
+
+    float zoomRatio() const { return m_zoomRatio; }
+    int angle() const { return m_angle; }
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const { return m_totalPages; }
+    bool isLoaded() const { return m_loaded; }
+    Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
+    Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
+    const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
+    Ofd_Document* document() const { return m_document; }
+    static constexpr int kPageSpacing = 6;
+
+signals:
+    void updateToolBarRadioComboBox(int radio);
+    void setCurrPageNum(int num);
+    void setTatolPageNum(int num);
+    void setTitleNane(QString title);
+    void closeTab();
+    // The first page of the document is on screen.
+    void documentShown();
+
+public slots:
+    void openFile();
+    void fitPage();
+    void fitWidth();
+    void clockwiseRotation();
+    void contrarotate();
+    void zoomIn();
+    void zoomOut();
+    void zoomOutIn(int radio);
+    void pageUp();
+    void pageDown();
+    void pageIndexChanged(int index);
+    void gotoPageByIndex(int index, int step = 0);
+    void stampSettingPreesed(bool changeCursor);
+    void saveToPreesed();
+    // False when saving failed (the user was told why).
+    bool savePreesed();
+    void updatePageNum();
+    void scrollBarValueChanged(int value);
+    void removePageContent(int generation, int index, QSize size);
+    void updatePageImageByIndex(int generation, int index, Ofd_page page);
+    void showMsg(QString msg, int errorCode);
+    void openStarted();
+    void openFinished();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectToolBar();
+    void addShortcuts();
+    void loadDocument(const QString& path);
+    void documentOpened(int totalPages);
+    void setPageSizes(int generation, const QVector<QSize>& sizes);
+    // Queues a request, merged with one still waiting; a new view drops the page labels.
+    void request(Ofd_Document::RequstType type);
+    void startUpdatePages();
+    void restartTimer(int ms);
+    void setZoomRatio(float ratio);
+    void setAngle(int angle);
+    void createPageLabels();
+    void deletePageLabels();
+    QVector<int> pageHeights() const;
+    void scrollToPage(int page, int step = 0);
+    void applyScrollTarget();
+    void makeCurrent(int page);
+    bool saveAs(const QString& path);
+
+    int m_retryTimerId = -1;
+    Ofd_ScrollArea* m_scrollArea = nullptr;
+    QWidget* m_pagesWidget = nullptr;
+    QVBoxLayout* m_pagesLayout = nullptr;
+    Ofd_ToolBarSelf* m_toolBar = nullptr;
+    QString m_filePath;
+    Ofd_Document* m_document = nullptr;
+    float m_zoomRatio = 1.25f;
+    int m_angle = 0;
+    int m_currentPage = 1;
+    int m_totalPages = 0;
+    bool m_loaded = false;
+    bool m_firstPageShown = false;
+    bool m_scrollToCurrent = false;
+    bool m_programmaticScroll = false;
+    // The position the window scrolled to, kept while the page column is laid out anew and
+    // until the user scrolls; −1 for none.
+    int m_scrollTarget = -1;
+    int m_generation = 0;
+    Ofd_Document::RequstType m_pendingType = Ofd_Document::None;
+    QVector<QSize> m_pageSizes;
+    QVector<Ofd_PictureLable*> m_labels;
+    std::function<bool(const QString&)> m_openElsewhere;
+    QElapsedTimer m_openTimer;
+};

@@ -1,0 +1,122 @@
+// The viewer, in process under the offscreen platform: time from opening a document to its
+// first page on screen (an invoice from the corpus and the generated 500-page document),
+// time to draw a page that is not cached, and peak memory while paging from the first to the
+// last page of the 500-page document. Process start-up itself is measured by
+// bench/viewer_startup.sh.
+
+#include "BenchDocument.h"
+#include "Ofd_Document.h"
+#include "Ofd_PictureLable.h"
+#include "TempFolder.h"
+#include "zlibHelper.h"
+#include "ofd_filedisplaywindow.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+const std::string& GeneratedFile()
+{
+    static const BenchDocument data;
+    static const ofdZlib::TempFolder work{"viewer-bench-"};
+    static const std::string file = [&] {
+        const std::string path = work.Path() + "/bench500.ofd";
+        ofdZlib::zlibHelper::ZipCompress(data.folder.Path().c_str(), path.c_str());
+        return path;
+    }();
+    return file;
+}
+
+const std::string kInvoice = std::string(SOLVANE_CORPUS_DIR) + "/ofd/发票示例.ofd";
+
+void FirstPage(benchmark::State& state, const std::string& file)
+{
+    if (!QFile::exists(QString::fromStdString(file))) {
+        state.SkipWithError("file absent");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ofd_filedisplaywindow window(QString::fromStdString(file));
+        QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
+        window.resize(1400, 700);
+        window.show();
+        if (!shown.wait(60000)) {
+            state.SkipWithError("no page shown");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000))
+            state.SkipWithError("the neighbouring pages were not drawn");
+    }
+}
+
+void BM_FirstPageInvoice(benchmark::State& state) { FirstPage(state, kInvoice); }
+void BM_FirstPage500Pages(benchmark::State& state) { FirstPage(state, GeneratedFile()); }
+
+// From the request for a far page to that page handed over, at 125 %.
+void BM_UncachedPage(benchmark::State& state)
+{
+    Ofd_Document document;
+    document.setDocumentLoc(QString::fromStdString(GeneratedFile()));
+    document.setRequestType(Ofd_Document::Open);
+    document.setNextRadio(1.25f);
+    QSignalSpy opened(&document, &Ofd_Document::openFinished);
+    document.submit();
+    opened.wait(60000);
+    int page = 1;
+    for (auto _ : state) {
+        page = page + 37 > BenchDocument::kPages ? 1 : page + 37;
+        QSignalSpy ready(&document, &Ofd_Document::pageReady);
+        const auto start = std::chrono::steady_clock::now();
+        document.setRequestType(Ofd_Document::PageChanged);
+        document.setCurrPage(page);
+        document.setUserBreak(false);
+        QSignalSpy finished(&document, &Ofd_Document::openFinished);
+        document.submit();
+        ready.wait(60000);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        finished.wait(60000);
+    }
+}
+
+// Every page shown in turn with the keyboard's next-page command; reports the peak memory.
+void BM_WalkAllPages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ofd_filedisplaywindow window(QString::fromStdString(GeneratedFile()));
+        QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
+        window.resize(1400, 700);
+        window.show();
+        bool walked = shown.wait(60000);
+        for (int page = 2; walked && page <= window.totalPages(); ++page) {
+            window.pageUp();
+            walked = QTest::qWaitFor([&] { return !window.pageLabels()[page - 1]->pixmap().isNull(); }, 60000);
+        }
+        if (!walked || !QTest::qWaitFor([&] { return !window.document()->isBusy(); }, 60000))
+            state.SkipWithError("a page was not shown");
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstPageInvoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPage500Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UncachedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WalkAllPages)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

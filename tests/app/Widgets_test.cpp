@@ -1,0 +1,281 @@
+#include "LogLocation.h"
+#include "Ofd_Global.h"
+#include "Ofd_Lable.h"
+#include "Ofd_MainPageFrame.h"
+#include "Ofd_ProgressDialog.h"
+#include "Ofd_ToolBarSelf.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QPixmap Solid(const QColor& color)
+{
+    QPixmap pixmap(4, 4);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+QRgb Shown(const QLabel& label) { return label.pixmap(Qt::ReturnByValue).toImage().pixel(0, 0); }
+
+// A label with red normal, green hover and grey disabled images, showing its normal image.
+void Paint(Ofd_Lable& label)
+{
+    label.setPixNomal(Solid(Qt::red));
+    label.setPixHover(Solid(Qt::green));
+    label.setPixmap(Solid(Qt::red));
+}
+
+}  // namespace
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void labelGroupIsExclusive();
+    void labelLeavesItsGroupWhenDestroyed();
+    void labelPointerAndDisabledImages();
+    void toolbarZoomGuards_data();
+    void toolbarZoomGuards();
+    void toolbarZoomBox();
+    void toolbarPageField();
+    void toolbarPageButtons();
+    void progressDialogAdvancesAndStops();
+    void recentFilesKeepTenExistingFiles();
+    void homePageOpensRecentFiles();
+    void logFolder();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void WidgetsTest::initTestCase()
+{
+    // Settings and logs go to a scratch home.
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (m_home.path() + "/state").toLocal8Bit());
+}
+
+void WidgetsTest::labelGroupIsExclusive()
+{
+    Ofd_Lable a("group", nullptr), b("group", nullptr), c("group", nullptr);
+    for (Ofd_Lable* label : {&a, &b, &c})
+        Paint(*label);
+    b.setIsChecked(true);
+    QTest::mouseClick(&a, Qt::LeftButton);
+    QVERIFY(a.isChecked());
+    QVERIFY(!b.isChecked());
+    QCOMPARE(Shown(a), QColor(Qt::green).rgb());
+    QCOMPARE(Shown(b), QColor(Qt::red).rgb());
+    QCOMPARE(Shown(c), QColor(Qt::red).rgb());
+    // Pressing it again unchecks it.
+    QSignalSpy named(&a, qOverload<QString>(&Ofd_Lable::mousePressed));
+    a.setObjectName("labA");
+    QTest::mouseClick(&a, Qt::LeftButton);
+    QVERIFY(!a.isChecked());
+    QCOMPARE(Shown(a), QColor(Qt::red).rgb());
+    QCOMPARE(named.value(0).value(0).toString(), QString("labA"));
+}
+
+void WidgetsTest::labelLeavesItsGroupWhenDestroyed()
+{
+    auto* first = new Ofd_Lable("short-lived", nullptr);
+    Ofd_Lable second("short-lived", nullptr);
+    Paint(*first);
+    Paint(second);
+    QCOMPARE(Ofd_Lable::GroupMembers("short-lived").size(), 2);
+    delete first;
+    QCOMPARE(Ofd_Lable::GroupMembers("short-lived"), QList<Ofd_Lable*>{&second});
+    // Checking the survivor touches no destroyed label (the sanitizers would tell).
+    second.setIsChecked(true);
+    QVERIFY(second.isChecked());
+    {
+        Ofd_Lable alone("once", nullptr);
+    }
+    QVERIFY(Ofd_Lable::GroupMembers("once").isEmpty());
+}
+
+void WidgetsTest::labelPointerAndDisabledImages()
+{
+    Ofd_Lable label;
+    Paint(label);
+    label.setCanbeChecked(false);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    QCOMPARE(Shown(label), QColor(Qt::red).rgb());  // not checkable: back to normal
+
+    QSignalSpy pressed(&label, qOverload<>(&Ofd_Lable::mousePressed));
+    label.setIsDisable(false);
+    label.setPixDisable(Solid(Qt::gray));
+    QCOMPARE(Shown(label), QColor(Qt::gray).rgb());  // shown at once
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&label, &enter);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QCOMPARE(Shown(label), QColor(Qt::gray).rgb());
+    QCOMPARE(pressed.count(), 0);
+}
+
+void WidgetsTest::toolbarZoomGuards_data()
+{
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("zoomIn");
+    QTest::addColumn<bool>("zoomOut");
+    QTest::newRow("300") << "300%" << false << true;
+    QTest::newRow("299 after a fit") << "299%" << true << true;
+    QTest::newRow("76") << "76%" << true << true;
+    QTest::newRow("75") << "75%" << true << false;
+    QTest::newRow("not a number") << "abc" << true << false;
+}
+
+void WidgetsTest::toolbarZoomGuards()
+{
+    Ofd_ToolBarSelf bar;
+    QSignalSpy in(&bar, &Ofd_ToolBarSelf::actZoomInTriggered);
+    QSignalSpy out(&bar, &Ofd_ToolBarSelf::actZoomOutTriggered);
+    QFETCH(QString, boxText);
+    QFETCH(bool, zoomIn);
+    QFETCH(bool, zoomOut);
+    bar.zoomBox()->setEditText(boxText);
+    QTest::mouseClick(bar.findChild<Ofd_Lable*>("labZoomIn"), Qt::LeftButton);
+    QTest::mouseClick(bar.findChild<Ofd_Lable*>("labZoomOut"), Qt::LeftButton);
+    QCOMPARE(in.count() == 1, zoomIn);
+    QCOMPARE(out.count() == 1, zoomOut);
+}
+
+void WidgetsTest::toolbarZoomBox()
+{
+    Ofd_ToolBarSelf bar;
+    QSignalSpy zoom(&bar, &Ofd_ToolBarSelf::zoomInOut);
+    QCOMPARE(bar.zoomBox()->count(), 7);
+    QCOMPARE(bar.zoomBox()->itemText(0), QString("75%"));
+    // The window's percentage changes the text only, not the chosen item.
+    bar.on_setRadioValue(137);
+    QCOMPARE(bar.zoomBox()->currentText(), QString("137%"));
+    QCOMPARE(bar.zoomBox()->currentIndex(), 0);
+    QCOMPARE(zoom.count(), 0);
+    bar.zoomBox()->setCurrentIndex(3);
+    QCOMPARE(zoom.takeFirst().value(0).toInt(), 150);
+    // A typed entry, with or without "%"; text that is no number is ignored.
+    for (const char* typed : {"180", "90 %", "x%"}) {
+        bar.zoomBox()->lineEdit()->clear();
+        QTest::keyClicks(bar.zoomBox()->lineEdit(), typed);
+        QTest::keyClick(bar.zoomBox()->lineEdit(), Qt::Key_Return);
+    }
+    QCOMPARE(zoom.count(), 2);
+    QCOMPARE(zoom.value(0).value(0).toInt(), 180);
+    QCOMPARE(zoom.value(1).value(0).toInt(), 90);
+}
+
+void WidgetsTest::toolbarPageField()
+{
+    Ofd_ToolBarSelf bar;
+    QSignalSpy go(&bar, &Ofd_ToolBarSelf::edtCurrPageReturnPressed);
+    QSignalSpy changed(&bar, &Ofd_ToolBarSelf::pageIndexChanged);
+    QCOMPARE(bar.totalPagesText(), QString("9999"));
+    bar.on_setLabTatolPages(12);
+    bar.on_setEdtCurrPage(3);
+    QCOMPARE(changed.takeFirst().value(0).toInt(), 3);
+    bar.pageField()->setText("500");
+    QTest::keyClick(bar.pageField(), Qt::Key_Return);
+    QCOMPARE(bar.pageField()->text(), QString("12"));
+    QCOMPARE(go.takeFirst().value(0).toInt(), 12);
+    // The validator admits neither 0 nor an empty field.
+    bar.pageField()->clear();
+    QTest::keyClicks(bar.pageField(), "0");
+    QTest::keyClick(bar.pageField(), Qt::Key_Return);
+    QCOMPARE(go.count(), 0);
+}
+
+void WidgetsTest::toolbarPageButtons()
+{
+    Ofd_ToolBarSelf bar;
+    QSignalSpy back(&bar, &Ofd_ToolBarSelf::actPageDownTriggered);
+    QSignalSpy forward(&bar, &Ofd_ToolBarSelf::actPageUpTriggered);
+    QTest::mouseClick(bar.findChild<Ofd_Lable*>("labPageUp"), Qt::LeftButton);
+    QCOMPARE(back.count(), 1);
+    QTest::mouseClick(bar.findChild<Ofd_Lable*>("labPageDown"), Qt::LeftButton);
+    QCOMPARE(forward.count(), 1);
+    // Every button says what it does.
+    for (Ofd_Lable* button : bar.findChildren<Ofd_Lable*>()) {
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!button->pixmap(Qt::ReturnByValue).isNull(), qPrintable(button->objectName()));
+    }
+}
+
+void WidgetsTest::progressDialogAdvancesAndStops()
+{
+    Ofd_ProgressDialog dialog;
+    dialog.showProgress();
+    QCOMPARE(dialog.value(), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.value(), 900, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.timerRunning(), 8000);
+    QCOMPARE(dialog.value(), 985);
+    dialog.showProgress();  // shown again: starts over
+    QCOMPARE(dialog.value(), 500);
+    dialog.hideProgress();
+    QCOMPARE(dialog.value(), 1000);
+    QVERIFY(!dialog.timerRunning());
+}
+
+void WidgetsTest::recentFilesKeepTenExistingFiles()
+{
+    QTemporaryDir folder;
+    QStringList made;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = folder.filePath(QString("f%1.ofd").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        made.append(path);
+        Ofd_Global::AddRecentFile(path);
+    }
+    Ofd_Global::AddRecentFile(made[5]);  // opened again: moves to the front, once
+    QStringList recent = Ofd_Global::RecentFiles();
+    QCOMPARE(recent.size(), 10);
+    QCOMPARE(recent.first(), made[5]);
+    QCOMPARE(recent.count(made[5]), 1);
+    QFile::remove(made[11]);
+    recent = Ofd_Global::RecentFiles();
+    QVERIFY(!recent.contains(made[11]));
+    QCOMPARE(recent.size(), 9);
+}
+
+void WidgetsTest::homePageOpensRecentFiles()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("recent.ofd");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    Ofd_Global::AddRecentFile(path);
+    Ofd_MainPageFrame home;
+    QSignalSpy open(&home, &Ofd_MainPageFrame::openRecentFile);
+    QListWidget* list = home.recentList();
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), path);
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(open.takeFirst().value(0).toString(), path);
+}
+
+void WidgetsTest::logFolder()
+{
+    QTemporaryDir install;
+    QDir(install.path()).mkpath("bin");
+    // A private installation or a build tree logs beside its bin folder.
+    QCOMPARE(LogLocation::Folder(install.path() + "/bin"), install.path() + "/log");
+    // A system installation logs into the state folder.
+    QCOMPARE(LogLocation::Folder("/usr/bin"), m_home.path() + "/state/SolvaneOFD");
+    qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(LogLocation::Folder("/usr/bin"), m_home.path() + "/.local/state/SolvaneOFD");
+    qputenv("XDG_STATE_HOME", (m_home.path() + "/state").toLocal8Bit());
+    QVERIFY(LogLocation::FilePath("/usr/bin").endsWith("/state/SolvaneOFD/SolvaneOFDReader_log.log"));
+    QVERIFY(QFileInfo(m_home.path() + "/state/SolvaneOFD").isDir());
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "Widgets_test.moc"

@@ -1,0 +1,297 @@
+#include "DocumentSession.h"
+#include "MainWindow.h"
+#include "Ofd_PictureLable.h"
+#include "Ofd_ToolBarSelf.h"
+#include "TabWidget.h"
+#include "ViewerFixtures.h"
+#include "ofd_filedisplaywindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Waits until the controller is idle and the window has taken what it handed over.
+bool WaitUntilIdle(ofd_filedisplaywindow* window)
+{
+    if (!QTest::qWaitFor([window] { return !window->document()->isBusy(); }, 60000))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Waits until the window shows its first page and its neighbours are drawn.
+bool WaitUntilShown(ofd_filedisplaywindow* window)
+{
+    QSignalSpy shown(window, &ofd_filedisplaywindow::documentShown);
+    return (!window->pageLabels().isEmpty() || shown.wait(60000)) && WaitUntilIdle(window);
+}
+
+// Waits until the page labels are those of a view of `ratio` and the current page is drawn.
+bool WaitForView(ofd_filedisplaywindow* window, const QSize& firstPage)
+{
+    return QTest::qWaitFor(
+               [&] {
+                   const auto& labels = window->pageLabels();
+                   return !labels.isEmpty() && labels[0]->size() == firstPage &&
+                          !labels[window->currentPage() - 1]->pixmap().isNull();
+               },
+               60000) &&
+           WaitUntilIdle(window);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opensAt125WithPlaceholders();
+    void zoomFitAndRotate();
+    void scrollingMakesThePageCurrent();
+    void keyboardMovesThroughPages();
+    void tabsCloseAndSelect();
+    void quittingAsksForEveryChangedDocument();
+    void failedSaveKeepsTheChanges();
+    void openingRules();
+    void droppedFilesOpenEachInATab();
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_folder;
+    QStringList m_files;
+};
+
+void WindowTest::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (m_home.path() + "/state").toLocal8Bit());
+    for (int i = 1; i <= 3; ++i) {
+        m_files.append(m_folder.filePath(QString("doc%1.ofd").arg(i)));
+        QVERIFY(WriteDocument(m_files.last(), 10));
+    }
+}
+
+void WindowTest::opensAt125WithPlaceholders()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(WaitUntilShown(&window));
+    QCOMPARE(window.zoomRatio(), 1.25f);
+    const auto& labels = window.pageLabels();
+    QCOMPARE(labels.size(), 10);
+    // A4 at 125 %.
+    for (Ofd_PictureLable* label : labels)
+        QCOMPARE(label->size(), QSize(997, 1410));
+    for (int page = 1; page <= 10; ++page)
+        QCOMPARE(!labels[page - 1]->pixmap().isNull(), page <= 3);
+    QCOMPARE(window.toolBar()->zoomBox()->currentText(), QString("125%"));
+    QCOMPARE(window.toolBar()->totalPagesText(), QString("10"));
+}
+
+void WindowTest::zoomFitAndRotate()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(WaitUntilShown(&window));
+    window.gotoPageByIndex(4);
+    window.zoomIn();
+    QCOMPARE(window.zoomRatio(), 1.5f);
+    QVERIFY(WaitForView(&window, QSize(1196, 1692)));
+    // The current page stays in view at the top.
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 3 * (1692 + ofd_filedisplaywindow::kPageSpacing));
+    QCOMPARE(window.currentPage(), 4);
+    QCOMPARE(window.toolBar()->zoomBox()->currentText(), QString("150%"));
+    window.zoomOut();
+    window.zoomOut();  // a second request while the first renders: both are carried out
+    QCOMPARE(window.zoomRatio(), 1.0f);
+    QVERIFY(WaitForView(&window, QSize(797, 1128)));
+
+    window.fitWidth();
+    const float fitted = 1.0f * (window.scrollArea()->width() - 40) / 797.0f;
+    QCOMPARE(window.zoomRatio(), fitted);
+    window.zoomOutIn(100);
+    QVERIFY(WaitForView(&window, QSize(797, 1128)));
+
+    window.clockwiseRotation();
+    QCOMPARE(window.angle(), 90);
+    QVERIFY(WaitForView(&window, QSize(1128, 797)));
+    window.contrarotate();
+    window.contrarotate();
+    QCOMPARE(window.angle(), 270);
+    QVERIFY(WaitForView(&window, QSize(1128, 797)));
+}
+
+void WindowTest::scrollingMakesThePageCurrent()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(WaitUntilShown(&window));
+    QScrollBar* bar = window.scrollArea()->verticalScrollBar();
+    const int target = 6 * (1410 + ofd_filedisplaywindow::kPageSpacing) + 100;
+    QTRY_VERIFY(bar->maximum() > target);
+    bar->setValue(target);
+    QCOMPARE(window.currentPage(), 7);
+    QCOMPARE(window.toolBar()->pageField()->text(), QString("7"));
+    // After the pause, the pages around page 7 are drawn and those far away dropped.
+    QVERIFY(QTest::qWaitFor([&] { return !window.pageLabels()[8]->pixmap().isNull(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return window.pageLabels()[0]->pixmap().isNull(); }, 60000));
+    QVERIFY(!window.pageLabels()[5]->pixmap().isNull());
+}
+
+void WindowTest::keyboardMovesThroughPages()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(WaitUntilShown(&window));
+    window.scrollArea()->setFocus();
+    QTest::keyClick(window.scrollArea(), Qt::Key_PageDown);
+    QCOMPARE(window.currentPage(), 2);
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 1410 + ofd_filedisplaywindow::kPageSpacing);
+    QTest::keyClick(window.scrollArea(), Qt::Key_End);
+    QCOMPARE(window.currentPage(), 10);
+    QTest::keyClick(window.scrollArea(), Qt::Key_PageUp);
+    QCOMPARE(window.currentPage(), 9);
+    QTest::keyClick(window.scrollArea(), Qt::Key_Home);
+    QCOMPARE(window.currentPage(), 1);
+    QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+void WindowTest::tabsCloseAndSelect()
+{
+    TabWidget tabs;
+    QCOMPARE(tabs.count(), 3);
+    for (const QString& file : m_files)
+        tabs.openFile(file);
+    QCOMPARE(tabs.count(), 6);
+    QCOMPARE(tabs.currentIndex(), 4);
+    // The middle one: the one that followed takes its place.
+    QCOMPARE(tabs.closeTab(3), 0);
+    QCOMPARE(tabs.currentIndex(), 3);
+    QCOMPARE(tabs.documentAt(3)->getOpenedFileName(), m_files[2]);
+    // The last one: the one before it.
+    QCOMPARE(tabs.closeTab(3), 0);
+    QCOMPARE(tabs.currentIndex(), 2);
+    // The only one: home.
+    QCOMPARE(tabs.closeTab(2), 0);
+    QCOMPARE(tabs.count(), 3);
+    QCOMPARE(tabs.currentIndex(), 0);
+    for (int index = 0; index < 3; ++index)
+        QVERIFY(!tabs.tabBar()->tabButton(index, QTabBar::RightSide));
+    // The add tab never stays selected.
+    tabs.setCurrentIndex(2);
+    QCOMPARE(tabs.currentIndex(), 0);
+}
+
+void WindowTest::quittingAsksForEveryChangedDocument()
+{
+    MainWindow window;
+    window.show();
+    for (const QString& file : m_files)
+        window.openFile(file);
+    TabWidget* tabs = window.tabs();
+    for (int index = 2; index < 5; ++index) {
+        QVERIFY(WaitUntilShown(tabs->documentAt(index)));
+        QVERIFY(MarkChanged(*tabs->documentAt(index)->document()->session()));
+    }
+    // Last document first: "否" closes it unsaved, "取消" stops quitting.
+    BoxAnswerer answers({"否", "取消"});
+    QVERIFY(!window.close());
+    QCOMPARE(answers.texts().size(), 2);
+    QVERIFY(answers.texts()[0].contains(m_files[2]));
+    QVERIFY(answers.texts()[1].contains(m_files[1]));
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->documentAt(2)->getOpenedFileName(), m_files[0]);
+    QCOMPARE(tabs->documentAt(3)->getOpenedFileName(), m_files[1]);
+}
+
+void WindowTest::failedSaveKeepsTheChanges()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kept.ofd");
+    QVERIFY(WriteDocument(path, 2));
+    TabWidget tabs;
+    tabs.openFile(path);
+    ofd_filedisplaywindow* window = tabs.documentAt(2);
+    QVERIFY(WaitUntilShown(window));
+    const auto session = window->document()->session();
+    QVERIFY(MarkChanged(*session));
+    // A folder took the file's place: the save cannot replace it.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    BoxAnswerer answers({"确定"});
+    QVERIFY(!window->savePreesed());
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY(answers.texts()[0].contains("kept.ofd"));
+    QVERIFY(window->getIsDocumentChanged());
+    // Closing asks; "是" tries to save, fails, and the tab stays with its changes.
+    BoxAnswerer closing({"是", "确定"});
+    QCOMPARE(tabs.closeTab(2), -1);
+    QCOMPARE(tabs.count(), 4);
+    QVERIFY(window->getIsDocumentChanged());
+    // Nothing was written beside it, nothing into the folder in its place.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(QDir(path).isEmpty());
+}
+
+void WindowTest::openingRules()
+{
+    MainWindow window;
+    window.show();
+    TabWidget* tabs = window.tabs();
+    const QString upper = m_folder.filePath("UPPER.OFD");
+    QVERIFY(QFile::copy(m_files[0], upper));
+    window.openFile(upper);
+    QCOMPARE(tabs->count(), 4);  // the extension test ignores letter case
+    window.openFile(m_files[1]);
+    QCOMPARE(tabs->count(), 5);
+    window.openFile(upper);  // already open: its tab comes to the front
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->currentIndex(), 2);
+
+    BoxAnswerer answers({"确定", "确定", "确定"});
+    window.openFile(m_folder.filePath("notes.txt"));
+    window.openFile(m_folder.filePath("missing.ofd"));
+    const QString bogus = m_folder.filePath("bogus.ofd");
+    QFile file(bogus);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no zip");
+    file.close();
+    window.openFile(bogus);
+    QCOMPARE(tabs->count(), 6);
+    QVERIFY(QTest::qWaitFor([&] { return answers.remaining() == 0; }, 60000));
+    QVERIFY(answers.texts()[0].contains("notes.txt"));
+    QVERIFY(answers.texts()[1].contains("missing.ofd"));
+    QVERIFY(answers.texts()[2].contains("bogus.ofd"));
+    // The tab of the file that could not be opened goes.
+    QVERIFY(QTest::qWaitFor([&] { return tabs->count() == 5; }, 10000));
+}
+
+void WindowTest::droppedFilesOpenEachInATab()
+{
+    MainWindow window;
+    window.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_files[0]), QUrl::fromLocalFile(m_files[1]), QUrl::fromLocalFile(m_files[2])});
+    window.openDropped(&data);
+    QCOMPARE(window.tabs()->count(), 6);
+    window.openDropped(&data);  // all open already
+    QCOMPARE(window.tabs()->count(), 6);
+}
+
+QTEST_MAIN(WindowTest)
+#include "Window_test.moc"

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Acceptance run of the real viewer: under its own Xvfb screen it opens a fixture and a
+# corpus file, checks that the first page shows at 125 % pixel for pixel as
+# `solvane-ofd render --zoom 1.25` draws it, moves to the next page with the keyboard, zooms
+# in, closes the tab and quits, and checks that no temporary folder is left behind.
+# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR
+set -euo pipefail
+
+# Always on a screen of known size, so that the window is laid out the same every time.
+if [ -z "${SOLVANE_ACCEPTANCE_SCREEN:-}" ]; then
+  export SOLVANE_ACCEPTANCE_SCREEN=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5
+scratch=$(mktemp -d)
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A fresh home: no settings or window geometry of earlier runs; temporary folders in one place.
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
+export TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/run
+unset QT_QPA_PLATFORM
+mkdir -p "$HOME" "$TMPDIR"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# The leak checker runs in the widget tests; here the X11 plugin's lifetime objects would show,
+# and the strict string checks trip over the X11 keyboard library's reading of its tables.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:strict_string_checks=0"
+title="SolvaneOFD印章阅读器"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# expect_page FILE PAGE ZOOM: waits until page PAGE of FILE at ZOOM shows on the screen.
+expect_page() {
+  local expected=$scratch/expected-$2-$3
+  mkdir -p "$expected"
+  "$tool" render "$1" -o "$expected" --zoom "$3" --pages "$2" >/dev/null
+  for _ in $(seq 120); do
+    import -window root "$scratch/screen.png"
+    if where=$("$findpage" "$scratch/screen.png" "$expected/page-$2.png" 2>/dev/null); then
+      echo "page $2 at zoom $3 shows at x y rows = $where"
+      return 0
+    fi
+    sleep 0.5
+  done
+  cp "$scratch/screen.png" "${SOLVANE_FAILED_SCREEN:-/tmp/solvane-acceptance-failed.png}" 2>/dev/null || true
+  fail "page $2 of $1 at zoom $3 did not show"
+}
+
+start_viewer() {
+  "$viewer" "$1" &
+  viewer_pid=$!
+  window=$(timeout 60 xdotool search --sync --name "$title" | head -1) || fail "no viewer window"
+}
+
+keys() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers "$@"
+}
+
+quit_viewer() {
+  keys ctrl+w
+  sleep 0.5
+  keys ctrl+q
+  for _ in $(seq 100); do
+    kill -0 "$viewer_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not quit"
+  wait "$viewer_pid" || fail "the viewer exited with status $?"
+  viewer_pid=
+  left=$(ls -A "$TMPDIR" "$XDG_RUNTIME_DIR" | grep SolvaneOFD || true)
+  [ -z "$left" ] || fail "temporary folders left: $left"
+}
+
+echo "== fixture $fixture"
+start_viewer "$fixture"
+expect_page "$fixture" 1 1.25
+ls "$XDG_RUNTIME_DIR" | grep -q '^SolvaneOFDReader-' || fail "no private temporary folder while a document is open"
+sleep 1  # the busy indicator is gone once the neighbouring pages are drawn
+keys Next
+expect_page "$fixture" 2 1.25
+keys ctrl+equal
+expect_page "$fixture" 2 1.5
+quit_viewer
+
+invoice="$corpus/ofd/发票示例.ofd"
+if [ -f "$invoice" ]; then
+  echo "== corpus $invoice"
+  start_viewer "$invoice"
+  expect_page "$invoice" 1 1.25
+  sleep 1
+  quit_viewer
+else
+  echo "corpus absent: skipped the invoice"
+fi
+echo "acceptance passed"
