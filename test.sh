@@ -2,7 +2,8 @@
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test through CTest. Exits non-zero on any failure or sanitizer report.
 # With --fuzz SECONDS it runs the fuzz targets instead (tests/fuzz/run.sh); with --tsan it
-# builds with ThreadSanitizer and runs the concurrency tests (every test named *Concurrent*).
+# builds with ThreadSanitizer and runs the concurrency tests of the library (every test named
+# *Concurrent*; Qt itself is not built for the sanitizer, so its queued signals cannot be followed).
 set -euo pipefail
 cd "$(dirname "$0")"
 

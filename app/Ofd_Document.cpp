@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 #include <QSet>
 
 namespace {
@@ -72,19 +71,19 @@ void Ofd_Document::WaitForRetired()
 
 void Ofd_Document::stop()
 {
-    QMutexLocker lock(&m_requestMutex);
+    std::lock_guard<std::mutex> lock(m_requestMutex);
     m_quit = true;
     m_userBreak = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void Ofd_Document::submit()
 {
     m_busy = true;
     {
-        QMutexLocker lock(&m_requestMutex);
+        std::lock_guard<std::mutex> lock(m_requestMutex);
         m_pending = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     if (!isRunning())
         start();
@@ -94,9 +93,8 @@ void Ofd_Document::run()
 {
     for (;;) {
         {
-            QMutexLocker lock(&m_requestMutex);
-            while (!m_pending && !m_quit)
-                m_wake.wait(&m_requestMutex);
+            std::unique_lock<std::mutex> lock(m_requestMutex);
+            m_wake.wait(lock, [this] { return m_pending || m_quit; });
             if (m_quit)
                 return;
             m_pending = false;
@@ -114,7 +112,7 @@ void Ofd_Document::setCurrPage(int page)
 
 std::shared_ptr<ofdSession::DocumentSession> Ofd_Document::session() const
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
     return m_session;
 }
 
@@ -126,7 +124,7 @@ int Ofd_Document::GetPageIndex(int pageId) const
 
 QVector<int> Ofd_Document::cachedPages() const
 {
-    QMutexLocker lock(&m_cacheMutex);
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
     return m_pageCache.keys().toVector();
 }
 
@@ -147,7 +145,7 @@ void Ofd_Document::carryOut()
         return;
     case Rotate:
     case Zoom: {
-        QMutexLocker lock(&m_cacheMutex);
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_pageCache.clear();
         break;
     }
@@ -175,12 +173,12 @@ int Ofd_Document::openFile(const QString& path)
         return -1;
     }
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
         m_session = loaded;
     }
     m_totalPages = loaded->PageCount();
     {
-        QMutexLocker lock(&m_cacheMutex);
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_pageCache.clear();
     }
     Logger::GetObj()->Info("总页数：" + QString::number(m_totalPages));
@@ -198,7 +196,7 @@ QVector<QSize> Ofd_Document::computePageSizes(float ratio, int angle) const
 
 void Ofd_Document::dropFarPages(const QVector<QSize>& sizes)
 {
-    QMutexLocker lock(&m_cacheMutex);
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
     for (int page : ViewRules::PagesToDrop(m_pageCache.keys().toVector(), m_currentPage)) {
         m_pageCache.remove(page);
         emit removePage(m_generation, page, sizes.value(page - 1));
@@ -218,7 +216,7 @@ void Ofd_Document::getPageContents(float ratio, int angle)
         Ofd_page rendered;
         bool cached = false;
         {
-            QMutexLocker lock(&m_cacheMutex);
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
             auto found = m_pageCache.constFind(page);
             if (found != m_pageCache.constEnd()) {
                 rendered = *found;
@@ -228,7 +226,7 @@ void Ofd_Document::getPageContents(float ratio, int angle)
         if (!cached) {
             if (!renderPage(page, ratio, angle, rendered))
                 break;
-            QMutexLocker lock(&m_cacheMutex);
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
             m_pageCache.insert(page, rendered);
         }
         emit pageReady(m_generation, page, rendered);
@@ -290,7 +288,7 @@ void Ofd_Document::refreshPage()
     if (!renderPage(page, m_nextRatio, m_nextAngle, rendered))
         return;
     {
-        QMutexLocker lock(&m_cacheMutex);
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_pageCache.insert(page, rendered);
     }
     emit pageReady(m_generation, page, rendered);

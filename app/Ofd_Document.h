@@ -3,20 +3,19 @@
 #include "Ofd_Page.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace ofdSession {
 class DocumentSession;
 }
 
-// The worker behind one document tab: one thread for the document's lifetime (fonts loaded
-// for drawing belong to the thread that loaded them). The window sets up a request and
+// The worker behind one document tab: one thread for the document's lifetime. The window sets up a request and
 // submits it; the thread opens the document or renders the current page and its neighbours
 // at the document's own zoom and rotation, keeps them in a small cache and hands each page
 // to the window by value in a queued signal. A new request or closing the tab stops the
@@ -88,9 +87,9 @@ private:
     void dropFarPages(const QVector<QSize>& sizes);
 
     std::shared_ptr<ofdSession::DocumentSession> m_session;
-    mutable QMutex m_sessionMutex;
+    mutable std::mutex m_sessionMutex;
 
-    mutable QMutex m_cacheMutex;
+    mutable std::mutex m_cacheMutex;
     QMap<int, Ofd_page> m_pageCache;
 
     QString m_documentLoc;
@@ -103,8 +102,9 @@ private:
     std::atomic<int> m_totalPages{0};
     std::atomic<bool> m_userBreak{false};
     std::atomic<bool> m_busy{false};
-    QMutex m_requestMutex;
-    QWaitCondition m_wake;
+    // Standard rather than Qt locks: the thread sanitizer sees these.
+    std::mutex m_requestMutex;
+    std::condition_variable m_wake;
     bool m_pending = false;
     bool m_quit = false;
     RequstType m_requestType = None;
