@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QMenu;
 class Ofd_SealLab;
 
 // One page of the display window: the rendered page image and a clickable overlay over
@@ -28,24 +29,34 @@ public:
     void updateSeals();
     QList<Ofd_SealLab*> sealOverlays() const { return m_overlays; }
 
+public slots:
+    // Opens the details dialog of signature `ref` and verifies it on a job of its own;
+    // nothing while the stamping cursor is up.
+    void showVerifyCertificateInfo(int ref);
+
 signals:
     void addSignature(int index);
+    void showCertificateBySealRef(int ref);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* dialogParent();
+
     QVector<Seal_Info> m_sealInfos;
     QLabel* m_picture;
     QList<Ofd_SealLab*> m_overlays;
 };
 
-// A transparent label over a seal on a page; framed while the pointer is over it. Its
-// object name is the signature's number.
+// A transparent label over a seal on a page; framed while the pointer is over it. A click
+// or its context menu's "验章" asks for the signature's details. Its object name is the
+// signature's number.
 class Ofd_SealLab : public QLabel {
     Q_OBJECT
 public:
     explicit Ofd_SealLab(QWidget* parent = nullptr);
+    QMenu* contextMenu() const { return m_menu; }
 
 signals:
     void clicked(int ref);
@@ -54,4 +65,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QMenu* m_menu;
 };
