@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 namespace DialogFrame {
@@ -20,6 +21,7 @@ void MakeDialog(QWidget* dialog, int width, int height)
                                             QGuiApplication::primaryScreen()->availableGeometry()));
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_StyledBackground, true);
+    QObject::connect(new QShortcut(Qt::Key_Escape, dialog), &QShortcut::activated, dialog, &QWidget::close);
     dialog->setStyleSheet(QString("#%1{background-color: white; border: 1px solid #B8C4C4;}").arg(dialog->objectName()));
 }
 

@@ -12,7 +12,7 @@ class Ofd_Lable;
 namespace DialogFrame {
 
 // Makes `dialog` a frameless application-modal dialog of `width` × `height`, centred in the
-// available screen area, with a thin border. Its object name must be set.
+// available screen area, with a thin border; Escape closes it. Its object name must be set.
 void MakeDialog(QWidget* dialog, int width, int height);
 // Adds the title bar to the top of `column`; the close label closes the dialog.
 void AddTitleBar(QWidget* dialog, QBoxLayout* column, const QString& title, const char* titleName,

@@ -64,7 +64,9 @@ void Ofd_AttachmentPanel::SetDocument(std::shared_ptr<ofdSession::DocumentSessio
         row[0]->setIcon(QIcon(entry.invoice ? ":/images/res/invoice.png" : ":/images/res/attachment.png"));
         m_model->appendRow(row);
     }
-    treeView()->resizeColumnToContents(0);
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        treeView()->resizeColumnToContents(column);
+    widenToContents();
     const QString message = Message();
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());

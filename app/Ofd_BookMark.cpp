@@ -65,13 +65,29 @@ void Ofd_BookMark::SetTitle(const QString& title) { m_title->setText(title); }
 
 QString Ofd_BookMark::Title() const { return m_title->text(); }
 
-void Ofd_BookMark::SetOutlines(const QString& text) { showTreeModel(new TreeModel(text, m_treeView)); }
+void Ofd_BookMark::SetOutlines(const QString& text)
+{
+    showTreeModel(new TreeModel(text, m_treeView));
+    widenToContents();
+}
 
 void Ofd_BookMark::SetSignatureOutlines(const QString& text)
 {
     showTreeModel(new Ofd_SignatureTreeModel(text, m_treeView));
-    m_treeView->expandAll();
+    for (int row = 0; row < m_treeView->model()->rowCount(); ++row)
+        m_treeView->setExpanded(m_treeView->model()->index(row, 0), true);
     m_treeView->resizeColumnToContents(0);
+    widenToContents();
+}
+
+// Wide enough for the columns shown, within the panel's widest.
+void Ofd_BookMark::widenToContents()
+{
+    int wanted = 2 * m_treeView->frameWidth() + 4;
+    for (int column = 0; column < m_treeView->model()->columnCount(); ++column)
+        if (!m_treeView->isColumnHidden(column))
+            wanted += m_treeView->columnWidth(column);
+    setMinimumWidth(qBound(minimumWidth(), wanted, maximumWidth()));
 }
 
 // The new model replaces the old one, which goes; the view's signals are connected once.

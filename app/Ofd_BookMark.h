@@ -23,6 +23,9 @@ public:
     QTreeView* treeView() const { return m_treeView; }
     Ofd_Lable* closeLabel() const { return m_close; }
 
+protected:
+    void widenToContents();
+
 signals:
     void wiggetClosed(QString name);
     void jumpToPage(int pageId, QString type, int step);

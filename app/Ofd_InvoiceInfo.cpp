@@ -83,7 +83,7 @@ Ofd_InvoiceInfo::Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidge
     setObjectName("Ofd_InvoiceInfo");
     setWindowTitle("发票信息");
     setAttribute(Qt::WA_DeleteOnClose);
-    DialogFrame::MakeDialog(this, 820, 600);
+    DialogFrame::MakeDialog(this, 820, 700);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -95,13 +95,18 @@ Ofd_InvoiceInfo::Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidge
     m_fields->horizontalHeader()->setDefaultSectionSize(180);
     for (const auto& [field, caption] : kFields)
         AddRow(m_fields, {caption, QString::fromStdString(invoice.GetField(field))});
-    body->addWidget(m_fields, 3);
+    // Every field in view at once.
+    m_fields->setFixedHeight(m_fields->verticalHeader()->length() + m_fields->horizontalHeader()->sizeHint().height()
+                             + 2 * m_fields->frameWidth());
+    body->addWidget(m_fields);
     body->addWidget(new QLabel("货物或应税劳务、服务", this));
     m_goods = MakeTable("table_goods", GoodsHeaders(), this);
     for (const ofdBase::FpGoodsInfo& goods : invoice.GetGoodsInfos())
         AddRow(m_goods, GoodsCells(goods));
-    m_goods->resizeColumnsToContents();
-    body->addWidget(m_goods, 2);
+    m_goods->horizontalHeader()->setStretchLastSection(false);
+    m_goods->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_goods->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    body->addWidget(m_goods, 1);
     column->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;

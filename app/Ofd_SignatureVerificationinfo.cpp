@@ -43,7 +43,7 @@ Ofd_SignatureVerificationinfo::Ofd_SignatureVerificationinfo(QWidget* parent) : 
     setObjectName("Ofd_SignatureVerificationinfo");
     setWindowTitle("签名验证信息");
     setAttribute(Qt::WA_DeleteOnClose);
-    DialogFrame::MakeDialog(this, 600, 560);
+    DialogFrame::MakeDialog(this, 600, 520);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

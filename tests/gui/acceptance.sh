@@ -2,7 +2,9 @@
 # Acceptance run of the real viewer: under its own Xvfb screen it opens a fixture and a
 # corpus file, checks that the first page shows at 125 % pixel for pixel as
 # `solvane-ofd render --zoom 1.25` draws it, moves to the next page with the keyboard, zooms
-# in, closes the tab and quits, and checks that no temporary folder is left behind.
+# in, closes the tab and quits, and checks that no temporary folder is left behind. On a signed
+# corpus file it opens the signature panel and the details dialog of its seal, and keeps
+# screenshots of both (copied to $SOLVANE_ACCEPTANCE_SHOTS when that is set).
 # Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR
 set -euo pipefail
 
@@ -57,6 +59,21 @@ start_viewer() {
   window=$(timeout 60 xdotool search --sync --name "$title" | head -1) || fail "no viewer window"
 }
 
+# shot NAME: keeps a screenshot of the screen.
+shot() {
+  import -window root "$scratch/$1.png"
+  if [ -n "${SOLVANE_ACCEPTANCE_SHOTS:-}" ]; then
+    mkdir -p "$SOLVANE_ACCEPTANCE_SHOTS"
+    cp "$scratch/$1.png" "$SOLVANE_ACCEPTANCE_SHOTS/"
+  fi
+}
+
+# click_in_window X Y: a click at that place of the viewer window.
+click_in_window() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+}
+
 keys() {
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers "$@"
@@ -87,6 +104,32 @@ expect_page "$fixture" 2 1.25
 keys ctrl+equal
 expect_page "$fixture" 2 1.5
 quit_viewer
+
+signed="$corpus/ofd/keyword2.ofd"
+if [ -f "$signed" ]; then
+  echo "== signed corpus $signed"
+  start_viewer "$signed"
+  where=$(expect_page "$signed" 1 1.25) || exit 1
+  read -r page_x page_y _ <<< "${where##*= }"
+  sleep 1
+  # The signature button of the side panel: third in the strip below the toolbar.
+  click_in_window 23 232
+  where=$(expect_page "$signed" 1 1.25) || exit 1
+  read -r shifted_x page_y _ <<< "${where##*= }"
+  [ "$shifted_x" -gt "$page_x" ] || fail "the signature panel did not open beside the page"
+  sleep 2
+  shot signature-panel
+  # The seal's box is 90 8 30 20 mm; at 125 % a millimetre is 1.25 × 1.34 × 72 / 25.4 pixels.
+  xdotool mousemove --sync $((shifted_x + 498)) $((page_y + 85)) click 1
+  dialog=$(timeout 20 xdotool search --sync --name "签名验证信息" | head -1) || fail "no details dialog for the seal"
+  sleep 2
+  shot seal-details
+  xdotool windowfocus --sync "$dialog" key --clearmodifiers Escape
+  sleep 0.5
+  quit_viewer
+else
+  echo "corpus absent: skipped the signed file"
+fi
 
 invoice="$corpus/ofd/发票示例.ofd"
 if [ -f "$invoice" ]; then
