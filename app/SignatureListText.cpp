@@ -5,6 +5,21 @@
 
 namespace {
 
+// The five lines of one seal, or of a signature shown on no page, each ending in `fields`.
+QString Group(const ofdSession::SignatureReport& report, const QString& fields, const QString& type,
+              const QString& place)
+{
+    const SignatureVerdict::Status status = SignatureVerdict::StatusOf(report);
+    // A signature whose certificate cannot be read has no name; its row still says so.
+    const QString signer = report.signer.empty() ? QString("（签名者未知）") : QString::fromStdString(report.signer);
+    const QString indent = "   ";
+    return signer + SignatureVerdict::Marker(status) + fields
+         + indent + SignatureVerdict::ListText(status) + fields
+         + indent + "类型：" + type + fields
+         + indent + "时间：" + Ofd_Global::UTCTimeToDateString(QString::fromStdString(report.time)) + fields
+         + indent + "域：" + place + fields;
+}
+
 QString StampGroup(const ofdBase::OFDReader& reader, const ofdSession::SignatureReport& report,
                    const ofdBase::StampAnnot& stamp)
 {
@@ -12,13 +27,7 @@ QString StampGroup(const ofdBase::OFDReader& reader, const ofdSession::Signature
     const QString fields = QString("\tSeal\t%1\t%2\n")
                                .arg(QString::fromStdString(pageId))
                                .arg(static_cast<double>(stamp.GetBoundary().GetRawLY()), 0, 'g', 6);
-    const SignatureVerdict::Status status = SignatureVerdict::StatusOf(report);
-    const QString indent = "   ";
-    return QString::fromStdString(report.signer) + SignatureVerdict::Marker(status) + fields
-         + indent + SignatureVerdict::ListText(status) + fields
-         + indent + "类型：签章" + fields
-         + indent + "时间：" + Ofd_Global::UTCTimeToDateString(QString::fromStdString(report.time)) + fields
-         + indent + QString("域：位于第%1页").arg(reader.FindPage(pageId) + 1) + fields;
+    return Group(report, fields, "签章", QString("位于第%1页").arg(reader.FindPage(pageId) + 1));
 }
 
 }  // namespace
@@ -33,6 +42,8 @@ QString SignatureListText(const ofdBase::OFDReader& reader, const std::vector<of
         const ofdBase::SignedInfo& info = signatures[static_cast<size_t>(report.index) - 1].GetSignedInfo();
         for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots())
             text += StampGroup(reader, report, stamp);
+        if (info.GetStampAnnots().empty())
+            text += Group(report, "\tSignature\t0\t0\n", "数字签名", "不在页面上显示");
     }
     return text;
 }

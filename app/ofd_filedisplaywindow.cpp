@@ -624,7 +624,7 @@ void ofd_filedisplaywindow::addSignature(int index)
 void ofd_filedisplaywindow::gotoPageByPageId(int pageId, QString type, int step)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session)
+    if (!session || type == "Signature")  // a signature shown on no page
         return;
     const int page = qMax(1, session->Document()->FindPage(std::to_string(pageId)) + 1);
     if (type == "Fit") {

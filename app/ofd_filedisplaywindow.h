@@ -97,7 +97,8 @@ public slots:
     // The side panel asks for the contents of the panel it opened.
     void leftToolbarPreesed(QString name);
     // A row of the outline or signature list: the page with that ID, fitted for "Fit",
-    // scrolled to the seal whose box starts `step` millimetres down the page for "Seal".
+    // scrolled to the seal whose box starts `step` millimetres down the page for "Seal";
+    // nothing for a "Signature" shown on no page.
     void gotoPageByPageId(int pageId, QString type, int step);
     // The signature list of the latest list job.
     void showSealOutlines(QString text);

@@ -161,30 +161,34 @@ void SidePanelModelsTest::algorithmNamesAndHex()
 }
 
 // Three signatures whose stamps lie on pages 1, 3 and 2 of a document whose page IDs count
-// from 1: a group of five lines per stamp, in the order of the signature list.
+// from 1, and one without a stamp (its file is not read): a group of five lines each, in the
+// order of the signature list.
 void SidePanelModelsTest::listOfSeveralSignaturesAndStamps()
 {
     SetZone("UTC");
     const QString path = m_folder.filePath("unsigned.ofd");
     QVERIFY(WriteUnsignedSignatures(path, 3,
                                     {UnsignedSignatureXml({{1, "10 150 40 40"}}), UnsignedSignatureXml({{3, "20 12.5 40 40"}}),
-                                     UnsignedSignatureXml({{2, "30 40.25 40 40"}})}));
+                                     UnsignedSignatureXml({{2, "30 40.25 40 40"}}), UnsignedSignatureXml({})}));
     std::string error;
     const auto session = ofdSession::DocumentSession::Open(path.toStdString(), error);
     QVERIFY(session);
     const QString text = SignatureListText(*session->Document(), session->VerifyAll());
     const auto group = [](const QString& fields, int page) {
-        return "*f*" + fields + "   签名有效：验证失败，签名已失效" + fields + "   类型：签章" + fields +
+        return "（签名者未知）*f*" + fields + "   签名有效：验证失败，签名已失效" + fields + "   类型：签章" + fields +
                "   时间：2020-10-04 07:28:55 (UTC)" + fields + QString("   域：位于第%1页").arg(page) + fields;
     };
-    QCOMPARE(text, group("\tSeal\t1\t150\n", 1) + group("\tSeal\t3\t12.5\n", 3) + group("\tSeal\t2\t40.25\n", 2));
+    const QString unstamped = "\tSignature\t0\t0\n";
+    QCOMPARE(text, group("\tSeal\t1\t150\n", 1) + group("\tSeal\t3\t12.5\n", 3) + group("\tSeal\t2\t40.25\n", 2) +
+                       "（签名者未知）*f*" + unstamped + "   签名有效：验证失败，签名已失效" + unstamped +
+                       "   类型：数字签名" + unstamped + "   时间：" + unstamped + "   域：不在页面上显示" + unstamped);
 
     Ofd_SignatureTreeModel model(text);
-    QCOMPARE(model.rowCount(), 3);
-    for (int row = 0; row < 3; ++row) {
+    QCOMPARE(model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
         QCOMPARE(model.rowCount(model.index(row, 0)), 4);
-        QCOMPARE(model.index(row, 0).data().toString(), QString());
-        QCOMPARE(model.index(row, 1).data().toString(), QString("Seal"));
+        QCOMPARE(model.index(row, 0).data().toString(), QString("（签名者未知）"));
+        QCOMPARE(model.index(row, 1).data().toString(), QString(row < 3 ? "Seal" : "Signature"));
     }
     QVERIFY(SignatureListText(*session->Document(), {}).isEmpty());
 }

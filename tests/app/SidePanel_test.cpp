@@ -17,6 +17,9 @@
 #include "WindowWaits.h"
 
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -61,6 +64,8 @@ bool ClickRow(Ofd_BookMark* panel, const QString& title)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found[0]).center());
     return true;
 }
+
+QImage IconOf(const QModelIndex& index) { return index.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage(); }
 
 // The details dialogs open now.
 QList<Ofd_SignatureVerificationinfo*> DetailsDialogs()
@@ -117,6 +122,7 @@ private slots:
     void attachmentsOpenSaveAndShowInvoices();
     void unreadableAttachmentListIsTold();
     void corpusAttachments();
+    void corpusVerdictsAreThoseOfTheTool();
 
 private:
     QString stamped() const { return m_folder.filePath("stamped.ofd"); }
@@ -497,6 +503,62 @@ void SidePanelTest::corpusAttachments()
     QCOMPARE(panel.Entries()[0].name, QString("Gao"));
     QVERIFY(QFileInfo(panel.Entries()[0].file).isFile());
     QCOMPARE(panel.Message(), QString());
+}
+
+// The signature panel, the overlays and the details dialogs say of every signed corpus file
+// what `solvane-ofd verify --json` says.
+void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
+{
+    const QString corpus = QString(SOLVANE_CORPUS_DIR) + "/ofd/";
+    if (!QFile::exists(corpus + "keyword2.ofd"))
+        QSKIP("corpus absent");
+    const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, m_folder.path().toStdString(),
+                                   m_folder.filePath("stderr").toStdString());
+    for (const char* name : {"SESV4SignDoc.ofd", "keyword2.ofd", "n.ofd", "DigitalSign.ofd"}) {
+        const QString path = corpus + name;
+        const ofdTest::ToolRun run = tool.Run("verify '" + path.toStdString() + "' --json");
+        const QJsonArray signatures =
+            QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object().value("signatures").toArray();
+        QVERIFY2(!signatures.isEmpty(), name);
+
+        ofd_filedisplaywindow window(path);
+        window.resize(1200, 700);
+        window.show();
+        QVERIFY(WaitUntilShown(&window));
+        Press(window.leftToolBar()->signButton());
+        QAbstractItemModel* model = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((model = window.leftToolBar()->signaturePanel()->treeView()->model()), 60000);
+        QCOMPARE(model->rowCount(), signatures.size());
+        for (int i = 0; i < signatures.size(); ++i) {
+            const QJsonObject said = signatures[i].toObject();
+            const auto status = said.value("valid").toBool() ? SignatureVerdict::Status::Valid
+                                                              : SignatureVerdict::Status::Invalid;
+            QVERIFY2(IconOf(model->index(i, 0)) == QIcon(SignatureVerdict::IconOf(status)).pixmap(16, 16).toImage(), name);
+
+            const int page = said.value("page").toInt();
+            if (page < 1)
+                continue;
+            window.gotoPageByIndex(page);
+            Ofd_SealLab* overlay = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(!window.pageLabels()[page - 1]->sealOverlays().isEmpty(), 60000);
+            for (Ofd_SealLab* candidate : window.pageLabels()[page - 1]->sealOverlays())
+                if (candidate->objectName().toInt() == said.value("index").toInt())
+                    overlay = candidate;
+            QVERIFY2(overlay, name);
+            QTest::mouseClick(overlay, Qt::LeftButton);
+            QCOMPARE(DetailsDialogs().size(), 1);
+            Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
+            const auto report = window.document()->session()->Verify(said.value("index").toInt());
+            const QVector<SignatureVerdict::CheckLine> checks = SignatureVerdict::CheckLines(report);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QLabel*>("lab_check_coverage")->isHidden(), 60000);
+            QCOMPARE(dialog->findChild<QLabel*>("lab_tippic")->pixmap(Qt::ReturnByValue).toImage(),
+                     QPixmap(SignatureVerdict::LargeIconOf(status)).toImage());
+            QCOMPARE(LabelText(dialog, "lab_signvalid"), checks[0].text);
+            QCOMPARE(LabelText(dialog, "lab_documentchanged"), checks[1].text);
+            dialog->close();
+        }
+        Ofd_SignThread::WaitForAll();
+    }
 }
 
 QTEST_MAIN(SidePanelTest)
