@@ -52,6 +52,7 @@ Ofd_BookMark::Ofd_BookMark(QWidget* parent) : QFrame(parent)
         "QTreeView{border: none; background-color: white;}"
         "QTreeView::item{height: 25px; margin: 2px; background-color: white;}"
         "QTreeView::item:hover, QTreeView::item:selected{background-color: rgb(156, 156, 156);}"
+        "QTreeView::branch:selected{background-color: white;}"
         "QTreeView::branch:has-children:!has-siblings:closed, QTreeView::branch:closed:has-children:has-siblings"
         "{border-image: none; image: url(:/images/res/branch-closed.png);}"
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings"

@@ -98,7 +98,9 @@ Ofd_SealLab::Ofd_SealLab(QWidget* parent) : QLabel(parent), m_menu(new QMenu(thi
 {
     setStyleSheet("background:transparent");
     setCursor(Qt::PointingHandCursor);
-    m_menu->setStyleSheet("QMenu::item{color: rgb(0, 0, 0);} QMenu::item:selected{color: rgb(100, 100, 100);}");
+    m_menu->setStyleSheet("QMenu{background-color: white; border: 1px solid #C8C8C8;}"
+                          "QMenu::item{color: rgb(0, 0, 0); padding: 4px 24px;}"
+                          "QMenu::item:selected{color: rgb(100, 100, 100); background-color: rgb(235, 235, 235);}");
     QAction* verify = m_menu->addAction("验章");
     connect(verify, &QAction::triggered, this, [this] { emit clicked(objectName().toInt()); });
     setContextMenuPolicy(Qt::CustomContextMenu);

@@ -178,8 +178,10 @@ void Ofd_SignatureVerificationinfo::setReport(const ofdSession::SignatureReport&
 
     ofdAlg::Certificate certificate;
     if (report.result.signerCertificate.empty()
-        || !ofdAlg::TransformEntityMgr::transformCertDataWithBin(certificate, report.result.signerCertificate))
+        || !ofdAlg::TransformEntityMgr::transformCertDataWithBin(certificate, report.result.signerCertificate)) {
+        m_signer->setText("（签名者未知）");
         return;
+    }
     m_certificate->SetCertificate(certificate);
     m_signer->setText(m_certificate->GetCertificateName().trimmed());
     m_showCertificate->setEnabled(true);
