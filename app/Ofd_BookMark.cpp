@@ -13,7 +13,7 @@ Ofd_BookMark::Ofd_BookMark(QWidget* parent) : QFrame(parent)
 {
     setObjectName("Ofd_BookMark");
     setMaximumWidth(400);
-    setStyleSheet("QFrame#Ofd_BookMark{background-color: white;}");
+    setStyleSheet("QFrame#Ofd_BookMark{background-color: white; border-left: 1px solid #D0D8D8;}");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kPanelMinimumWidth = 200;
+// The strip of the frame's own right of the open panel that the pointer drags it by.
+constexpr int kEdgeWidth = 3;
 
 }  // namespace
 
@@ -23,13 +25,14 @@ Ofd_LeftToolBar::Ofd_LeftToolBar(QWidget* parent) : QFrame(parent)
     setMouseTracking(true);
     m_layout = new QHBoxLayout(this);
     m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(0, 0, kEdgeWidth, 0);
+    setStyleSheet("QFrame#leftToolBar{background-color: #D0D8D8;}");
 
     m_strip = new QWidget(this);
     m_strip->setObjectName("widget_toolBar");
     m_strip->setMaximumWidth(200);
     m_strip->setAttribute(Qt::WA_StyledBackground, true);
-    m_strip->setStyleSheet("QWidget#widget_toolBar{background-color: white; border-right: 1px solid #D0D8D8;}");
+    m_strip->setStyleSheet("QWidget#widget_toolBar{background-color: white;}");
     m_strip->setMouseTracking(true);
     auto* buttons = new QVBoxLayout(m_strip);
     buttons->setSpacing(20);
@@ -158,7 +161,7 @@ QList<QFrame*> Ofd_LeftToolBar::openPanels() const
 void Ofd_LeftToolBar::region(const QPoint& globalPos)
 {
     const int edge = mapToGlobal(QPoint(width() - 1, height() - 1)).x();
-    if (globalPos.x() >= edge - 2 && globalPos.x() <= edge) {
+    if (globalPos.x() >= edge - (kEdgeWidth - 1) && globalPos.x() <= edge) {
         m_edgeMode = Resizing;
         setCursor(Qt::SizeHorCursor);
     } else {

@@ -52,6 +52,13 @@ const char* const kInvoice =
 
 void Press(Ofd_Lable* label) { QTest::mouseClick(label, Qt::LeftButton); }
 
+// A pointer move straight to the widget (the test platform moves no real pointer).
+void MoveMouse(QWidget* widget, const QPoint& pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
 // Clicks the row of the panel's tree whose shown title is `title`.
 bool ClickRow(Ofd_BookMark* panel, const QString& title)
 {
@@ -114,6 +121,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void onePanelAtATime();
+    void draggingTheEdgeWidensThePanel();
     void outlineRowsJumpAndFit();
     void signatureListAndSealRows();
     void lateSignatureListsChangeNothing();
@@ -203,6 +211,32 @@ void SidePanelTest::onePanelAtATime()
     QVERIFY(!bar.outlinePanel()->treeView()->model());
     bar.leftToolbarSetOutlines("标题\tXYZ\t1\n", false);
     QCOMPARE(bar.outlinePanel()->treeView()->model()->rowCount(), 1);
+}
+
+void SidePanelTest::draggingTheEdgeWidensThePanel()
+{
+    Ofd_LeftToolBar bar;
+    bar.resize(400, 600);
+    bar.show();
+    const QPoint edge(bar.width() - 1, 300);
+    MoveMouse(&bar, edge, Qt::NoButton);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, edge);
+    MoveMouse(&bar, edge + QPoint(80, 0), Qt::LeftButton);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, edge + QPoint(80, 0));
+    QVERIFY(!bar.findChild<Ofd_BookMark*>());  // with no panel open the edge does nothing
+
+    Press(bar.outlineButton());
+    QTRY_VERIFY(bar.outlinePanel()->isVisible());
+    bar.adjustSize();
+    const int before = bar.outlinePanel()->width();
+    const QPoint right(bar.width() - 1, 300);
+    MoveMouse(&bar, right, Qt::NoButton);
+    QCOMPARE(bar.cursor().shape(), Qt::SizeHorCursor);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, right);
+    MoveMouse(&bar, right + QPoint(80, 0), Qt::LeftButton);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, right + QPoint(80, 0));
+    QVERIFY2(bar.outlinePanel()->minimumWidth() >= before + 70, qPrintable(QString::number(bar.outlinePanel()->minimumWidth())));
+    QCOMPARE(bar.cursor().shape(), Qt::ArrowCursor);
 }
 
 void SidePanelTest::outlineRowsJumpAndFit()
