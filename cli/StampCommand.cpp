@@ -1,10 +1,10 @@
 #include "StampCommand.h"
 
 #include "AtomicFile.h"
-#include "DocumentSession.h"
 #include "ExitCodes.h"
-#include "STBase.h"
+#include "OpenDocument.h"
 #include "StampWorkflow.h"
+#include "STBase.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -152,12 +152,9 @@ int RunStampCommand(const std::vector<std::string>& args)
     const std::optional<StampOptions> options = ParseOptions(args, explained);
     if (!options)
         return explained ? ExitUsageExplained : ExitUsage;
-    std::string error;
-    const auto document = ofdSession::DocumentSession::Open(options->file, error);
-    if (!document) {
-        std::cerr << error << "\n";
+    const auto document = OpenDocument(options->file);
+    if (!document)
         return ExitCannotOpen;
-    }
     if (options->page > document->PageCount()) {
         std::cerr << "页码超出范围：" << options->page << "（共 " << document->PageCount() << " 页）\n";
         return ExitUsageExplained;
