@@ -5,6 +5,7 @@
 #include "PackageExtraction.h"
 #include "PackageOpener.h"
 #include "TempFolder.h"
+#include "TrustFolder.h"
 #include "zlibHelper.h"
 
 #include <mutex>
@@ -110,6 +111,16 @@ RenderResult DocumentSession::Render(const RenderRequest& request) const
 
 std::vector<SignatureReport> DocumentSession::VerifyAll() const
 {
+    return VerifyAll(VerifyOptionsFor(DefaultTrustFolder()));
+}
+
+SignatureReport DocumentSession::Verify(int signatureNumber) const
+{
+    return Verify(signatureNumber, VerifyOptionsFor(DefaultTrustFolder()));
+}
+
+std::vector<SignatureReport> DocumentSession::VerifyAll(const ofdBase::VerifyOptions& options) const
+{
     std::vector<SignatureReport> reports;
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
@@ -117,20 +128,20 @@ std::vector<SignatureReport> DocumentSession::VerifyAll() const
         const auto reader = Document();
         ofdBase::DigestCache digests;
         for (int i = 1; i <= reader->GetSignatureCount(); ++i)
-            reports.push_back(MakeSignatureReport(*reader, i, digests));
+            reports.push_back(MakeSignatureReport(*reader, i, digests, options));
     } catch (const std::exception&) {
         reports.clear();
     }
     return reports;
 }
 
-SignatureReport DocumentSession::Verify(int signatureNumber) const
+SignatureReport DocumentSession::Verify(int signatureNumber, const ofdBase::VerifyOptions& options) const
 {
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
         d->extraction->Finish();
         ofdBase::DigestCache digests;
-        return MakeSignatureReport(*Document(), signatureNumber, digests);
+        return MakeSignatureReport(*Document(), signatureNumber, digests, options);
     } catch (const std::exception&) {
         SignatureReport report;
         report.index = signatureNumber;

@@ -565,22 +565,21 @@ TEST_F(SoftKeyCommandTest, CreateTakesTheCorpusSealsOfBothLayouts)
     ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
     const struct {
         const char* seal;
-        const char* layout;
-    } cases[] = {{"UserV1.esl", "GMStamp"}, {"UserV4.esl", "GBStamp"}};
+    } cases[] = {{"UserV1.esl"}, {"UserV4.esl"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seal);
         const std::string token = std::string("token-") + c.seal;
         const ToolRun run = Run("softkey create " + Quoted(token) + " --seal '" + keys + c.seal + "' --cert '" + keys
                                 + "user_sm2_cert.pem' --key '" + keys + "user_sm2_key.pem' --pin 2468");
         ASSERT_EQ(0, run.status) << run.err;
+        // Both seals expired in 2022: a stamp made with them would be invalid when written.
         const std::string out = std::string("signed-") + c.seal + ".ofd";
         const ToolRun stamp = Run("stamp " + Quoted("doc.ofd") + " -o " + Quoted(out) + " --page 1 --x 10 --y 10 --pin 2468",
                                   "SOLVANE_SOFTKEY='" + At(token) + "'");
-        ASSERT_EQ(0, stamp.status) << stamp.err;
-        const ToolRun verify = Run("verify --json " + Quoted(out));
-        EXPECT_EQ(0, verify.status) << verify.out;
-        EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"" + std::string(c.layout) + "\""))
-            << verify.out;
+        EXPECT_EQ(1, stamp.status) << stamp.err;
+        EXPECT_NE(std::string::npos, stamp.err.find("不能签章，印章有效期检查未通过：签章时间")) << stamp.err;
+        EXPECT_NE(std::string::npos, stamp.err.find("印章已过期（到期时间 2022-04-22")) << stamp.err;
+        EXPECT_FALSE(ofdTest::Exists(At(out)));
     }
 }
 

@@ -1,5 +1,7 @@
+#include "CertificateMaker.h"
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
+#include "SealMaker.h"
 #include "PageGeometry.h"
 #include "StampWorkflow.h"
 #include "TempFolder.h"
@@ -371,6 +373,64 @@ TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(60, 10, 40, 40)).ok);
     EXPECT_FALSE(session->Verify(1).result.valid) << "what the refusal protects against";
     EXPECT_TRUE(session->Verify(2).result.valid);
+}
+
+}  // namespace
+
+namespace {
+
+// A stamp checks the seal it is about to use, and refuses one that would make an invalid
+// signature, naming the check.
+TEST_F(StampWorkflowTest, SealsThatWouldMakeInvalidStampsAreRefused)
+{
+    const ofdSign::PKey makerKey = ofdSign::MakeSm2Key();
+    const std::string makerCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), makerKey.get());
+    const ofdSign::PKey holderKey = ofdSign::MakeSm2Key();
+    const std::string holderCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), holderKey.get());
+    ofdTest::WriteText(At("holder.der"), holderCert);
+    ofdTest::WriteText(At("holder.pem"), ofdSign::PrivateKeyPem(holderKey.get()));
+    ofdSign::SealSpec fresh;
+    fresh.picture = "\x89PNG";
+    fresh.validStart = fresh.createDate = "200101000000Z";
+    fresh.validEnd = "491231000000Z";
+    fresh.certList = {holderCert};
+    ofdSign::SealSpec expired = fresh;
+    expired.validEnd = "210101000000Z";
+    ofdSign::SealSpec othersSeal = fresh;
+    othersSeal.certList = {makerCert};
+    const struct {
+        const char* name;
+        std::string seal;
+        const char* message;
+    } cases[] = {
+        {"expired", ofdSign::MakeGbSeal(expired, makerCert, makerKey.get()),
+         "不能签章，印章有效期检查未通过：签章时间"},
+        {"another maker", ofdSign::MakeGbSeal(fresh, makerCert, holderKey.get()),
+         "不能签章，印章制章人签名检查未通过：印章的制章人签名验证失败"},
+        {"another holder", ofdSign::MakeGmSeal(othersSeal, makerCert, makerKey.get()),
+         "不能签章，印章持有人检查未通过：签名者证书不在印章所列的持有人证书之中"},
+        {"fine", ofdSign::MakeGbSeal(fresh, makerCert, makerKey.get()), ""},
+    };
+    auto session = Open(Document("doc.ofd", 1));
+    const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ofdTest::WriteText(At("seal.esl"), c.seal);
+        ASSERT_EQ(0, tool.Run("softkey create '" + At("key") + "' --seal '" + At("seal.esl") + "' --cert '"
+                              + At("holder.der") + "' --key '" + At("holder.pem") + "' --pin 2468 --force")
+                         .status);
+        ofdSession::StampWorkflow workflow;
+        ASSERT_TRUE(workflow.Login("2468").ok);
+        EXPECT_EQ(c.message, workflow.SealProblem(0).substr(0, std::string(c.message).size()));
+        const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+        const ofdSession::StampResult stamped = workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(10, 10, 40, 40));
+        EXPECT_EQ(std::string(c.message).empty(), stamped.ok) << stamped.message;
+        if (!stamped.ok) {
+            EXPECT_EQ(workflow.SealProblem(0), stamped.message);
+            EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder())) << "nothing written";
+        }
+    }
+    EXPECT_TRUE(session->Verify(1).result.valid) << "the one stamp made";
 }
 
 }  // namespace
