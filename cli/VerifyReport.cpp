@@ -29,8 +29,9 @@ void PrintSignature(const ofdSession::SignatureReport& l, std::ostream& out)
 {
     const ofdBase::VerifyResult& r = l.result;
     out << "签章 " << l.index << "：" << ofdBase::StatusText(r.status) << "，"
-        << (r.layout.empty() ? r.type : r.layout) << "，签名者 " << l.signer << "，时间 " << l.time << "，摘要算法 "
-        << l.digest << "，签名算法 " << l.method << "，第 " << l.page << " 页\n";
+        << (r.layout.empty() ? r.type : r.layout) << "，签名者 " << (l.signer.empty() ? "（未知）" : l.signer) << "，时间 "
+        << l.time << "，摘要算法 " << l.digest << "，签名算法 " << l.method << "，"
+        << (l.page > 0 ? "第 " + std::to_string(l.page) + " 页" : std::string("不在页面上")) << "\n";
     for (const Check check : kDeciding) {
         const ofdBase::CheckResult& result = r.Get(check);
         if (result.outcome == CheckOutcome::Failed)

@@ -1,12 +1,14 @@
 #include "CertificateMaker.h"
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
-#include "SealMaker.h"
 #include "PageGeometry.h"
+#include "SealMaker.h"
+#include "SignedPackage.h"
 #include "StampWorkflow.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "TrustStore.h"
 #include "Units.h"
 
 #include <QTransform>
@@ -147,6 +149,46 @@ TEST_F(SessionTest, RenderingStopsWhenCancelledAndRefusesPagesOutside)
 
 // Two documents rendered at two zooms on two threads, while a third is reloaded over and
 // over, give exactly the images each gives alone.
+// Sessions verify side by side, sharing one trust store, as the tool's batch does.
+TEST_F(SessionTest, SessionsVerifyConcurrentlySharingATrustStore)
+{
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    ofdSign::SealSpec sealSpec;
+    sealSpec.picture = "\x89PNG";
+    sealSpec.certList = {cert};
+    const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    ofdTest::SignatureSpec spec;
+    spec.seal = seal;
+    std::vector<std::unique_ptr<DocumentSession>> sessions;
+    for (int i = 0; i < 4; ++i) {
+        PackageBuilder package;
+        package.AddStandardDocument({kText});
+        ofdTest::AddSignature(package, spec, [&](const std::string& xml) {
+            return ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());
+        });
+        const std::string file = At("signed-" + std::to_string(i) + ".ofd");
+        ASSERT_TRUE(package.WriteZip(file));
+        sessions.push_back(Open(file));
+    }
+    ofdBase::VerifyOptions options;
+    options.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(cert.begin(), cert.end())});
+    std::atomic<int> trusted{0};
+    std::vector<std::thread> threads;
+    for (const auto& session : sessions) {
+        threads.emplace_back([&, s = session.get()] {
+            for (int round = 0; round < 3; ++round) {
+                const std::vector<ofdSession::SignatureReport> reports = s->VerifyAll(options);
+                trusted += reports.size() == 1 && reports[0].result.valid
+                    && reports[0].result.Get(ofdBase::Check::Trust).outcome == ofdBase::CheckOutcome::Passed;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(12, trusted.load());
+}
+
 TEST_F(SessionTest, DocumentsRenderConcurrentlyWhileAnotherReloads)
 {
     auto first = Open(Document("a.ofd"));
