@@ -52,7 +52,7 @@ void PrintUsage(std::ostream& out = std::cerr)
                  "      solvane-ofd sealinfo 印章或签名值文件 [--json]\n"
                  "      solvane-ofd softkey create 目录 --seal 印章.esl --cert 证书 --key 私钥.pem --pin PIN码 [--force]\n"
                  "      solvane-ofd softkey demo 目录 --pin PIN码 [--layout gb|gm] [--force]\n"
-                 "      solvane-ofd verify 文件.ofd [--json]\n"
+                 "      solvane-ofd verify 文件或文件夹... [--json] [--cert 签名者证书] [--trust 信任证书文件夹] [--jobs 并行数]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --page 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
                  "  render  把页面渲染为PNG或JPG图片（目录/page-N.png）\n"

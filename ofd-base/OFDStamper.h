@@ -2,9 +2,8 @@
 
 #include "OFDReader.h"
 #include "SignatureModel.h"
+#include "SignatureVerification.h"
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,29 +14,6 @@ struct SM2SignResult;
 }
 
 namespace ofdBase {
-
-// What verification found out about one signature.
-struct VerifyResult {
-    bool valid = false;
-    std::string layout;  // "GBStamp" or "GMStamp"; empty when the signed value did not read
-    // "standard": the value signs the DER of TBS_Sign, whose digest matches Signature.xml;
-    // "legacy": the value signs the digest of Signature.xml itself. Empty when invalid.
-    std::string scheme;
-    std::string signerCertificate;  // DER
-    std::string reason;             // why it is not valid, one line for people; empty when valid
-};
-
-// Digests of a package's files for one verification run: each file is digested once with
-// each algorithm, however many signatures reference it. Safe to share between threads.
-class DigestCache {
-public:
-    // The Base64 digest of the file; empty when it cannot be read.
-    std::string Get(unsigned long code, const std::string& path);
-
-private:
-    std::mutex m_mutex;
-    std::map<std::pair<unsigned long, std::string>, std::string> m_digests;
-};
 
 // Adds one seal signature to the open document's working folder, saves the package, and
 // verifies signatures. The caller has the key sign what GetHashData gives and hands the
@@ -76,6 +52,7 @@ public:
     unsigned int VerifySignature(int position);
     // With a cache, files already digested in this run are not read again.
     VerifyResult VerifySignatureDetails(int position, DigestCache* digests = nullptr);
+    VerifyResult VerifySignatureDetails(int position, const VerifyOptions& options, DigestCache* digests = nullptr);
     // r and s of an SM2 signature value in any form producers write (ReadSm2SignatureValue);
     // both lengths 0 when it holds none.
     static ofdAlg::SM2SignResult ConvertToSM2SignResult(const unsigned char* value, unsigned int length);

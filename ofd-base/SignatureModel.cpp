@@ -71,6 +71,7 @@ void Signature::SetAbsPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     m_folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    m_file = path;
 }
 
 std::string Signature::GetSignedValuePath() const

@@ -139,8 +139,10 @@ private:
 class Signature : public OFDElement {
 public:
     void Init(const SignedInfo& signedInfo, const std::string& signedValue);
-    // Records the folder of the Signature.xml file at `path`.
+    // Records the Signature.xml file at `path` and its folder.
     void SetAbsPath(const std::string& path);
+    // The Signature.xml this signature was read from; empty when none was.
+    const std::string& GetFilePath() const { return m_file; }
     const SignedInfo& GetSignedInfo() const { return m_signedInfo; }
     const ST_Loc& GetSignedValue() const { return m_signedValue; }
     // The signed value's file name in the folder of the Signature.xml, whatever folder
@@ -153,6 +155,7 @@ private:
     SignedInfo m_signedInfo;
     ST_Loc m_signedValue;
     std::string m_folder;
+    std::string m_file;
 };
 
 }  // namespace ofdBase

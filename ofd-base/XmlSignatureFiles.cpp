@@ -231,11 +231,14 @@ bool XmlHelper::ParseSignedInfoNode(const XMLElement* element, SignedInfo& info)
     References references;
     StampAnnot annot;
     Seal seal;
+    // A digital signature has no stamp; a stamp that is there must read.
+    const XMLElement* stamp = FirstChild(element, "StampAnnot");
     if (!method || !dateTime || !ReadReferences(FirstChild(element, "References"), references)
-        || !ReadStampAnnot(FirstChild(element, "StampAnnot"), annot) || !ReadSeal(FirstChild(element, "Seal"), seal))
+        || (stamp && !ReadStampAnnot(stamp, annot)) || !ReadSeal(FirstChild(element, "Seal"), seal))
         return false;
     info.Init(provider, Text(method), Text(dateTime), references, seal);
-    info.AddStampAnnot(annot);
+    if (stamp)
+        info.AddStampAnnot(annot);
     return true;
 }
 

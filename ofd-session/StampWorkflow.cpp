@@ -6,12 +6,16 @@
 #include "OFDUkey.h"
 #include "PackageLoc.h"
 #include "PictureReader.h"
+#include "SealChecks.h"
+#include "SignatureVerification.h"
 
 #include <QByteArray>
 #include <QRectF>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 namespace ofdSession {
 
@@ -172,6 +176,9 @@ StampResult StampWorkflow::Stamp(DocumentSession& document, size_t sealIndex, in
         result.message = "页码超出范围";
         return result;
     }
+    result.message = SealProblem(sealIndex);
+    if (!result.message.empty())
+        return result;
     const KeySeal& seal = m_seals[sealIndex];
     result.ok = document.ChangeWorkingFolder(
         [&](const std::shared_ptr<const ofdBase::OFDReader>& reader, std::string& error) {
@@ -179,6 +186,29 @@ StampResult StampWorkflow::Stamp(DocumentSession& document, size_t sealIndex, in
         },
         result.message);
     return result;
+}
+
+std::string StampWorkflow::SealProblem(size_t sealIndex) const
+{
+    if (sealIndex >= m_seals.size())
+        return "没有可用的印章";
+    ofdAlg::SealFacts seal;
+    if (!ofdAlg::ReadSealFacts(m_seals[sealIndex].bytes, seal))
+        return "印章数据解析失败，不支持此类印章类型！";
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const std::pair<ofdBase::Check, ofdAlg::CheckResult> checks[] = {
+        {ofdBase::Check::Seal, ofdAlg::CheckMakerSignature(seal)},
+        {ofdBase::Check::SealPeriod, ofdAlg::CheckSealPeriod(seal, now)},
+        {ofdBase::Check::CertificatePeriod, ofdAlg::CheckCertificatePeriod(m_certificate, now)},
+        {ofdBase::Check::Binding, ofdAlg::CheckBinding(seal, m_certificate)},
+    };
+    for (const auto& [check, result] : checks) {
+        const bool holds = result.outcome == ofdAlg::CheckOutcome::Passed
+            || result.outcome == ofdAlg::CheckOutcome::NotApplicable;
+        if (!holds)
+            return std::string("不能签章，") + ofdBase::CheckTitle(check) + "检查未通过：" + result.detail;
+    }
+    return {};
 }
 
 // Writes the stamp, has the key sign it and writes the signed value; on failure the working

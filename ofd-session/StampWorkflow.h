@@ -57,7 +57,13 @@ public:
     const std::vector<KeySeal>& Seals() const { return m_seals; }
     // Stamps seal `sealIndex` on page `pageIndex` (from 0) into the box given in page
     // millimetres, then reloads the document and marks it changed.
+    // Refused, with nothing written, when the seal fails a check (SealProblem).
     StampResult Stamp(DocumentSession& document, size_t sealIndex, int pageIndex, const ofdBase::ST_Box& boxMm);
+    // Why a stamp with seal `sealIndex` now would be invalid the moment it is written: the
+    // seal maker's signature, the seal's validity period, the signing certificate's validity,
+    // and that the seal names the signing certificate when it names any. One line naming the
+    // check that fails; empty when every one holds.
+    std::string SealProblem(size_t sealIndex) const;
     void Logout();
 
     // Signatures (numbered from 1) that are valid now and cover a file the next stamp

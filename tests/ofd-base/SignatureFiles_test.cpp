@@ -377,7 +377,7 @@ TEST_F(SignatureFilesTest, SignatureXmlNeedsItsRequiredParts)
         {"other siblings are no references", SignatureXml(kMethodAndTime + refs(ref + "<ofd:Note><ofd:CheckValue>C</ofd:CheckValue></ofd:Note>") + kAnnot), true, 1},
         {"no reference", SignatureXml(kMethodAndTime + refs("") + kAnnot), false, 0},
         {"no references element", SignatureXml(kMethodAndTime + kAnnot), false, 0},
-        {"no stamp annotation", SignatureXml(kMethodAndTime + kTwoRefs + kSeal), false, 0},
+        {"no stamp annotation, as digital signatures have none", SignatureXml(kMethodAndTime + kTwoRefs + kSeal), true, 2},
         {"seal without location", SignatureXml(all + "<ofd:Seal/>"), false, 0},
         {"no signature method", SignatureXml("<ofd:SignatureDateTime>t</ofd:SignatureDateTime>" + kTwoRefs + kAnnot), false, 0},
         {"no date-time", SignatureXml("<ofd:SignatureMethod>m</ofd:SignatureMethod>" + kTwoRefs + kAnnot), false, 0},
