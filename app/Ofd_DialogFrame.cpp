@@ -67,4 +67,6 @@ void Ofd_DialogFrame::showEvent(QShowEvent* event)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QFrame::showEvent(event);
+    raise();
+    activateWindow();
 }

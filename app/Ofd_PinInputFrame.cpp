@@ -45,7 +45,6 @@ Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安
     m_btnOk = new QPushButton("确定", this);
     m_btnOk->setObjectName("btn_ok");
     m_btnOk->setShortcut(QKeySequence("Return"));
-    m_btnOk->setDefault(true);
     auto* cancel = new QPushButton("取消", this);
     cancel->setObjectName("btn_cancel");
     buttons->addWidget(m_btnOk);
@@ -97,8 +96,10 @@ void Ofd_PinInputFrame::loginFailed(int, const QString& message, bool locked)
     m_btnOk->setEnabled(!locked);
     m_edtPin->setEnabled(!locked);
     Ofd_Messages::Warning(this, locked ? message + "\n请联系UKey管理员解锁。" : message);
-    if (!locked)
+    if (!locked) {
+        activateWindow();
         m_edtPin->setFocus();
+    }
 }
 
 void Ofd_PinInputFrame::loginSucceed()

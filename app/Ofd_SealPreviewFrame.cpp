@@ -93,7 +93,7 @@ Ofd_SealPreviewFrame::Ofd_SealPreviewFrame(QWidget* parent) : Ofd_DialogFrame("�
     buttons->addStretch(1);
     m_btnOk = new QPushButton("确定", this);
     m_btnOk->setObjectName("btn_ok");
-    m_btnOk->setDefault(true);
+    m_btnOk->setShortcut(QKeySequence("Return"));
     auto* cancel = new QPushButton("取消", this);
     cancel->setObjectName("btn_cancel");
     buttons->addWidget(m_btnOk);

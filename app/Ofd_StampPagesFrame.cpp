@@ -49,14 +49,13 @@ Ofd_StampPagesFrame::Ofd_StampPagesFrame(Ofd_StampPlan::Kind kind, int pageCount
     buttons->addStretch(1);
     auto* ok = new QPushButton("确定", this);
     ok->setObjectName("btn_ok");
-    ok->setDefault(true);
+    ok->setShortcut(QKeySequence("Return"));
     auto* cancel = new QPushButton("取消", this);
     cancel->setObjectName("btn_cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     body()->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &Ofd_StampPagesFrame::on_btn_ok_clicked);
-    connect(m_edtPages, &QLineEdit::returnPressed, this, &Ofd_StampPagesFrame::on_btn_ok_clicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     m_edtPages->setFocus();
 }
