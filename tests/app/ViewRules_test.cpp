@@ -125,7 +125,8 @@ void ViewRulesTest::clickToPageMillimetres_data()
 }
 
 // A point 50 mm from the left and 70 mm from the top of an A4 page whose box starts at
-// (10, 20) shows where the turned page puts it; the click there is that point again.
+// (10, 20) shows where the turned page image puts it (the image is cut to whole pixels, and
+// a turned page is moved back into it by its size); the click there is that point again.
 void ViewRulesTest::clickToPageMillimetres()
 {
     QFETCH(float, ratio);
@@ -134,19 +135,21 @@ void ViewRulesTest::clickToPageMillimetres()
     const double s = ratio * 1.34 * 72 / 25.4;  // pixels per millimetre at 100 % = 1.34
     const double x = 50;
     const double y = 70;
+    const int width = static_cast<int>(210 * s);
+    const int height = static_cast<int>(297 * s);
     QPointF pixel;
     switch (angle) {
     case 0:
         pixel = QPointF(x * s, y * s);
         break;
     case 90:  // clockwise: the page's left edge is at the top
-        pixel = QPointF((297 - y) * s, x * s);
+        pixel = QPointF(height - y * s, x * s);
         break;
     case 180:
-        pixel = QPointF((210 - x) * s, (297 - y) * s);
+        pixel = QPointF(width - x * s, height - y * s);
         break;
     default:
-        pixel = QPointF(y * s, (210 - x) * s);
+        pixel = QPointF(y * s, width - x * s);
         break;
     }
     const QPointF mm = ViewRules::PagePointAt(page, ratio, angle, pixel);
