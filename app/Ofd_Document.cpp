@@ -261,7 +261,8 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
         for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
             if (stamp.GetPageRef().GetRefID().GetID() != pageId)
                 continue;
-            const ofdBase::ST_Box& box = stamp.GetBoundary();
+            // A strip of a seal across pages covers only its part of the boundary.
+            const ofdBase::ST_Box box = stamp.VisibleBox();
             const QRectF rect = geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight()));
             Seal_Info seal;
             seal.index = static_cast<int>(k) + 1;
