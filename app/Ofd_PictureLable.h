@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ofd_Page.h"
+#include "Ofd_SignThread.h"
 
 #include <QLabel>
 #include <QList>
@@ -11,11 +12,13 @@
 class Ofd_SealLab;
 
 // One page of the display window: the rendered page image and a clickable overlay over
-// every seal on it. Its object name is its page number.
+// every seal on it. Its object name is its page number. In stamping mode a left click
+// stamps the selected seal centred where it was clicked, on a stamp job of its own.
 class Ofd_PictureLable : public QWidget {
     Q_OBJECT
 public:
     explicit Ofd_PictureLable(QWidget* parent = nullptr);
+    ~Ofd_PictureLable() override;
 
     void setPixmap(const QPixmap& pixmap);
     QPixmap pixmap() const;
@@ -28,13 +31,28 @@ public:
     void updateSeals();
     QList<Ofd_SealLab*> sealOverlays() const { return m_overlays; }
 
+    // The document and how its page is shown: what a click is turned into page millimetres with.
+    void setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle);
+    bool isStamping() const { return m_stampThread != nullptr; }
+
 signals:
+    // A stamp on this page (its number) or starting from it succeeded.
     void addSignature(int index);
+
+public slots:
+    void addStampFinished(int result, const QString& message);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void startStamp(const Ofd_StampJob& job);
+
+    std::weak_ptr<ofdSession::DocumentSession> m_document;
+    float m_ratio = 1.0f;
+    int m_angle = 0;
+    Ofd_SignThread* m_stampThread = nullptr;
     QVector<Seal_Info> m_sealInfos;
     QLabel* m_picture;
     QList<Ofd_SealLab*> m_overlays;

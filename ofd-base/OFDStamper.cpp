@@ -127,17 +127,24 @@ std::string OFDStamper::GetCurrentTime()
 
 void OFDStamper::SetStampInfo(float x, float y, int width, int height, int pageIndex)
 {
-    SetStampBox(pageIndex, ST_Box(STBase::COnvertToMM(x), STBase::COnvertToMM(y),
-                                  STBase::COnvertToMM(static_cast<float>(width)),
-                                  STBase::COnvertToMM(static_cast<float>(height))));
+    const ST_Box box(STBase::COnvertToMM(x), STBase::COnvertToMM(y), STBase::COnvertToMM(static_cast<float>(width)),
+                     STBase::COnvertToMM(static_cast<float>(height)));
+    SetStampBoxes({StampPlacement{pageIndex, box, ST_Box()}});
 }
 
-void OFDStamper::SetStampBox(int pageIndex, const ST_Box& boxMm)
+// Annotation IDs count on from the number of signatures the document has.
+void OFDStamper::SetStampBoxes(const std::vector<StampPlacement>& placements)
 {
-    const std::string id = std::to_string(m_reader->GetSignatureCount() + 1);
-    // Page numbers count from 1; the page index from 0.
-    const std::string pageId = m_reader->GetPageId(pageIndex + 1);
-    m_stampAnnot.Init(id.c_str(), pageId.c_str(), boxMm.ToString().c_str(), nullptr);
+    m_stampAnnots.clear();
+    int id = m_reader->GetSignatureCount() + 1;
+    for (const StampPlacement& placement : placements) {
+        // Page numbers count from 1; the page index from 0.
+        const std::string pageId = m_reader->GetPageId(placement.pageIndex + 1);
+        const std::string clip = placement.clipMm.GetRawWidth() > 0 ? placement.clipMm.ToString() : std::string();
+        StampAnnot annot;
+        annot.Init(std::to_string(id++).c_str(), pageId.c_str(), placement.boundaryMm.ToString().c_str(), clip.c_str());
+        m_stampAnnots.push_back(annot);
+    }
 }
 
 bool OFDStamper::AddStamp(int pageIndex, const ST_Box& boxPixels)
@@ -156,7 +163,14 @@ std::string OFDStamper::PackagePath(const std::string& path) const
 
 bool OFDStamper::AddStampAt(int pageIndex, const ST_Box& boxMm)
 {
-    SetStampBox(pageIndex, boxMm);
+    return AddStampsAt({StampPlacement{pageIndex, boxMm, ST_Box()}});
+}
+
+bool OFDStamper::AddStampsAt(const std::vector<StampPlacement>& placements)
+{
+    if (placements.empty())
+        return false;
+    SetStampBoxes(placements);
     return AddStampFiles();
 }
 
@@ -249,7 +263,7 @@ bool OFDStamper::CreateSignatureXml(const std::string& signMethod, const std::st
 {
     const References references = CreateReferences(hashMethod, folder);
     return XmlHelper(folder + "/Signature.xml")
-        .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnot, references);
+        .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnots, references);
 }
 
 // Every package file except signature lists, by its package path, with its digest.

@@ -15,6 +15,14 @@ struct SM2SignResult;
 
 namespace ofdBase {
 
+// One stamp annotation of a signature: the page (from 0), the box in millimetres and, for a
+// strip of a cross-page seal, the clip relative to the box (empty for none).
+struct StampPlacement {
+    int pageIndex = 0;
+    ST_Box boundaryMm;
+    ST_Box clipMm;
+};
+
 // Adds one seal signature to the open document's working folder, saves the package, and
 // verifies signatures. The caller has the key sign what GetHashData gives and hands the
 // signature back with AddSignedValue.
@@ -31,6 +39,8 @@ public:
     bool AddStamp(int pageIndex, const ST_Box& boxPixels);
     // The same with the box in millimetres.
     bool AddStampAt(int pageIndex, const ST_Box& boxMm);
+    // One signature shown by several stamp annotations (a seal across pages), in this order.
+    bool AddStampsAt(const std::vector<StampPlacement>& placements);
     // Base64 of the bytes the key must sign: the DER of the TBS_Sign that AddSignedValue wraps,
     // in the layout of the seal (GB/T 38540 for a GB seal, GM/T 0031 for a GM seal).
     std::string GetHashData();
@@ -59,7 +69,7 @@ public:
     static unsigned int ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out);
 
 private:
-    void SetStampBox(int pageIndex, const ST_Box& boxMm);
+    void SetStampBoxes(const std::vector<StampPlacement>& placements);
     bool AddStampFiles();
     bool CreateSignatureFolder(std::string& folder);
     std::string SignatureListFile() const;
@@ -74,7 +84,7 @@ private:
     std::string m_signFolderPath;  // absolute
     std::string m_signMethod;
     std::string m_hashMethod;
-    StampAnnot m_stampAnnot;
+    std::vector<StampAnnot> m_stampAnnots;
     std::vector<unsigned char> m_seal;
     std::vector<unsigned char> m_cert;
     std::vector<unsigned char> m_digest;

@@ -755,6 +755,57 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
 }
 
+// --pages stamps each page with a signature of its own; --riding splits one signature's seal
+// over the edge of the pages, and other verifiers accept it.
+TEST_F(StampCommandTest, MultiPageAndCrossPageStampsVerify)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({"", "", "", ""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+
+    const ToolRun pages = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("pages.ofd")
+                                    + " --pages 1,3-4 --x 20 --y 30 --pin 2468");
+    ASSERT_EQ(0, pages.status) << pages.err;
+    const ToolRun verifyPages = Run("verify --json " + Quoted("pages.ofd"));
+    EXPECT_EQ(0, verifyPages.status) << verifyPages.out;
+    for (const char* page : {"\"page\":1,", "\"page\":3,", "\"page\":4,"})
+        EXPECT_NE(std::string::npos, verifyPages.out.find(page)) << verifyPages.out;
+
+    const ToolRun riding = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("riding.ofd")
+                                     + " --riding right --pages 1-3 --y 100 --width 30 --pin 2468");
+    ASSERT_EQ(0, riding.status) << riding.err;
+    const ToolRun verify = Run("verify --json " + Quoted("riding.ofd"));
+    EXPECT_EQ(0, verify.status) << verify.out;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(verify.out))["signatures"].toArray().size(), 1)
+        << "one signature for the whole seal: " << verify.out;
+    const std::string unpacked = At("unpacked");
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("riding.ofd").c_str(), unpacked.c_str()));
+    const std::string sign = unpacked + "/Doc_0/Signs/Sign_0/";
+    const std::string xml = ofdTest::ReadText(sign + "Signature.xml");
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(sign + "SignedValue.dat"), xml));
+    EXPECT_NE(std::string::npos, xml.find(R"(Boundary="200 100 30 30" ID="1" PageRef="1" Clip="0 0 10 30")")) << xml;
+    EXPECT_NE(std::string::npos, xml.find(R"(Boundary="180 100 30 30" ID="3" PageRef="3" Clip="20 0 10 30")")) << xml;
+
+    EXPECT_EQ(0, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("bottom.ofd")
+                           + " --riding bottom --x 50 --pin 2468").status);
+    const std::string usages[] = {
+        "--riding top --y 10",                // no such edge
+        "--riding right --x 10",              // the height is missing
+        "--page 1 --pages 1-2 --x 1 --y 1",   // one page or several
+        "--riding left --page 1 --y 10",      // across pages, not on one
+    };
+    for (const std::string& usage : usages) {
+        SCOPED_TRACE(usage);
+        EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " " + usage + " --pin 2468").status);
+    }
+    EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --pages 2-9 --x 1 --y 1 --pin 2468").status);
+    const ToolRun one = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --riding right --pages 2 --y 10 --pin 2468");
+    EXPECT_EQ(1, one.status);
+    EXPECT_NE(std::string::npos, one.err.find("骑缝章至少需要两页")) << one.err;
+    EXPECT_FALSE(ofdTest::Exists(At("x.ofd")));
+}
+
 TEST_F(StampCommandTest, GbAndGmDemoStampsVerifyWithOpenSslAlone)
 {
     PackageBuilder package;

@@ -3,7 +3,12 @@
 # corpus file, checks that the first page shows at 125 % pixel for pixel as
 # `solvane-ofd render --zoom 1.25` draws it, moves to the next page with the keyboard, zooms
 # in, closes the tab and quits, and checks that no temporary folder is left behind.
-# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR
+# Then it stamps a three-page document with the software key through the real dialogs: one
+# seal on a page, one on a page turned by 90 degrees, one across the right edge of all three
+# pages; saves it as a new file and checks with the tool that every signature is valid, that
+# each seal lies where it was clicked and that the strips of the cross-page seal meet at the
+# page edges and make up the seal.
+# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH
 set -euo pipefail
 
 # Always on a screen of known size, so that the window is laid out the same every time.
@@ -12,7 +17,7 @@ if [ -z "${SOLVANE_ACCEPTANCE_SCREEN:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5
+viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5 makedocument=$6 cursorwidth=$7
 scratch=$(mktemp -d)
 viewer_pid=
 cleanup() {
@@ -98,4 +103,5 @@ if [ -f "$invoice" ]; then
 else
   echo "corpus absent: skipped the invoice"
 fi
+. "$(dirname "$0")/stamping.sh"
 echo "acceptance passed"

@@ -11,6 +11,7 @@
 #include "TrustStore.h"
 #include "Units.h"
 
+#include <QPainter>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -378,6 +379,62 @@ TEST_F(StampWorkflowTest, StampsTheChosenPlaceAndTheDocumentVerifies)
     const ofdBase::StampAnnot& stamp = doc->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().at(0);
     EXPECT_EQ("50 60 40 40", stamp.GetBoundary().ToString());
     EXPECT_TRUE(ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session).empty());
+}
+
+TEST_F(StampWorkflowTest, MultiPageStampsAreOneSignaturePerPageOrNone)
+{
+    auto session = Open(Document("doc.ofd", 4));
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+    EXPECT_FALSE(workflow.StampPages(*session, 0, {0, 9}, ofdBase::ST_Box(50, 60, 40, 40)).ok);
+    EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder()));
+
+    // The box sticks out of the page at the bottom: it is moved inside on every page.
+    const ofdSession::StampResult stamped = workflow.StampPages(*session, 0, {0, 1, 3}, ofdBase::ST_Box(50, 280, 40, 40));
+    ASSERT_TRUE(stamped.ok) << stamped.message;
+    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll();
+    ASSERT_EQ(3u, reports.size());
+    const int pages[] = {1, 2, 4};
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].result.valid) << reports[i].result.reason;
+        EXPECT_EQ(pages[i], reports[i].page);
+        const auto& annots = session->Document()->GetSignatureList()[i].GetSignedInfo().GetStampAnnots();
+        ASSERT_EQ(1u, annots.size());
+        EXPECT_EQ("50 257 40 40", annots[0].GetBoundary().ToString());
+    }
+}
+
+// The strips of a seal across three pages, cut from the rendered pages and laid side by side,
+// show the seal as a stamp on one page draws it.
+TEST_F(StampWorkflowTest, ASealAcrossPagesIsOneSignatureWhoseStripsMakeTheSeal)
+{
+    auto riding = Open(Document("riding.ofd", 3));
+    auto single = Open(Document("single.ofd", 1));
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    const ofdSession::StampResult across =
+        workflow.StampAcrossPages(*riding, 0, {0, 1, 2}, ofdSession::RidingEdge::Right, 150, 42);
+    ASSERT_TRUE(across.ok) << across.message;
+    ASSERT_TRUE(workflow.Stamp(*single, 0, 0, ofdBase::ST_Box(100, 150, 42, 42)).ok);
+
+    const std::vector<ofdSession::SignatureReport> reports = riding->VerifyAll();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
+    ASSERT_EQ(3u, riding->Document()->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().size());
+
+    const float zoom = 4 * kOnePixelPerMm;  // 4 pixels per millimetre: a 14 mm strip is 56 pixels
+    QImage joined(168, 168, QImage::Format_ARGB32);
+    QPainter painter(&joined);
+    for (int page = 0; page < 3; ++page)
+        painter.drawImage(page * 56, 0, Render(*riding, page, zoom).copy(4 * 196, 4 * 150, 56, 168));
+    painter.end();
+    const QImage whole = Render(*single, 0, zoom).copy(4 * 100, 4 * 150, 168, 168);
+    EXPECT_LT(DifferingShare(joined, whole), 0.02);
+    QImage blank(whole.size(), whole.format());
+    blank.fill(Qt::white);
+    EXPECT_GT(DifferingShare(whole, blank), 0.05) << "the seal shows";
+    EXPECT_FALSE(workflow.StampAcrossPages(*riding, 0, {0}, ofdSession::RidingEdge::Left, 10, 42).ok);
 }
 
 TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
