@@ -54,6 +54,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The key logs out while its library is still loaded.
+    Ofd_Global::m_SelectedSeal.reset();
+    Ofd_Global::m_Ukey.reset();
     Ofd_Global::m_MainDialog = nullptr;
     Ofd_Global::m_ProgressDialog = nullptr;
 }

@@ -1,7 +1,6 @@
 #include "Ofd_CertificationInfo.h"
 
 #include "CertificateText.h"
-#include "DialogFrame.h"
 #include "Ofd_Global.h"
 
 #include <QHeaderView>
@@ -26,26 +25,20 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
-Ofd_CertificationInfo::Ofd_CertificationInfo(QWidget* parent) : QWidget(parent)
+Ofd_CertificationInfo::Ofd_CertificationInfo(QWidget* parent) : Ofd_DialogFrame("证书信息", QSize(800, 500), parent)
 {
     setObjectName("Ofd_CertificationInfo");
-    setWindowTitle("证书信息");
-    DialogFrame::MakeDialog(this, 800, 500);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    DialogFrame::AddTitleBar(this, column, "证书信息", "label_title");
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(8);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QVBoxLayout* column = body();
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
     m_name = new QTextEdit(this);
     m_name->setObjectName("txtb_certificatename");
     m_name->setLineWrapMode(QTextEdit::NoWrap);
     m_name->setReadOnly(true);
     m_name->setFixedHeight(32);
     m_name->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body->addWidget(m_name);
+    column->addWidget(m_name);
 
     m_table = new QTableWidget(0, 2, this);
     m_table->setObjectName("tableWidget");
@@ -58,13 +51,12 @@ Ofd_CertificationInfo::Ofd_CertificationInfo(QWidget* parent) : QWidget(parent)
     m_table->horizontalHeader()->setDefaultSectionSize(150);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
-    body->addWidget(m_table, 3);
+    column->addWidget(m_table, 3);
 
     m_value = new QTextEdit(this);
     m_value->setObjectName("textEdit");
     m_value->setReadOnly(true);
-    body->addWidget(m_value, 1);
-    column->addLayout(body, 1);
+    column->addWidget(m_value, 1);
 
     connect(m_table, &QTableWidget::cellClicked, this, &Ofd_CertificationInfo::ItemSelected);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Ofd_DialogFrame.h"
+
 #include <QMap>
 #include <QString>
-#include <QWidget>
 
 class QTableWidget;
 class QTextEdit;
@@ -11,8 +12,8 @@ class Certificate;
 }
 
 // The signer certificate's fields in a two-column table; the value of the selected row
-// shows whole below it.
-class Ofd_CertificationInfo : public QWidget {
+// shows whole below it. Closing it hides it: its details dialog shows it again.
+class Ofd_CertificationInfo : public Ofd_DialogFrame {
     Q_OBJECT
 public:
     explicit Ofd_CertificationInfo(QWidget* parent = nullptr);

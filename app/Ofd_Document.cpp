@@ -146,10 +146,7 @@ void Ofd_Document::carryOut()
             return;
         }
         break;
-    case Refresh:
-        refreshPage();
-        emit openFinished();
-        return;
+    case Refresh:  // after a stamp: the pages are drawn again from the new document
     case Rotate:
     case Zoom: {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
@@ -271,8 +268,9 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
         for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
             if (stamp.GetPageRef().GetRefID().GetID() != pageId)
                 continue;
-            const ofdBase::ST_Box& box = stamp.GetBoundary();
-            // Every pixel the seal touches lies under its overlay.
+            // A strip of a seal across pages covers only its part of the boundary; every pixel
+            // the seal touches lies under its overlay.
+            const ofdBase::ST_Box box = stamp.VisibleBox();
             const QRect rect =
                 geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight())).toAlignedRect();
             Seal_Info seal;
@@ -287,18 +285,4 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
         }
     }
     return true;
-}
-
-// After a stamp: the current page is drawn again, whatever the cache holds.
-void Ofd_Document::refreshPage()
-{
-    const int page = m_currentPage > 0 ? m_currentPage : 1;
-    Ofd_page rendered;
-    if (!renderPage(page, m_nextRatio, m_nextAngle, rendered))
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_cacheMutex);
-        m_pageCache.insert(page, rendered);
-    }
-    emit pageReady(m_generation, page, rendered);
 }

@@ -82,7 +82,6 @@ private:
     void carryOut();
     int openFile(const QString& path);
     void getPageContents(float ratio, int angle);
-    void refreshPage();
     QVector<QSize> computePageSizes(float ratio, int angle) const;
     // Renders page `page`; false when the render was cancelled.
     bool renderPage(int page, float ratio, int angle, Ofd_page& out) const;

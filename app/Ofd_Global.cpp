@@ -2,6 +2,7 @@
 
 #include "CertificateText.h"
 #include "Ofd_ProgressDialog.h"
+#include "StampWorkflow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -16,6 +18,11 @@ bool Ofd_Global::m_isInstallQvraClient = true;
 QWidget* Ofd_Global::m_MainDialog = nullptr;
 Ofd_ProgressDialog* Ofd_Global::m_ProgressDialog = nullptr;
 std::weak_ptr<ofdSession::DocumentSession> Ofd_Global::m_OfdReander;
+std::shared_ptr<ofdSession::StampWorkflow> Ofd_Global::m_Ukey;
+std::shared_ptr<const ofdSession::KeySeal> Ofd_Global::m_SelectedSeal;
+int Ofd_Global::m_SelectedSealIndex = 0;
+float Ofd_Global::m_SealWidth = 0;
+Ofd_StampPlan Ofd_Global::m_StampPlan;
 
 namespace {
 
@@ -173,4 +180,16 @@ QString Ofd_Global::GetCryptographicAlgorithmsNameFromOID(const QString& oid)
 QString Ofd_Global::byteArrayToHexString(const std::string& bytes)
 {
     return QString::fromStdString(ofdAlg::HexString(bytes));
+}
+
+void Ofd_Global::quitStamping()
+{
+    m_SelectedSeal.reset();
+    m_StampPlan = Ofd_StampPlan();
+    if (!m_Ukey)
+        return;
+    // The workflow logs out when it goes; the key is not waited for here.
+    QThread* logout = QThread::create([workflow = std::move(m_Ukey)]() mutable { workflow.reset(); });
+    QObject::connect(logout, &QThread::finished, logout, &QObject::deleteLater);
+    logout->start();
 }

@@ -1,6 +1,5 @@
 #include "Ofd_InvoiceInfo.h"
 
-#include "DialogFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,19 +77,13 @@ QStringList GoodsHeaders()
 
 }  // namespace
 
-Ofd_InvoiceInfo::Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidget* parent) : QWidget(parent)
+Ofd_InvoiceInfo::Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidget* parent)
+    : Ofd_DialogFrame("发票信息", QSize(820, 700), parent)
 {
     setObjectName("Ofd_InvoiceInfo");
-    setWindowTitle("发票信息");
-    setAttribute(Qt::WA_DeleteOnClose);
-    DialogFrame::MakeDialog(this, 820, 700);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    DialogFrame::AddTitleBar(this, column, "发票信息", "label_title");
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 12, 16, 12);
+    QVBoxLayout* column = body();
+    column->setContentsMargins(16, 12, 16, 14);
+    column->setSpacing(6);
     m_fields = MakeTable("table_invoice", {"项目", "内容"}, this);
     m_fields->horizontalHeader()->setDefaultSectionSize(180);
     for (const auto& [field, caption] : kFields)
@@ -98,19 +91,17 @@ Ofd_InvoiceInfo::Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidge
     // Every field in view at once.
     m_fields->setFixedHeight(m_fields->verticalHeader()->length() + m_fields->horizontalHeader()->sizeHint().height()
                              + 2 * m_fields->frameWidth());
-    body->addWidget(m_fields);
-    body->addWidget(new QLabel("货物或应税劳务、服务", this));
+    column->addWidget(m_fields);
+    column->addWidget(new QLabel("货物或应税劳务、服务", this));
     m_goods = MakeTable("table_goods", GoodsHeaders(), this);
     for (const ofdBase::FpGoodsInfo& goods : invoice.GetGoodsInfos())
         AddRow(m_goods, GoodsCells(goods));
     m_goods->horizontalHeader()->setStretchLastSection(false);
     m_goods->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_goods->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    body->addWidget(m_goods, 1);
-    column->addLayout(body, 1);
+    column->addWidget(m_goods, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 0, 16, 14);
     buttons->addStretch(1);
     auto* copyAll = new QPushButton("复制全部", this);
     copyAll->setObjectName("btn_copy");

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "Attachments.h"
+#include "Ofd_DialogFrame.h"
 
 #include <QString>
-#include <QWidget>
 
 class QTableWidget;
 
 // The e-invoice data of an attachment: code, number, date, check code, buyer and seller
 // with their tax IDs and totals in one table, every goods line in another. Selected cells
 // copy with Ctrl+C, the whole invoice with "复制全部".
-class Ofd_InvoiceInfo : public QWidget {
+class Ofd_InvoiceInfo : public Ofd_DialogFrame {
     Q_OBJECT
 public:
     explicit Ofd_InvoiceInfo(const ofdBase::OriginalInvoice& invoice, QWidget* parent = nullptr);

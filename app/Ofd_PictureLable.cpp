@@ -1,19 +1,26 @@
 #include "Ofd_PictureLable.h"
 
 #include "DocumentSession.h"
+#include "Logger.h"
 #include "Ofd_Global.h"
-#include "Ofd_SignThread.h"
+#include "Ofd_Messages.h"
 #include "Ofd_SignatureVerificationinfo.h"
+#include "Ofd_StampCursor.h"
+#include "ViewRules.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 
 Ofd_PictureLable::Ofd_PictureLable(QWidget* parent) : QWidget(parent), m_picture(new QLabel(this))
 {
     m_picture->setObjectName("picture");
+}
+
+Ofd_PictureLable::~Ofd_PictureLable()
+{
+    if (m_stampThread)
+        m_stampThread->wait();
 }
 
 void Ofd_PictureLable::setPixmap(const QPixmap& pixmap) { m_picture->setPixmap(pixmap); }
@@ -54,7 +61,7 @@ QWidget* Ofd_PictureLable::dialogParent()
 
 void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
 {
-    if (QApplication::overrideCursor())
+    if (Ofd_StampCursor::IsActive())
         return;
     emit showCertificateBySealRef(ref);
     const Seal_Info* seal = nullptr;
@@ -75,7 +82,7 @@ void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
                        "SolvaneOFD印章阅读器");
     dialog->show();
 
-    const std::shared_ptr<ofdSession::DocumentSession> session = Ofd_Global::m_OfdReander.lock();
+    const std::shared_ptr<ofdSession::DocumentSession> session = m_document.lock();
     if (!session) {
         dialog->setNotVerified("文档已关闭");
         return;
@@ -84,6 +91,70 @@ void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
     job->setSignatureNumber(ref);
     connect(job, &Ofd_SignThread::signatureVerified, dialog, &Ofd_SignatureVerificationinfo::setReport);
     job->Launch();
+}
+
+void Ofd_PictureLable::setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle)
+{
+    m_document = std::move(document);
+    m_ratio = ratio;
+    m_angle = angle;
+}
+
+// In stamping mode every press ends it; a left press stamps where it was first.
+void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
+{
+    if (!Ofd_StampCursor::IsActive()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_stampThread)
+        return;
+    Ofd_StampCursor::End();
+    const auto document = m_document.lock();
+    if (event->button() == Qt::LeftButton && document && Ofd_Global::m_SelectedSeal && Ofd_Global::m_Ukey) {
+        Ofd_StampJob job;
+        job.document = document;
+        job.sealIndex = Ofd_Global::m_SelectedSealIndex;
+        job.pageIndex = objectName().toInt() - 1;
+        job.centreMm = ViewRules::PagePointAt(document->PageBox(job.pageIndex), m_ratio, m_angle, event->localPos());
+        job.widthMm = Ofd_Global::m_SealWidth;
+        job.plan = Ofd_Global::m_StampPlan;
+        ofdPublic::Logger::GetObj()->Info("签章");
+        startStamp(job);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Ofd_PictureLable::startStamp(const Ofd_StampJob& job)
+{
+    Ofd_Global::showProgressDlg();
+    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_Global::m_Ukey, this);
+    connect(m_stampThread, &Ofd_SignThread::addStampFinished, this, &Ofd_PictureLable::addStampFinished);
+    m_stampThread->setStampJob(job);
+    m_stampThread->start(QThread::InheritPriority);
+}
+
+void Ofd_PictureLable::addStampFinished(int result, const QString& message)
+{
+    m_stampThread->wait();
+    Ofd_StampJob job = m_stampThread->stampJob();
+    delete m_stampThread;
+    m_stampThread = nullptr;
+    Ofd_Global::hideProgressDlg();
+    if (result == Ofd_SignThread::WouldBreakSignatures) {
+        if (Ofd_Messages::Question(this, message + "\n是否继续签章？", false) == Ofd_Messages::Yes) {
+            job.force = true;
+            startStamp(job);
+        }
+        return;
+    }
+    if (result != Ofd_SignThread::Stamped) {
+        // The next stamp starts again with the PIN, as the key may have gone.
+        Ofd_Global::m_SelectedSeal.reset();
+        Ofd_Messages::Critical(this, "错误", "签章失败！\n" + message);
+        return;
+    }
+    emit addSignature(objectName().toInt());
 }
 
 void Ofd_PictureLable::resizeEvent(QResizeEvent* event)

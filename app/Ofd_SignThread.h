@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Ofd_Global.h"
 #include "SignatureReport.h"
 
 #include <QMetaType>
+#include <QPointF>
 #include <QString>
 #include <QThread>
 
@@ -10,34 +12,59 @@
 
 namespace ofdSession {
 class DocumentSession;
-}
+class StampWorkflow;
+}  // namespace ofdSession
 
 Q_DECLARE_METATYPE(ofdSession::SignatureReport)
 
-// A signing job on a thread of its own. The signature list job verifies every signature of
-// a document and sends the signature list text; the verification job verifies one signature
-// and sends its report. Results leave by queued signals, by value. A job keeps its document
-// alive until it ends; a caller that no longer wants its result drops it. Start jobs with
-// Launch: the thread then deletes itself when it ends.
+// What a stamp job stamps: where the user clicked, in page millimetres, and how.
+struct Ofd_StampJob {
+    std::shared_ptr<ofdSession::DocumentSession> document;
+    int sealIndex = 0;
+    int pageIndex = 0;  // the page clicked, from 0
+    QPointF centreMm;   // the seal's centre on that page
+    double widthMm = 0;
+    Ofd_StampPlan plan;
+    // Stamp even when it makes a valid signature invalid (the user agreed).
+    bool force = false;
+};
+
+// A signing job away from the interface thread: on the USB key, logging in with the PIN or
+// stamping; on a document, verifying every signature for the signature list or one for its
+// details. Results come back by queued signals, by value. The job keeps the workflow or the
+// document alive until it ends.
 class Ofd_SignThread : public QThread {
     Q_OBJECT
 public:
     enum type { AddStamp = 0, SealList = 1, Login = 2, VerifyOne = 3 };
+    // Result codes of addStampFinished.
+    enum StampOutcome { Stamped = 0, Failed = -1, WouldBreakSignatures = 1 };
 
-    Ofd_SignThread(type job, std::shared_ptr<const ofdSession::DocumentSession> session, QObject* parent = nullptr);
+    // A job on the key (AddStamp, Login).
+    Ofd_SignThread(type jobType, std::shared_ptr<ofdSession::StampWorkflow> workflow, QObject* parent = nullptr);
+    // A verification job (SealList, VerifyOne).
+    Ofd_SignThread(type jobType, std::shared_ptr<const ofdSession::DocumentSession> document, QObject* parent = nullptr);
 
+    void setPwd(const QString& pin) { m_pin = pin; }
+    void setStampJob(const Ofd_StampJob& job) { m_job = job; }
+    const Ofd_StampJob& stampJob() const { return m_job; }
     // For VerifyOne: the signature's number, from 1.
     void setSignatureNumber(int number) { m_signatureNumber = number; }
 
-    // Starts the job; the thread deletes itself once it ended.
+    // Starts a job whose owner does not wait for it: the thread deletes itself once it ended.
     void Launch();
-    // Waits for every job still running (at exit, before the application goes).
+    // Waits for every launched job still running (at exit, before the application goes).
     static void WaitForAll();
 
     // The signature list text of the document (see SignatureListText).
     QString GetSealOutlines() const;
 
 signals:
+    // `message` says why, with the tries left; `locked` when the key refuses every PIN now.
+    void loginFailed(int err, QString message, bool locked);
+    void loginSucceed();
+    // `message` says why it failed, or which signatures the stamp would make invalid.
+    void addStampFinished(int result, QString message);
     void showSealOutlines(QString text);
     void signatureVerified(ofdSession::SignatureReport report);
 
@@ -45,7 +72,13 @@ protected:
     void run() override;
 
 private:
+    void login();
+    void addStamp();
+
     type m_type;
-    std::shared_ptr<const ofdSession::DocumentSession> m_session;
+    std::shared_ptr<ofdSession::StampWorkflow> m_workflow;
+    std::shared_ptr<const ofdSession::DocumentSession> m_document;
+    QString m_pin;
+    Ofd_StampJob m_job;
     int m_signatureNumber = 0;
 };

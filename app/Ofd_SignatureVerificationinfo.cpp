@@ -1,6 +1,5 @@
 #include "Ofd_SignatureVerificationinfo.h"
 
-#include "DialogFrame.h"
 #include "Ofd_CertificationInfo.h"
 #include "SignatureVerdict.h"
 #include "TransformEntityMgr.h"
@@ -38,25 +37,20 @@ QLabel* ValueLabel(const char* name, const QString& text, QWidget* parent)
 
 }  // namespace
 
-Ofd_SignatureVerificationinfo::Ofd_SignatureVerificationinfo(QWidget* parent) : QFrame(parent)
+Ofd_SignatureVerificationinfo::Ofd_SignatureVerificationinfo(QWidget* parent)
+    : Ofd_DialogFrame("签名验证信息", QSize(600, 520), parent)
 {
     setObjectName("Ofd_SignatureVerificationinfo");
-    setWindowTitle("签名验证信息");
-    setAttribute(Qt::WA_DeleteOnClose);
-    DialogFrame::MakeDialog(this, 600, 520);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    DialogFrame::AddTitleBar(this, column, "签名验证信息", "label_2");
-    buildResultArea(column);
-    buildDetailsArea(column);
+    body()->setContentsMargins(20, 14, 20, 16);
+    body()->setSpacing(6);
+    buildResultArea(body());
+    buildDetailsArea(body());
     m_certificate = new Ofd_CertificationInfo(this);
 }
 
 void Ofd_SignatureVerificationinfo::buildResultArea(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(20, 14, 20, 6);
     row->setSpacing(14);
     m_icon = new QLabel(this);
     m_icon->setObjectName("lab_tippic");
@@ -126,14 +120,10 @@ void Ofd_SignatureVerificationinfo::buildDetailsArea(QVBoxLayout* column)
         grid->addWidget(caption, i, 0);
         grid->addWidget(values[i], i, 1);
     }
-    auto* boxRow = new QHBoxLayout;
-    boxRow->setContentsMargins(20, 6, 20, 6);
-    boxRow->addWidget(box);
-    column->addLayout(boxRow);
+    column->addWidget(box);
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(20, 6, 20, 16);
     buttons->addStretch(1);
     m_showCertificate = new QPushButton("显示证书", this);
     m_showCertificate->setObjectName("btn_showcertificate");
@@ -170,8 +160,10 @@ void Ofd_SignatureVerificationinfo::setDetails(const QString& time, const QStrin
 void Ofd_SignatureVerificationinfo::setReport(const ofdSession::SignatureReport& report)
 {
     m_icon->setPixmap(QPixmap(SignatureVerdict::LargeIconOf(SignatureVerdict::StatusOf(report))));
-    for (const SignatureVerdict::CheckLine& check : SignatureVerdict::CheckLines(report))
+    for (const SignatureVerdict::CheckLine& check : SignatureVerdict::CheckLines(report)) {
         showCheck(check.name, SignatureVerdict::IconOf(check.outcome), check.text);
+        m_checks.value(check.name).second->setToolTip(check.detail);
+    }
     const QString reason = SignatureVerdict::Reason(report);
     m_reason->setText("原因：" + reason);
     m_reason->setVisible(!reason.isEmpty());

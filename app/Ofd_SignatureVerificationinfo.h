@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Ofd_DialogFrame.h"
 #include "SignatureReport.h"
 
-#include <QFrame>
 #include <QMap>
 #include <QPair>
 
@@ -16,7 +16,7 @@ class Ofd_CertificationInfo;
 // per check with its real outcome, why it is not valid, the signing time and algorithms, and
 // a button that shows the signer's certificate. It opens while the signature is being
 // verified and is filled when the report arrives.
-class Ofd_SignatureVerificationinfo : public QFrame {
+class Ofd_SignatureVerificationinfo : public Ofd_DialogFrame {
     Q_OBJECT
 public:
     explicit Ofd_SignatureVerificationinfo(QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "Ofd_Global.h"
 #include "Ofd_Lable.h"
 #include "Ofd_Messages.h"
+#include "Ofd_StampCursor.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -248,6 +249,7 @@ void Ofd_ToolBarSelf::on_actNomalStampPreesed()
 {
     if (m_stampMore)
         m_stampMore->hide();
+    Ofd_Global::m_StampPlan = Ofd_StampPlan();
     emit actStampSettingPreesed(true);
 }
 
@@ -257,6 +259,14 @@ void Ofd_ToolBarSelf::on_stampMorePreesed()
         m_stampMore = new Ofd_StampMore(parentWidget());
         connect(m_stampMore, &Ofd_StampMore::stampMorePressed, this, &Ofd_ToolBarSelf::on_actQuitStamp);
         connect(m_stampMore, &Ofd_StampMore::stampNormalPressed, this, &Ofd_ToolBarSelf::on_actNomalStampPreesed);
+        connect(m_stampMore, &Ofd_StampMore::stampPagesPressed, this, [this] {
+            m_stampMore->hide();
+            emit actStampPagesPreesed(false);
+        });
+        connect(m_stampMore, &Ofd_StampMore::stampRidingPressed, this, [this] {
+            m_stampMore->hide();
+            emit actStampPagesPreesed(true);
+        });
         const QRect stamp = m_labStamp->geometry();
         const QPoint inParent = m_row->mapTo(parentWidget() ? parentWidget() : this, stamp.topLeft());
         m_stampMore->move(inParent.x() - 15, inParent.y() + stamp.height() - 1);
@@ -268,7 +278,11 @@ void Ofd_ToolBarSelf::on_stampMorePreesed()
 
 void Ofd_ToolBarSelf::on_actQuitStamp()
 {
-    if (Ofd_Messages::Question(this, "是否退出签章？", false) == Ofd_Messages::Yes && m_stampMore)
+    if (Ofd_Messages::Question(this, "是否退出签章？", false) != Ofd_Messages::Yes)
+        return;
+    Ofd_StampCursor::End();
+    Ofd_Global::quitStamping();
+    if (m_stampMore)
         m_stampMore->hide();
 }
 
@@ -282,7 +296,7 @@ Ofd_StampMore::Ofd_StampMore(QWidget* parent) : QWidget(parent)
 {
     setObjectName("Ofd_StampMore");
     setWindowTitle("Form");
-    setFixedSize(94, 120);
+    setFixedSize(94, 240);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet("background-color: rgb(255, 255, 255);");
     auto* layout = new QVBoxLayout(this);
@@ -295,16 +309,28 @@ Ofd_StampMore::Ofd_StampMore(QWidget* parent) : QWidget(parent)
     SetButtonImages(normal, "normal_stamp");
     normal->setToolTip("普通签章");
     normal->setAccessibleName("普通签章");
+    auto* pages = new Ofd_Lable(this);
+    pages->setObjectName("labstamppages");
+    SetButtonImages(pages, "multi_stamp");
+    pages->setToolTip("多页签章：在多页的同一位置各签一个章");
+    pages->setAccessibleName("多页签章");
+    auto* riding = new Ofd_Lable(this);
+    riding->setObjectName("labstampriding");
+    SetButtonImages(riding, "riding_stamp");
+    riding->setToolTip("骑缝章：印章等分到多页的边缘");
+    riding->setAccessibleName("骑缝章");
     auto* quit = new Ofd_Lable(this);
     quit->setObjectName("labstampquit");
     SetButtonImages(quit, "quit_stamp");
     quit->setMaximumSize(64, 1000);
     quit->setToolTip("退出签章");
     quit->setAccessibleName("退出签章");
-    layout->addWidget(normal, 1);
-    layout->addWidget(quit, 1);
+    for (Ofd_Lable* entry : {normal, pages, riding, quit})
+        layout->addWidget(entry, 1);
 
     connect(normal, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampNormalPressed);
+    connect(pages, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampPagesPressed);
+    connect(riding, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampRidingPressed);
     connect(quit, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_StampMore::stampMorePressed);
 }
 

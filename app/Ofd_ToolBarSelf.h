@@ -34,6 +34,8 @@ signals:
     void pageIndexChanged(int index);
     void edtCurrPageReturnPressed(int index);
     void actStampSettingPreesed(bool changeCursor);
+    // The popup's multi-page (false) or cross-page (true) entry.
+    void actStampPagesPreesed(bool acrossPages);
     void acSaveToPreesed();
     void acSavePreesed();
 
@@ -66,7 +68,8 @@ private:
     bool m_zoomTyped = false;
 };
 
-// The small popup below the stamp buttons: normal stamp and quit stamping.
+// The small popup below the stamp buttons: normal stamp, multi-page stamp, cross-page seal and
+// quit stamping.
 class Ofd_StampMore : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +77,8 @@ public:
 
 signals:
     void stampNormalPressed();
+    void stampPagesPressed();
+    void stampRidingPressed();
     void stampMorePressed();
 
 protected:

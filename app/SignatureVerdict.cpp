@@ -4,8 +4,10 @@ namespace SignatureVerdict {
 
 namespace {
 
+using ofdBase::Check;
+
 struct CheckTexts {
-    const char* name;
+    Check check;
     const char* passed;
     const char* failed;
     const char* notMade;
@@ -13,38 +15,50 @@ struct CheckTexts {
 
 // In the order people read them: the signature, the document, the seal, the signer.
 const CheckTexts kChecks[] = {
-    {"signature", "-签名有效", "-签名无效", "-未能验证签名值"},
-    {"integrity", "-自应用本签名以来，“文档”未被修改", "-“文档”已被更改或损坏", "-未能检查“文档”是否被修改"},
-    {"seal", "-印章由其制章者签发，未被篡改", "-印章并非由其制章者签发，或已被篡改", "-未检查印章的制章者签名"},
-    {"sealPeriod", "-签章时印章在有效期内", "-签章时印章已过有效期", "-未检查印章有效期"},
-    {"certificatePeriod", "-签名时签名证书在有效期内", "-签名时签名证书不在有效期内", "-未检查签名证书有效期"},
-    {"binding", "-签名者是印章的持有者", "-签名者不是印章的持有者", "-未检查签名者是否为印章持有者"},
-    {"trust", "-签名证书链可信", "-签名证书链不可信", "-签名证书未经任何受信任的根证书验证"},
-    {"timestamp", "-时间戳有效", "-时间戳无效", "-签名不含可验证的时间戳"},
-    {"coverage", "-签名后文档未添加其他内容", "-签名后文档又添加了内容（如其他签章）", "-未检查签名后添加的内容"},
+    {Check::Signature, "-签名有效", "-签名无效", "-未能验证签名值"},
+    {Check::Integrity, "-自应用本签名以来，“文档”未被修改", "-“文档”已被更改或损坏", "-未能检查“文档”是否被修改"},
+    {Check::Seal, "-印章由其制章者签发，未被篡改", "-印章并非由其制章者签发，或已被篡改", "-未能检查印章的制章者签名"},
+    {Check::SealPeriod, "-签章时印章在有效期内", "-签章时印章已过有效期或尚未生效", "-未能检查签章时印章是否在有效期内"},
+    {Check::CertificatePeriod, "-签名时签名证书在有效期内", "-签名时签名证书不在有效期内", "-未能检查签名时签名证书是否有效"},
+    {Check::Binding, "-签名者是印章的持有者", "-签名者不是印章的持有者", "-未能检查签名者是否为印章持有者"},
+    {Check::Trust, "-签名证书链可信", "-签名证书链不可信", "-签名证书未经任何受信任的根证书验证"},
+    {Check::Timestamp, "-时间戳有效，证明签名时间", "-时间戳无效", "-签名不含可验证的时间戳"},
+    {Check::Coverage, "-签名后文档未添加其他内容", "-签名后文档又添加了内容（如其他签章）", "-未能检查签名后添加的内容"},
 };
 
-// What the report says of one check.
-Outcome OutcomeOf(const ofdSession::SignatureReport& report, const QString& name)
+Outcome OutcomeOf(ofdAlg::CheckOutcome outcome)
 {
-    // The report tells a valid signature and an intact document apart from everything else.
-    if (report.result.valid && (name == "signature" || name == "integrity"))
+    switch (outcome) {
+    case ofdAlg::CheckOutcome::Passed:
         return Outcome::Passed;
-    return Outcome::NotMade;
+    case ofdAlg::CheckOutcome::Failed:
+        return Outcome::Failed;
+    case ofdAlg::CheckOutcome::NotApplicable:
+        return Outcome::NotApplicable;
+    default:
+        return Outcome::NotMade;
+    }
 }
 
 }  // namespace
 
 Status StatusOf(const ofdSession::SignatureReport& report)
 {
-    return report.result.valid ? Status::Valid : Status::Invalid;
+    switch (report.result.status) {
+    case ofdBase::VerifyStatus::Valid:
+        return Status::Valid;
+    case ofdBase::VerifyStatus::Invalid:
+        return Status::Invalid;
+    default:
+        return Status::Unknown;
+    }
 }
 
 QStringList CheckNames()
 {
     QStringList names;
     for (const CheckTexts& check : kChecks)
-        names.append(check.name);
+        names.append(ofdBase::CheckName(check.check));
     return names;
 }
 
@@ -52,12 +66,17 @@ QVector<CheckLine> CheckLines(const ofdSession::SignatureReport& report)
 {
     QVector<CheckLine> lines;
     for (const CheckTexts& check : kChecks) {
+        const ofdAlg::CheckResult& result = report.result.Get(check.check);
         CheckLine line;
-        line.name = check.name;
-        line.outcome = OutcomeOf(report, line.name);
-        line.text = QString::fromUtf8(line.outcome == Outcome::Passed   ? check.passed
-                                      : line.outcome == Outcome::Failed ? check.failed
-                                                                        : check.notMade);
+        line.name = ofdBase::CheckName(check.check);
+        line.outcome = OutcomeOf(result.outcome);
+        line.detail = QString::fromStdString(result.detail);
+        if (line.outcome == Outcome::NotApplicable)
+            line.text = "-" + (line.detail.isEmpty() ? QString("不适用") : line.detail);
+        else
+            line.text = QString::fromUtf8(line.outcome == Outcome::Passed   ? check.passed
+                                          : line.outcome == Outcome::Failed ? check.failed
+                                                                            : check.notMade);
         lines.append(line);
     }
     return lines;
@@ -65,7 +84,7 @@ QVector<CheckLine> CheckLines(const ofdSession::SignatureReport& report)
 
 QString Reason(const ofdSession::SignatureReport& report)
 {
-    return report.result.valid ? QString() : QString::fromStdString(report.result.reason);
+    return StatusOf(report) == Status::Valid ? QString() : QString::fromStdString(report.result.reason);
 }
 
 QString Marker(Status status)
@@ -136,7 +155,7 @@ QString ListText(Status status)
     case Status::Invalid:
         return "签名有效：验证失败，签名已失效";
     default:
-        return "签名有效：无法确定，签名有效性未知";
+        return "签名有效：无法确认，签名有效性未知";
     }
 }
 

@@ -11,12 +11,17 @@
 namespace SignatureVerdict {
 
 enum class Status { Valid, Invalid, Unknown };
-enum class Outcome { Passed, Failed, NotMade };
+// NotApplicable: the check does not concern the signature (a seal check of a digital
+// signature); NotMade: it does, but could not be made.
+enum class Outcome { Passed, Failed, NotApplicable, NotMade };
 
 struct CheckLine {
     QString name;  // the check's name in the report ("integrity", "signature", ...)
     Outcome outcome = Outcome::NotMade;
-    QString text;  // one line for people, starting with "-"
+    // One line for people, starting with "-"; for a check that does not concern the signature,
+    // what verification says of it ("数字签名不带印章").
+    QString text;
+    QString detail;  // what verification found, in its own words
 };
 
 Status StatusOf(const ofdSession::SignatureReport& report);

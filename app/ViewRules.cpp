@@ -1,5 +1,8 @@
 #include "ViewRules.h"
 
+#include "PageGeometry.h"
+#include "Units.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -79,6 +82,16 @@ QVector<int> PagesToDrop(const QVector<int>& cached, int current)
         if (page < current - 2 || page > current + 2)
             dropped.append(page);
     return dropped;
+}
+
+QPointF PagePointAt(const ofdBase::ST_Box& pageBoxMm, float ratio, int angle, const QPointF& labelPixel)
+{
+    return ofdRender::PageGeometry(pageBoxMm, ratio * ofdBase::kViewerZoomFactor, angle).ToPage(labelPixel);
+}
+
+int SealPixelWidth(double widthMm, float ratio)
+{
+    return static_cast<int>(widthMm * ofdRender::PageGeometry::PixelsPerMm(ratio * ofdBase::kViewerZoomFactor));
 }
 
 }  // namespace ViewRules

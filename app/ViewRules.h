@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ST_Box.h"
+
+#include <QPointF>
 #include <QVector>
 
 // The arithmetic of the display window, free of widgets: zoom steps, fitting, rotation,
@@ -37,5 +40,12 @@ QVector<int> PagesToRender(int current, int total);
 // Cached pages dropped when the current page becomes `current`: those outside
 // current − 2 … current + 2.
 QVector<int> PagesToDrop(const QVector<int>& cached, int current);
+
+// The point in page millimetres under `labelPixel` of a page label showing the page box at
+// `ratio` and turned clockwise by `angle` degrees.
+QPointF PagePointAt(const ofdBase::ST_Box& pageBoxMm, float ratio, int angle, const QPointF& labelPixel);
+
+// Width in pixels of a seal `widthMm` wide on a page shown at `ratio`.
+int SealPixelWidth(double widthMm, float ratio);
 
 }  // namespace ViewRules

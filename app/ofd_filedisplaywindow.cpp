@@ -6,10 +6,15 @@
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
+#include "Ofd_PinInputFrame.h"
+#include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
-#include "PageGeometry.h"
-#include "Units.h"
+#include "Ofd_StampCursor.h"
+#include "Ofd_StampPagesFrame.h"
 #include "Ofd_ToolBarSelf.h"
+#include "PageGeometry.h"
+#include "StampWorkflow.h"
+#include "Units.h"
 #include "ViewRules.h"
 
 #include <QDebug>
@@ -154,6 +159,7 @@ void ofd_filedisplaywindow::connectToolBar()
     connect(bar, &Ofd_ToolBarSelf::pageIndexChanged, this, &ofd_filedisplaywindow::pageIndexChanged);
     connect(bar, &Ofd_ToolBarSelf::edtCurrPageReturnPressed, this, [this](int index) { gotoPageByIndex(index); });
     connect(bar, &Ofd_ToolBarSelf::actStampSettingPreesed, this, &ofd_filedisplaywindow::stampSettingPreesed);
+    connect(bar, &Ofd_ToolBarSelf::actStampPagesPreesed, this, &ofd_filedisplaywindow::stampPagesPreesed);
     connect(bar, &Ofd_ToolBarSelf::acSaveToPreesed, this, &ofd_filedisplaywindow::saveToPreesed);
     connect(bar, &Ofd_ToolBarSelf::acSavePreesed, this, &ofd_filedisplaywindow::savePreesed);
     connect(this, &ofd_filedisplaywindow::updateToolBarRadioComboBox, bar, &Ofd_ToolBarSelf::on_setRadioValue);
@@ -355,6 +361,7 @@ void ofd_filedisplaywindow::createPageLabels()
                              "                              }");
         label->setObjectName(QString::number(page));
         label->setFixedSize(m_pageSizes[page - 1]);
+        label->setPageView(m_document->session(), m_zoomRatio, m_angle);
         connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
@@ -452,6 +459,8 @@ void ofd_filedisplaywindow::setZoomRatio(float ratio)
         return;
     m_zoomRatio = ratio;
     emit updateToolBarRadioComboBox(Percent(m_zoomRatio));
+    if (Ofd_StampCursor::IsActive())
+        startStamping();  // the cursor keeps the seal's size on the page
     request(Ofd_Document::Zoom);
 }
 
@@ -544,9 +553,50 @@ bool ofd_filedisplaywindow::saveAs(const QString& path)
     return true;
 }
 
-void ofd_filedisplaywindow::stampSettingPreesed(bool)
+// With a seal chosen and the key logged in: stamping mode at once, or the seal preview to
+// change its size; otherwise the PIN dialog first.
+void ofd_filedisplaywindow::stampSettingPreesed(bool changeCursor)
 {
-    Ofd_Messages::Warning(this, "签章功能即将推出，敬请期待。");
+    if (!Ofd_Global::m_isInstallQvraClient || !m_loaded)
+        return;
+    const auto& workflow = Ofd_Global::m_Ukey;
+    if (Ofd_Global::m_SelectedSeal && workflow && workflow->IsLoggedIn()) {
+        if (changeCursor) {
+            startStamping();
+            return;
+        }
+        auto* preview = new Ofd_SealPreviewFrame(this);
+        for (const ofdSession::KeySeal& seal : workflow->Seals())
+            preview->AddSeal(seal);
+        preview->ShowSealByIndex(Ofd_Global::m_SelectedSealIndex);
+        preview->show();
+        return;
+    }
+    auto* pin = new Ofd_PinInputFrame(this);
+    pin->setIsChangeCursor(changeCursor);
+    connect(pin, &Ofd_PinInputFrame::previewShown, this, [this](Ofd_SealPreviewFrame* preview) {
+        connect(preview, &Ofd_SealPreviewFrame::stampingRequested, this, &ofd_filedisplaywindow::startStamping);
+    });
+    pin->show();
+}
+
+void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
+{
+    if (!Ofd_Global::m_isInstallQvraClient || !m_loaded)
+        return;
+    auto* pages = new Ofd_StampPagesFrame(acrossPages ? Ofd_StampPlan::AcrossPages : Ofd_StampPlan::SeveralPages,
+                                          m_totalPages, this);
+    connect(pages, &Ofd_StampPagesFrame::planChosen, this, [this](const Ofd_StampPlan& plan) {
+        Ofd_Global::m_StampPlan = plan;
+        stampSettingPreesed(true);
+    });
+    pages->show();
+}
+
+void ofd_filedisplaywindow::startStamping()
+{
+    if (Ofd_Global::m_SelectedSeal)
+        Ofd_StampCursor::Begin(*Ofd_Global::m_SelectedSeal, Ofd_Global::m_SealWidth, m_zoomRatio);
 }
 
 // ---- events ----

@@ -84,6 +84,10 @@ public slots:
     void pageIndexChanged(int index);
     void gotoPageByIndex(int index, int step = 0);
     void stampSettingPreesed(bool changeCursor);
+    // Multi-page (false) or cross-page (true) stamping: asks for the pages, then stamps as usual.
+    void stampPagesPreesed(bool acrossPages);
+    // Turns on stamping mode with the selected seal at this window's zoom.
+    void startStamping();
     void saveToPreesed();
     // False when saving failed (the user was told why).
     bool savePreesed();

@@ -1,9 +1,9 @@
 #include "InfoCommand.h"
 
 #include "DocumentReport.h"
-#include "DocumentSession.h"
 #include "ExitCodes.h"
 #include "FileArguments.h"
+#include "OpenDocument.h"
 #include "ReportPrinters.h"
 
 #include <iostream>
@@ -13,12 +13,9 @@ int RunInfoCommand(const std::vector<std::string>& args)
     const std::optional<FileArguments> parsed = ParseFileArguments(args);
     if (!parsed)
         return ExitUsage;
-    std::string error;
-    const auto session = ofdSession::DocumentSession::Open(parsed->file, error);
-    if (!session) {
-        std::cerr << error << "\n";
+    const auto session = OpenDocument(parsed->file);
+    if (!session)
         return ExitCannotOpen;
-    }
     const DocumentReport report = MakeDocumentReport(*session->Document());
     if (parsed->asJson)
         PrintReportJson(parsed->file, report, std::cout);

@@ -1,7 +1,7 @@
 #include "PdfCommand.h"
 
-#include "DocumentSession.h"
 #include "ExitCodes.h"
+#include "OpenDocument.h"
 #include "PageList.h"
 
 #include <iostream>
@@ -41,18 +41,16 @@ int RunPdfCommand(const std::vector<std::string>& args)
     const std::optional<PdfOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    std::string error;
-    const auto session = ofdSession::DocumentSession::Open(options->file, error);
-    if (!session) {
-        std::cerr << error << "\n";
+    const auto session = OpenDocument(options->file);
+    if (!session)
         return ExitCannotOpen;
-    }
     const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
     if (!pages)
         return ExitUsageExplained;
     ofdSession::ExportRequest request;
     for (int page : *pages)
         request.pages.push_back(page - 1);
+    std::string error;
     if (!session->ExportPdf(options->output, request, error)) {
         std::cerr << error << "\n";
         return ExitFailure;

@@ -1,12 +1,12 @@
 #include "RenderCommand.h"
 
 #include "AtomicFile.h"
-#include "DocumentSession.h"
 #include "ExitCodes.h"
+#include "FolderListing.h"
+#include "OpenDocument.h"
 #include "PageList.h"
 #include "STBase.h"
 #include "Units.h"
-#include "FolderListing.h"
 #include "zlibHelper.h"
 
 #include <QBuffer>
@@ -136,12 +136,9 @@ int RunRenderCommand(const std::vector<std::string>& args)
     const std::optional<RenderOptions> options = ParseOptions(args, explained);
     if (!options)
         return explained ? ExitUsageExplained : ExitUsage;
-    std::string error;
-    const auto session = ofdSession::DocumentSession::Open(options->file, error);
-    if (!session) {
-        std::cerr << error << "\n";
+    const auto session = OpenDocument(options->file);
+    if (!session)
         return ExitCannotOpen;
-    }
     const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
     if (!pages)
         return ExitUsageExplained;
@@ -152,6 +149,7 @@ int RunRenderCommand(const std::vector<std::string>& args)
     }
     int failures = 0;
     for (int page : *pages) {
+        std::string error;
         if (!RenderOne(*session, page, *options, error)) {
             std::cerr << "第 " << page << " 页渲染失败：" << error << "\n";
             ++failures;

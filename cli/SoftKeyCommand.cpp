@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -255,6 +256,17 @@ std::string PngOf(const QImage& image)
     return bytes.toStdString();
 }
 
+// "YYMMDDhhmmssZ", `days` from now.
+std::string UtcTimeText(long days)
+{
+    const std::time_t when = std::time(nullptr) + days * 24 * 60 * 60;
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%y%m%d%H%M%SZ", &utc);
+    return text;
+}
+
 // A fresh issuer, a holder certified by it and a demonstration seal the issuer signed, in the
 // layout asked for, naming the holder's certificate.
 TokenContent DemoContent(const std::string& layout)
@@ -275,6 +287,10 @@ TokenContent DemoContent(const std::string& layout)
 
     ofdSign::SealSpec sealSpec;
     sealSpec.name = kDemoSealName;
+    // Valid from now for as long as the certificates, so its stamps pass every check.
+    sealSpec.createDate = UtcTimeText(0);
+    sealSpec.validStart = sealSpec.createDate;
+    sealSpec.validEnd = UtcTimeText(kDemoValidDays);
     sealSpec.certList = {content.certificateDer};
     sealSpec.picture = PngOf(InSealRed(DemoSealCoverage()));
     content.sealText = SealText(layout == "gm" ? ofdSign::MakeGmSeal(sealSpec, issuerCert, issuerKey.get())

@@ -1,10 +1,11 @@
 #include "StampCommand.h"
 
 #include "AtomicFile.h"
-#include "DocumentSession.h"
 #include "ExitCodes.h"
-#include "STBase.h"
+#include "OpenDocument.h"
+#include "PageList.h"
 #include "StampWorkflow.h"
+#include "STBase.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +16,14 @@
 
 namespace {
 
+// One page (--page), the same place on several pages (--pages), or a seal across the edge of
+// several pages (--riding, on every page unless --pages names them).
 struct StampOptions {
     std::string file;
     std::string out;
     int page = 0;
+    std::string pages;
+    std::optional<ofdSession::RidingEdge> riding;
     double x = -1;
     double y = -1;
     double width = 0;
@@ -52,7 +57,14 @@ std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args, b
             o.out = args[++i];
         else if (a == "--page" && value)
             ok = ReadNumber(a, args[++i], 1, 100000, page) && page == static_cast<int>(page);
-        else if (a == "--x" && value)
+        else if (a == "--pages" && value)
+            o.pages = args[++i];
+        else if (a == "--riding" && value) {
+            o.riding = ofdSession::ParseRidingEdge(args[++i]);
+            if (!o.riding)
+                std::cerr << "--riding 的值无效：" << args[i] << "（应为 right、left 或 bottom）\n";
+            ok = o.riding.has_value();
+        } else if (a == "--x" && value)
             ok = ReadNumber(a, args[++i], 0, 10000, o.x);
         else if (a == "--y" && value)
             ok = ReadNumber(a, args[++i], 0, 10000, o.y);
@@ -72,8 +84,12 @@ std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args, b
         }
     }
     o.page = static_cast<int>(page);
-    const bool complete = !o.file.empty() && !o.out.empty() && o.page >= 1 && o.x >= 0 && o.y >= 0;
-    return complete ? std::optional<StampOptions>(o) : std::nullopt;
+    const bool named = !o.file.empty() && !o.out.empty();
+    // A seal across the right or left edge needs its height on the page, across the bottom its
+    // left side; the other stamps need both.
+    const bool placed = o.riding ? (*o.riding == ofdSession::RidingEdge::Bottom ? o.x >= 0 : o.y >= 0) && o.page == 0
+                                 : (o.page >= 1) != !o.pages.empty() && o.x >= 0 && o.y >= 0;
+    return named && placed ? std::optional<StampOptions>(o) : std::nullopt;
 }
 
 // The PIN from the option, the environment, or the terminal without echo.
@@ -117,7 +133,30 @@ bool MayStamp(const ofdSession::DocumentSession& document, bool force)
     return false;
 }
 
-int Stamp(ofdSession::DocumentSession& document, const StampOptions& o)
+// Pages counted from 0: the one of --page, or those of --pages (every page for --riding without it).
+std::vector<int> PageIndexes(const StampOptions& o, const std::vector<int>& chosen)
+{
+    if (o.page >= 1)
+        return {o.page - 1};
+    std::vector<int> indexes;
+    for (int page : chosen)
+        indexes.push_back(page - 1);
+    return indexes;
+}
+
+ofdSession::StampResult Place(ofdSession::StampWorkflow& workflow, ofdSession::DocumentSession& document,
+                              const StampOptions& o, const std::vector<int>& pages, const ofdBase::ST_Box& box)
+{
+    if (o.riding) {
+        const bool bottom = *o.riding == ofdSession::RidingEdge::Bottom;
+        return workflow.StampAcrossPages(document, 0, pages, *o.riding, bottom ? o.x : o.y, box.GetRawWidth());
+    }
+    if (pages.size() == 1)
+        return workflow.Stamp(document, 0, pages.front(), box);
+    return workflow.StampPages(document, 0, pages, box);
+}
+
+int Stamp(ofdSession::DocumentSession& document, const StampOptions& o, const std::vector<int>& pages)
 {
     ofdSession::StampWorkflow workflow;
     const ofdSession::LoginResult login = workflow.Login(ReadPin(o.pin));
@@ -126,11 +165,11 @@ int Stamp(ofdSession::DocumentSession& document, const StampOptions& o)
         return ExitFailure;
     }
     const ofdBase::ST_Box box = StampBox(o, workflow.Seals().front());
-    if (!ofdSession::StampWorkflow::LiesOnPage(document, o.page - 1, box)) {
+    if (!o.riding && !ofdSession::StampWorkflow::LiesOnPage(document, pages.front(), box)) {
         std::cerr << "印章位置不在页面上：（" << o.x << ", " << o.y << "）毫米\n";
         return ExitUsageExplained;
     }
-    const ofdSession::StampResult stamped = workflow.Stamp(document, 0, o.page - 1, box);
+    const ofdSession::StampResult stamped = Place(workflow, document, o, pages, box);
     if (!stamped.ok) {
         std::cerr << "签章失败：" << stamped.message << "\n";
         return ExitFailure;
@@ -152,16 +191,16 @@ int RunStampCommand(const std::vector<std::string>& args)
     const std::optional<StampOptions> options = ParseOptions(args, explained);
     if (!options)
         return explained ? ExitUsageExplained : ExitUsage;
-    std::string error;
-    const auto document = ofdSession::DocumentSession::Open(options->file, error);
-    if (!document) {
-        std::cerr << error << "\n";
+    const auto document = OpenDocument(options->file);
+    if (!document)
         return ExitCannotOpen;
-    }
     if (options->page > document->PageCount()) {
         std::cerr << "页码超出范围：" << options->page << "（共 " << document->PageCount() << " 页）\n";
         return ExitUsageExplained;
     }
+    const std::optional<std::vector<int>> chosen = ChoosePages(options->pages, document->PageCount());
+    if (!chosen)
+        return ExitUsageExplained;
     std::string reason;
     if (ofdPublic::AtomicFile::ResolveTarget(options->out, &reason).empty()) {
         std::cerr << "签章失败：无法保存到 " << options->out << "：" << reason << "\n";
@@ -169,5 +208,5 @@ int RunStampCommand(const std::vector<std::string>& args)
     }
     if (!MayStamp(*document, options->force))
         return ExitFailure;
-    return Stamp(*document, *options);
+    return Stamp(*document, *options, PageIndexes(*options, *chosen));
 }

@@ -1,8 +1,8 @@
 #include "TextCommand.h"
 
-#include "DocumentSession.h"
 #include "ExitCodes.h"
 #include "JsonWriter.h"
+#include "OpenDocument.h"
 #include "PageList.h"
 
 #include <iostream>
@@ -67,12 +67,9 @@ int RunTextCommand(const std::vector<std::string>& args)
     const std::optional<TextOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    std::string error;
-    const auto session = ofdSession::DocumentSession::Open(options->file, error);
-    if (!session) {
-        std::cerr << error << "\n";
+    const auto session = OpenDocument(options->file);
+    if (!session)
         return ExitCannotOpen;
-    }
     const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
     if (!pages)
         return ExitUsageExplained;

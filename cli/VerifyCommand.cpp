@@ -2,63 +2,171 @@
 
 #include "DocumentSession.h"
 #include "ExitCodes.h"
-#include "FileArguments.h"
-#include "JsonWriter.h"
+#include "OfdFileWalker.h"
+#include "OrderedBatch.h"
+#include "TrustFolder.h"
+#include "VerifyReport.h"
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
-void PrintText(const std::vector<ofdSession::SignatureReport>& lines)
+constexpr long kMaxJobs = 256;
+// Nothing a user hands over as a certificate comes near this.
+constexpr std::streamsize kLongestCertificateFile = 1024 * 1024;
+
+struct VerifyArguments {
+    std::vector<std::string> inputs;
+    bool asJson = false;
+    std::string certificateFile;
+    std::optional<std::string> trustFolder;
+    unsigned jobs = 0;  // 0: one per core
+};
+
+bool ReadJobs(const std::string& text, unsigned& jobs)
 {
-    if (lines.empty())
-        std::cout << "没有签章\n";
-    for (const ofdSession::SignatureReport& l : lines) {
-        std::cout << "签章 " << l.index << "：" << (l.result.valid ? "有效" : "无效") << "，" << l.result.layout
-                  << "，签名者 " << l.signer << "，时间 " << l.time << "，摘要算法 " << l.digest << "，签名算法 "
-                  << l.method << "，第 " << l.page << " 页\n";
+    try {
+        size_t used = 0;
+        const long value = std::stol(text, &used);
+        if (used == text.size() && value >= 1 && value <= kMaxJobs) {
+            jobs = static_cast<unsigned>(value);
+            return true;
+        }
+    } catch (const std::exception&) {
     }
+    std::cerr << "--jobs 的值无效：" << text << "（应为 1 到 " << kMaxJobs << " 之间的整数）\n";
+    return false;
 }
 
-void PrintJson(const std::vector<ofdSession::SignatureReport>& lines)
+// Nothing when the arguments do not make a verification; `explained` tells whether a message
+// said why.
+std::optional<VerifyArguments> ParseArguments(const std::vector<std::string>& args, bool& explained)
 {
-    JsonWriter json;
-    json.BeginObject().BeginArray("signatures");
-    for (const ofdSession::SignatureReport& l : lines) {
-        json.BeginObject()
-            .Field("index", static_cast<long long>(l.index))
-            .Field("valid", l.result.valid)
-            .Field("layout", l.result.layout)
-            .Field("signer", l.signer)
-            .Field("time", l.time)
-            .Field("digest", l.digest)
-            .Field("method", l.method)
-            .Field("page", static_cast<long long>(l.page))
-            .Field("scheme", l.result.scheme)
-            .EndObject();
+    VerifyArguments parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--json") {
+            parsed.asJson = true;
+        } else if (arg == "--cert" && hasValue) {
+            parsed.certificateFile = args[++i];
+        } else if (arg == "--trust" && hasValue) {
+            parsed.trustFolder = args[++i];
+        } else if (arg == "--jobs" && hasValue) {
+            if (!ReadJobs(args[++i], parsed.jobs)) {
+                explained = true;
+                return std::nullopt;
+            }
+        } else if (!arg.empty() && arg[0] != '-') {
+            parsed.inputs.push_back(arg);
+        } else {
+            return std::nullopt;
+        }
     }
-    json.EndArray().EndObject();
-    std::cout << json.Text() << "\n";
+    return parsed.inputs.empty() ? std::nullopt : std::optional<VerifyArguments>(parsed);
+}
+
+// The DER of the certificate in a PEM or DER file; empty when it holds none.
+std::string ReadCertificate(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in && !IsFolder(path))
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(kLongestCertificateFile))
+        return {};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())), X509_free);
+    if (!cert) {
+        const std::unique_ptr<BIO, decltype(&BIO_free)> pem(
+            BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), BIO_free);
+        cert.reset(pem ? PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr) : nullptr);
+    }
+    unsigned char* der = nullptr;
+    const int length = cert ? i2d_X509(cert.get(), &der) : 0;
+    std::string out = length > 0 ? std::string(reinterpret_cast<char*>(der), static_cast<size_t>(length)) : "";
+    OPENSSL_free(der);
+    return out;
+}
+
+// The options of the run; a one-line message and false for a certificate or trust folder
+// that cannot be used.
+bool MakeOptions(const VerifyArguments& arguments, ofdBase::VerifyOptions& options)
+{
+    const std::string folder = arguments.trustFolder.value_or(ofdSession::DefaultTrustFolder());
+    if (arguments.trustFolder && !IsFolder(folder)) {
+        std::cerr << "--trust 的值无效：" << folder << " 不是文件夹\n";
+        return false;
+    }
+    options = ofdSession::VerifyOptionsFor(folder);
+    if (arguments.certificateFile.empty())
+        return true;
+    options.certificate = ReadCertificate(arguments.certificateFile);
+    if (options.certificate.empty()) {
+        std::cerr << "--cert 的值无效：" << arguments.certificateFile << " 不是PEM或DER格式的证书\n";
+        return false;
+    }
+    return true;
+}
+
+ItemOutcome VerifyFile(const std::string& file, const ofdBase::VerifyOptions& options, bool asJson, bool several)
+{
+    ItemOutcome outcome;
+    std::string error;
+    const auto session = ofdSession::DocumentSession::Open(file, error);
+    if (!session) {
+        outcome.err = error + "\n";
+        outcome.out = asJson && several ? VerifyJsonError(file, error) : "";
+        outcome.status = ExitCannotOpen;
+        return outcome;
+    }
+    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll(options);
+    outcome.out = asJson ? VerifyJson(file, reports) : VerifyText(file, reports, several);
+    const bool allValid = std::all_of(reports.begin(), reports.end(),
+                                      [](const ofdSession::SignatureReport& report) { return report.result.valid; });
+    outcome.status = allValid ? ExitOk : ExitFailure;
+    return outcome;
 }
 
 }  // namespace
 
 int RunVerifyCommand(const std::vector<std::string>& args)
 {
-    const std::optional<FileArguments> parsed = ParseFileArguments(args);
+    bool explained = false;
+    const std::optional<VerifyArguments> parsed = ParseArguments(args, explained);
     if (!parsed)
-        return ExitUsage;
-    std::string error;
-    const auto session = ofdSession::DocumentSession::Open(parsed->file, error);
-    if (!session) {
-        std::cerr << error << "\n";
-        return ExitCannotOpen;
-    }
-    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll();
-    parsed->asJson ? PrintJson(reports) : PrintText(reports);
-    for (const ofdSession::SignatureReport& report : reports) {
-        if (!report.result.valid)
-            return ExitFailure;
-    }
-    return ExitOk;
+        return explained ? ExitUsageExplained : ExitUsage;
+    ofdBase::VerifyOptions options;
+    if (!MakeOptions(*parsed, options))
+        return ExitUsageExplained;
+    // Several files, or a folder, give one JSON object per line.
+    const bool several = parsed->inputs.size() > 1 || IsFolder(parsed->inputs.front());
+    const unsigned jobs = parsed->jobs ? parsed->jobs : std::max(1u, std::thread::hardware_concurrency());
+
+    OfdFileWalker files(parsed->inputs);
+    int status = ExitOk;
+    RunInOrder(
+        jobs, [&](std::string& file) { return files.Next(file); },
+        [&](const std::string& file) {
+            try {
+                return VerifyFile(file, options, parsed->asJson, several);
+            } catch (const std::exception&) {
+                return ItemOutcome{"", file + "：验证时发生内部错误\n", ExitFailure};
+            }
+        },
+        [&](const ItemOutcome& outcome) {
+            std::cout << outcome.out << std::flush;
+            std::cerr << outcome.err;
+            status = std::max(status, outcome.status);
+        });
+    return status;
 }

@@ -95,6 +95,17 @@ int AlgorithmMgr::hashAlgorithmWithFilePath(unsigned long code, const std::strin
     return StoreDigest(result, digest, length, out);
 }
 
+int AlgorithmMgr::hashAlgorithmWithFilePath(unsigned long code, const std::string& path, std::string& out,
+                                            const std::vector<unsigned char>& prefix) const
+{
+    unsigned char digest[DIGEST_MAX_LENGTH];
+    unsigned int length = 0;
+    const unsigned int result =
+        hashDigestWithPrefixAndFilePath(code, prefix.data(), static_cast<unsigned int>(prefix.size()), path.c_str(),
+                                        static_cast<unsigned int>(path.size()), digest, &length);
+    return StoreDigest(result, digest, length, out);
+}
+
 int AlgorithmMgr::hashAlgorithm(unsigned long code, const unsigned char* data, int length, std::string& out) const
 {
     unsigned char digest[DIGEST_MAX_LENGTH];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ofdAlg {
 
@@ -24,6 +25,9 @@ public:
 
     // Base64 (base64Encode) of the digest of a file or a buffer; `out` is untouched on failure.
     int hashAlgorithmWithFilePath(unsigned long code, const std::string& path, std::string& out) const;
+    // The same over `prefix` followed by the file (SM3 with a signer's Z before it).
+    int hashAlgorithmWithFilePath(unsigned long code, const std::string& path, std::string& out,
+                                  const std::vector<unsigned char>& prefix) const;
     int hashAlgorithm(unsigned long code, const unsigned char* data, int length, std::string& out) const;
 
     // mode != 0: `data` is the message (digested with the user ID's prefix when one is

@@ -123,9 +123,12 @@ private:
     bool m_ok;
 };
 
-unsigned int DigestFile(std::FILE* file, const EVP_MD* md, unsigned char* digest, unsigned int* digestLength)
+unsigned int DigestFile(std::FILE* file, const EVP_MD* md, const unsigned char* prefix, unsigned int prefixLength,
+                        unsigned char* digest, unsigned int* digestLength)
 {
     Digest hash(md);
+    if (prefixLength > 0)
+        hash.Add(prefix, prefixLength);
     std::vector<unsigned char> chunk(kChunkSize);
     size_t read = 0;
     while (hash.Ok() && (read = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
@@ -292,13 +295,20 @@ unsigned int hashDigest(unsigned long code, const unsigned char* data, unsigned 
 unsigned int hashDigestWithFilePath(unsigned long code, const char* path, unsigned int pathLength,
                                     unsigned char* digest, unsigned int* digestLength)
 {
-    if (!path || pathLength == 0 || !digest || !digestLength)
+    return hashDigestWithPrefixAndFilePath(code, nullptr, 0, path, pathLength, digest, digestLength);
+}
+
+unsigned int hashDigestWithPrefixAndFilePath(unsigned long code, const unsigned char* prefix, unsigned int prefixLength,
+                                             const char* path, unsigned int pathLength, unsigned char* digest,
+                                             unsigned int* digestLength)
+{
+    if (!path || pathLength == 0 || !digest || !digestLength || (prefixLength > 0 && !prefix))
         return CRYPTO_ERR_MISSING_ARGUMENT;
     const EVP_MD* md = SelectDigest(code, DigestUse::Hash);
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(std::string(path, pathLength).c_str(), "rb"));
     if (!file)
         return CRYPTO_ERR_OPEN_FILE;
-    return DigestFile(file.get(), md, digest, digestLength);
+    return DigestFile(file.get(), md, prefix, prefixLength, digest, digestLength);
 }
 
 unsigned int SM2_VerifySign(unsigned long code, const unsigned char* userId, unsigned int userIdLength,
@@ -321,6 +331,23 @@ unsigned int SM2_VerifySign(unsigned long code, const unsigned char* userId, uns
     Bytes reduced;
     const bool valid = key.Reduce(e, reduced) && VerifySm2Digest(key.Key(), signature, reduced);
     return valid ? CRYPTO_OK : CRYPTO_ERR_BAD_SIGNATURE;
+}
+
+unsigned int SM2_SignerIdDigest(const unsigned char* publicKey, unsigned int publicKeyLength,
+                                const unsigned char* userId, unsigned int userIdLength,
+                                unsigned char* z, unsigned int* zLength)
+{
+    if (!publicKey || publicKeyLength == 0 || !userId || userIdLength == 0 || !z || !zLength)
+        return CRYPTO_ERR_MISSING_ARGUMENT;
+    Sm2PublicKey key;
+    if (!key.Decode(publicKey, publicKeyLength))
+        return CRYPTO_ERR_BAD_PUBLIC_KEY;
+    Bytes digest;
+    if (!key.IdentityDigest(EVP_sm3(), userId, userIdLength, digest))
+        return CRYPTO_ERR_KEY_SETUP;
+    std::copy(digest.begin(), digest.end(), z);
+    *zLength = static_cast<unsigned int>(digest.size());
+    return CRYPTO_OK;
 }
 
 unsigned int GMSSL_RSA_VerifySign(unsigned long code, const unsigned char* data, unsigned int dataLength,

@@ -39,6 +39,11 @@ unsigned int hashDigest(unsigned long code, const unsigned char* data, unsigned 
 unsigned int hashDigestWithFilePath(unsigned long code, const char* path, unsigned int pathLength,
                                     unsigned char* digest, unsigned int* digestLength);
 
+// The digest of `prefix` followed by the file's bytes.
+unsigned int hashDigestWithPrefixAndFilePath(unsigned long code, const unsigned char* prefix, unsigned int prefixLength,
+                                             const char* path, unsigned int pathLength, unsigned char* digest,
+                                             unsigned int* digestLength);
+
 // `publicKey` is a point of sm2p256v1 in octet form (0x04 ‖ X ‖ Y); r and s are unsigned
 // big-endian integers. mode != 0: `data` is the message, digested with the signer-identity
 // prefix Z when `userId` is given; mode 0: `data` is the digest itself and `userId` is ignored.
@@ -47,6 +52,12 @@ unsigned int SM2_VerifySign(unsigned long code, const unsigned char* userId, uns
                             const unsigned char* publicKey, unsigned int publicKeyLength,
                             const unsigned char* r, unsigned int rLength,
                             const unsigned char* s, unsigned int sLength, int mode);
+
+// Z of GB/T 32918.2 (the SM3 digest of the signer ID and the public key, which message-mode
+// signing puts before the message) into `z`, which must hold 32 bytes.
+unsigned int SM2_SignerIdDigest(const unsigned char* publicKey, unsigned int publicKeyLength,
+                                const unsigned char* userId, unsigned int userIdLength,
+                                unsigned char* z, unsigned int* zLength);
 
 // PKCS#1 v1.5 verification with an RSA key. mode != 0: `data` is the message; mode 0:
 // `data` is its digest, made with the algorithm of `code`.

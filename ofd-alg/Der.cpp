@@ -2,6 +2,7 @@
 
 #include <openssl/objects.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -50,6 +51,7 @@ bool ReadDerElement(const unsigned char* at, size_t available, DerElement& out)
         return false;
     out.type = (at[0] & kClassMask) == 0 ? static_cast<int>(number) : V_ASN1_OTHER;
     out.constructed = (at[0] & kConstructed) != 0;
+    out.identifier = at[0];
     out.headerLength = pos;
     out.length = length;
     return true;
@@ -62,11 +64,19 @@ std::optional<DerSequence> DerSequence::Parse(const unsigned char* data, size_t 
     return ParseAt(std::make_shared<const Bytes>(data, data + length), 0, length);
 }
 
-std::optional<DerSequence> DerSequence::ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available)
+std::optional<DerSequence> DerSequence::ParseConstructed(const Bytes& der)
+{
+    if (der.empty())
+        return std::nullopt;
+    return ParseAt(std::make_shared<const Bytes>(der), 0, der.size(), true);
+}
+
+std::optional<DerSequence> DerSequence::ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available,
+                                                bool anyTag)
 {
     DerElement outer;
     const unsigned char* at = bytes->data() + begin;
-    if (!ReadDerElement(at, available, outer) || outer.type != kSequence || !outer.constructed)
+    if (!ReadDerElement(at, available, outer) || (!anyTag && outer.type != kSequence) || !outer.constructed)
         return std::nullopt;
     DerSequence sequence;
     size_t pos = begin + outer.headerLength;
@@ -109,6 +119,38 @@ bool DerSequence::RawAt(int index, Bytes& out) const
         return false;
     out.assign(Whole(*item), Content(*item) + item->element.length);
     return true;
+}
+
+int DerSequence::IdentifierAt(int index) const
+{
+    const Item* item = At(index);
+    return item ? item->element.identifier : -1;
+}
+
+bool DerSequence::ElementAt(int index, Bytes& out) const
+{
+    const Item* item = At(index);
+    if (!item)
+        return false;
+    out.assign(Whole(*item), Content(*item) + item->element.length);
+    return true;
+}
+
+bool DerSequence::ContentAt(int index, Bytes& out) const
+{
+    const Item* item = At(index);
+    if (!item)
+        return false;
+    out.assign(Content(*item), Content(*item) + item->element.length);
+    return true;
+}
+
+std::optional<DerSequence> DerSequence::ChildrenAt(int index) const
+{
+    const Item* item = At(index);
+    if (!item || !item->element.constructed)
+        return std::nullopt;
+    return ParseAt(m_bytes, item->begin, item->element.headerLength + item->element.length, true);
 }
 
 bool DerSequence::StringAt(int index, Bytes& out, size_t capacity) const
@@ -348,8 +390,8 @@ Bytes Integer(long long value)
 
 Bytes BitString(const Bytes& content)
 {
-    Bytes withUnused{0x00};
-    withUnused.insert(withUnused.end(), content.begin(), content.end());
+    Bytes withUnused(content.size() + 1, 0x00);
+    std::copy(content.begin(), content.end(), withUnused.begin() + 1);
     return Tlv(0x03, withUnused);
 }
 

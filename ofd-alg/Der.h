@@ -15,6 +15,7 @@ namespace ofdAlg {
 struct DerElement {
     int type = -1;            // the universal tag number; V_ASN1_OTHER for other classes
     bool constructed = false;
+    unsigned char identifier = 0;  // the first identifier octet: class, form and low tag number
     size_t headerLength = 0;  // tag and length octets
     size_t length = 0;        // content octets
 };
@@ -32,6 +33,8 @@ public:
     // The SEQUENCE at the start of the bytes; what follows it is not looked at.
     static std::optional<DerSequence> Parse(const unsigned char* data, size_t length);
     static std::optional<DerSequence> Parse(const Bytes& der) { return Parse(der.data(), der.size()); }
+    // The same for a constructed element of any tag (SET, [0], ...).
+    static std::optional<DerSequence> ParseConstructed(const Bytes& der);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     bool CountIs(int low, int high) const { return Count() >= low && Count() <= high; }
@@ -40,6 +43,13 @@ public:
     std::optional<DerSequence> SequenceAt(int index) const;
     // The whole encoding of a SEQUENCE element.
     bool RawAt(int index, Bytes& out) const;
+    // The first identifier octet of an element (0x30 SEQUENCE, 0x31 SET, 0xA0 [0], ...); -1 without one.
+    int IdentifierAt(int index) const;
+    // The whole encoding, and the content octets, of an element of any tag.
+    bool ElementAt(int index, Bytes& out) const;
+    bool ContentAt(int index, Bytes& out) const;
+    // The elements of a constructed element of any tag.
+    std::optional<DerSequence> ChildrenAt(int index) const;
 
     // Content octets of a BIT STRING (those after its unused-bits octet), OCTET STRING,
     // UTF8String, SEQUENCE (its whole encoding) or IA5String of at most `capacity` bytes.
@@ -57,7 +67,8 @@ private:
         DerElement element;
         size_t begin = 0;  // offset of the element's first octet in the shared bytes
     };
-    static std::optional<DerSequence> ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available);
+    static std::optional<DerSequence> ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available,
+                                              bool anyTag = false);
     const Item* At(int index) const;
     const unsigned char* Whole(const Item& item) const { return m_bytes->data() + item.begin; }
     const unsigned char* Content(const Item& item) const { return Whole(item) + item.element.headerLength; }

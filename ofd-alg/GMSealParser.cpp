@@ -85,12 +85,19 @@ bool ReadGmSeal(const DerSequence& outer, Struct_SES_SESEAL& seal)
     const auto header = info->SequenceAt(0);
     const auto property = info->SequenceAt(2);
     const auto picture = info->SequenceAt(3);
-    return header && header->Count() == 3 && header->TextAt(0, seal.headerID, kGmHeaderId)
+    Bytes infoDer;
+    Bytes certDer;
+    Bytes algorithmDer;
+    const bool read = header && header->Count() == 3 && header->TextAt(0, seal.headerID, kGmHeaderId)
         && header->IntegerAt(1, seal.version) && header->TextAt(2, seal.vid, kGmVid)
         && info->TextAt(1, seal.esID, kGmEsId) && property && ReadGmProperty(*property, seal) && picture
         && ReadPicture(*picture, seal.pictureType, seal.pictureData, seal.width, seal.height, false)
         && sign->Count() == 3 && sign->StringAt(0, seal.cert)
-        && sign->AlgorithmAt(1, seal.signatureAlgorithm, kGmAlgorithm) && sign->StringAt(2, seal.signData);
+        && sign->AlgorithmAt(1, seal.signatureAlgorithm, kGmAlgorithm) && sign->StringAt(2, seal.signData)
+        && outer.ElementAt(0, infoDer) && sign->ElementAt(0, certDer) && sign->ElementAt(1, algorithmDer);
+    if (read)
+        seal.makerSigned = der::Sequence({infoDer, certDer, algorithmDer});
+    return read;
 }
 
 bool ReadGmSignature(const DerSequence& outer, Struct_SES_SIGNATURE& signature)
@@ -111,6 +118,28 @@ bool NonEmptyStringAt(const DerSequence& sequence, int index, Bytes& out)
     return sequence.StringAt(index, out) && !out.empty();
 }
 
+// A certificate digest entry: SEQUENCE { type PrintableString, value OCTET STRING }.
+bool ReadCertDigest(const DerSequence& list, int index, Bytes& digest)
+{
+    const auto entry = list.SequenceAt(index);
+    return entry && entry->Count() == 2 && entry->TypeAt(0) == V_ASN1_PRINTABLESTRING
+        && entry->TypeAt(1) == V_ASN1_OCTET_STRING && entry->ContentAt(1, digest);
+}
+
+// The holders the seal names. An entry that is neither a certificate (in an OCTET STRING or
+// as it stands) nor a digest entry is kept as it stands, for the binding check to judge.
+void ReadGbCertList(const DerSequence& property, GB_SES_ESPROPERTYINFO& p)
+{
+    const auto list = property.ChildrenAt(3);
+    for (int i = 0; list && i < list->Count(); ++i) {
+        Bytes entry;
+        if (ReadCertDigest(*list, i, entry))
+            p.certDigests.push_back(std::move(entry));
+        else if (list->StringAt(i, entry) || list->ElementAt(i, entry))
+            p.certList.push_back(std::move(entry));
+    }
+}
+
 bool ReadGbSealInfo(const DerSequence& info, GB_SES_SEALINFO& sealInfo)
 {
     if (!info.CountIs(4, 5))
@@ -121,19 +150,23 @@ bool ReadGbSealInfo(const DerSequence& info, GB_SES_SEALINFO& sealInfo)
     // A fifth element (extDatas) is not read, whatever it holds: producers write several entries.
     GB_SES_ESPROPERTYINFO& p = sealInfo.property;
     GB_SES_ESPICTUREINFO& pic = sealInfo.picture;
-    return header && header->Count() == 3 && header->TextAt(0, sealInfo.header.ID, kGbText)
+    const bool read = header && header->Count() == 3 && header->TextAt(0, sealInfo.header.ID, kGbText)
         && header->IntegerAt(1, sealInfo.header.version) && header->TextAt(2, sealInfo.header.Vid)
         && info.TextAt(1, sealInfo.esID, kGbText) && property && property->Count() == 7 && property->IntegerAt(0, p.type)
         && property->TextAt(1, p.name, kGbText) && property->IntegerAt(2, p.certListType)
         && property->TimeAt(4, p.createDate) && property->TimeAt(5, p.validStart) && property->TimeAt(6, p.validEnd)
         && picture && ReadPicture(*picture, pic.type, pic.data, pic.width, pic.height, true) && !pic.data.empty();
+    if (read)
+        ReadGbCertList(*property, p);
+    return read;
 }
 
 bool ReadGbSeal(const DerSequence& outer, GB_SESEAL& seal)
 {
     const auto info = outer.SequenceAt(0);
     return outer.Count() == 4 && info && ReadGbSealInfo(*info, seal.sealInfo) && NonEmptyStringAt(outer, 1, seal.cert)
-        && outer.AlgorithmAt(2, seal.signAlgID, kGbText) && NonEmptyStringAt(outer, 3, seal.signedValue);
+        && outer.AlgorithmAt(2, seal.signAlgID, kGbText) && NonEmptyStringAt(outer, 3, seal.signedValue)
+        && outer.ElementAt(0, seal.makerSigned);
 }
 
 bool ReadGbSignature(const DerSequence& outer, GB_SES_SIGNATURE& signature)
@@ -146,7 +179,7 @@ bool ReadGbSignature(const DerSequence& outer, GB_SES_SIGNATURE& signature)
     return tbs->IntegerAt(0, t.version) && seal && ReadGbSeal(*seal, t.eseal) && tbs->TimeAt(2, t.timeInfo)
         && tbs->StringAt(3, t.dataHash, kLongField) && tbs->StringAt(4, t.propertyInfo, kLongField)
         && NonEmptyStringAt(outer, 1, signature.cert) && outer.AlgorithmAt(2, signature.signatureAlgorithm, kGbText)
-        && NonEmptyStringAt(outer, 3, signature.signature);
+        && NonEmptyStringAt(outer, 3, signature.signature) && (outer.Count() < 5 || outer.ElementAt(4, signature.timeStamp));
 }
 
 // A PNG picture may come with a prefix of the writer's own; it starts at the PNG signature.

@@ -27,6 +27,7 @@ struct Struct_SES_SESEAL {
     Bytes cert;  // the issuer's DER certificate
     std::string signatureAlgorithm;
     Bytes signData;
+    Bytes makerSigned;  // what signData signs: the DER of SEQUENCE { esealInfo, cert, signatureAlgorithm }
 };
 
 // A signed value in the GM layout, as read.
@@ -62,6 +63,8 @@ struct GB_SES_ESPROPERTYINFO {
     int type = 0;
     std::string name;
     int certListType = 0;
+    std::vector<Bytes> certList;     // the holders' certificates (or entries that are none)
+    std::vector<Bytes> certDigests;  // the digests of the holders' certificates (certListType 2)
     long long createDate = 0;
     long long validStart = 0;
     long long validEnd = 0;
@@ -87,6 +90,7 @@ struct GB_SESEAL {
     Bytes cert;
     std::string signAlgID;
     Bytes signedValue;
+    Bytes makerSigned;  // what signedValue signs: the DER of esealInfo
 };
 
 struct GB_TBS_SIGN {
@@ -104,6 +108,7 @@ struct GB_SES_SIGNATURE {
     std::string signatureAlgorithm;
     Bytes signature;
     Bytes toSignDer;
+    Bytes timeStamp;  // the whole encoding of the fifth element, a time-stamp token; empty without one
 };
 
 // The seal picture handed to the page renderer.

@@ -8,6 +8,8 @@
 #include "GMSealParser.h"
 #include "PackageLoc.h"
 #include "STBase.h"
+#include "SignatureCheck.h"
+#include "SignatureVerifier.h"
 #include "Sm2SignatureValue.h"
 #include "TransformEntityMgr.h"
 #include "zlibHelper.h"
@@ -28,7 +30,6 @@ namespace ofdBase {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-const char kUserId[] = "1234567812345678";
 
 bool PathTaken(const std::string& path)
 {
@@ -58,72 +59,10 @@ Bytes FileDigest(unsigned long code, const std::string& path)
     return ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, base64) == 0 ? Base64Bytes(base64) : Bytes();
 }
 
-std::string RsaPublicKeyPem(const std::string& der)
-{
-    const std::string base64 = ofdAlg::AlgorithmMgr().base64Encode(
-        reinterpret_cast<const unsigned char*>(der.data()), static_cast<int>(der.size()));
-    return "-----BEGIN RSA PUBLIC KEY-----\n" + base64 + "\n-----END RSA PUBLIC KEY-----\n";
-}
-
-// The parts of a signed value that verification needs, in either layout.
-struct SignedValueParts {
-    std::string layout;
-    Bytes toSign;
-    Bytes dataHash;
-    Bytes cert;
-    Bytes signature;
-};
-
-bool ReadSignedValue(const std::string& path, SignedValueParts& parts)
-{
-    const ofdAlg::GMSealParser parser;
-    ofdAlg::GB_SES_SIGNATURE gb;
-    if (parser.AnalySESignature(path, &gb) == 0) {
-        parts = {"GBStamp", gb.toSignDer, gb.toSign.dataHash, gb.cert, gb.signature};
-        return true;
-    }
-    ofdAlg::Struct_SES_SIGNATURE gm;
-    if (parser.AnalySESignature(path, &gm) == 0) {
-        parts = {"GMStamp", gm.toSignDer, gm.dataHash, gm.cert, gm.signature};
-        return true;
-    }
-    return false;
-}
-
-bool Sm2Verifies(const Bytes& data, const std::string& publicKey, const Bytes& value, bool overMessage)
-{
-    ofdAlg::SM2SignResult rs;
-    if (!ofdAlg::ReadSm2SignatureValue(value.data(), value.size(), rs))
-        return false;
-    const ofdAlg::AlgorithmMgr algorithms;
-    const auto* key = reinterpret_cast<const unsigned char*>(publicKey.data());
-    const int keyLength = static_cast<int>(publicKey.size());
-    if (overMessage)
-        return algorithms.SM2_VerifySignData(DIGEST_SM3, reinterpret_cast<const unsigned char*>(kUserId), 16, data.data(),
-                                             static_cast<int>(data.size()), key, keyLength, rs, 1) == 0;
-    return algorithms.SM2_VerifySignData(DIGEST_SM3, nullptr, 0, data.data(), static_cast<int>(data.size()), key, keyLength,
-                                         rs, 0) == 0;
-}
-
-bool RsaVerifies(unsigned long code, const Bytes& data, const std::string& publicKey, const Bytes& value, int mode)
-{
-    const std::string pem = RsaPublicKeyPem(publicKey);
-    return ofdAlg::AlgorithmMgr().RSA_VerifySignDataWithPubKey(code, data.data(), static_cast<int>(data.size()),
-                                                               pem.data(), static_cast<int>(pem.size()), value.data(),
-                                                               static_cast<int>(value.size()), mode) == 0;
-}
-
 // Algorithm names as producers write them: in any letter case, with blanks around them.
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 bool NameIs(const std::string& name, const char* expected)
 {
-    return strcasecmp(Trimmed(name).c_str(), expected) == 0;
+    return strcasecmp(ofdAlg::Trimmed(name).c_str(), expected) == 0;
 }
 
 }  // namespace
@@ -174,7 +113,7 @@ unsigned long OFDStamper::GetHashID(const std::string& name)
 {
     if (NameIs(name, "SHA256") || NameIs(name, "2.16.840.1.101.3.4.2.1"))
         return DIGEST_SHA256;
-    if (NameIs(name, "SM3") || Trimmed(name).compare(0, 19, "1.2.156.10197.1.401") == 0)
+    if (NameIs(name, "SM3") || ofdAlg::Trimmed(name).compare(0, 19, "1.2.156.10197.1.401") == 0)
         return DIGEST_SM3;
     if (NameIs(name, "MD5") || NameIs(name, "1.2.840.113549.2.5"))
         return DIGEST_MD5;
@@ -188,17 +127,24 @@ std::string OFDStamper::GetCurrentTime()
 
 void OFDStamper::SetStampInfo(float x, float y, int width, int height, int pageIndex)
 {
-    SetStampBox(pageIndex, ST_Box(STBase::COnvertToMM(x), STBase::COnvertToMM(y),
-                                  STBase::COnvertToMM(static_cast<float>(width)),
-                                  STBase::COnvertToMM(static_cast<float>(height))));
+    const ST_Box box(STBase::COnvertToMM(x), STBase::COnvertToMM(y), STBase::COnvertToMM(static_cast<float>(width)),
+                     STBase::COnvertToMM(static_cast<float>(height)));
+    SetStampBoxes({StampPlacement{pageIndex, box, ST_Box()}});
 }
 
-void OFDStamper::SetStampBox(int pageIndex, const ST_Box& boxMm)
+// Annotation IDs count on from the number of signatures the document has.
+void OFDStamper::SetStampBoxes(const std::vector<StampPlacement>& placements)
 {
-    const std::string id = std::to_string(m_reader->GetSignatureCount() + 1);
-    // Page numbers count from 1; the page index from 0.
-    const std::string pageId = m_reader->GetPageId(pageIndex + 1);
-    m_stampAnnot.Init(id.c_str(), pageId.c_str(), boxMm.ToString().c_str(), nullptr);
+    m_stampAnnots.clear();
+    int id = m_reader->GetSignatureCount() + 1;
+    for (const StampPlacement& placement : placements) {
+        // Page numbers count from 1; the page index from 0.
+        const std::string pageId = m_reader->GetPageId(placement.pageIndex + 1);
+        const std::string clip = placement.clipMm.GetRawWidth() > 0 ? placement.clipMm.ToString() : std::string();
+        StampAnnot annot;
+        annot.Init(std::to_string(id++).c_str(), pageId.c_str(), placement.boundaryMm.ToString().c_str(), clip.c_str());
+        m_stampAnnots.push_back(annot);
+    }
 }
 
 bool OFDStamper::AddStamp(int pageIndex, const ST_Box& boxPixels)
@@ -217,7 +163,14 @@ std::string OFDStamper::PackagePath(const std::string& path) const
 
 bool OFDStamper::AddStampAt(int pageIndex, const ST_Box& boxMm)
 {
-    SetStampBox(pageIndex, boxMm);
+    return AddStampsAt({StampPlacement{pageIndex, boxMm, ST_Box()}});
+}
+
+bool OFDStamper::AddStampsAt(const std::vector<StampPlacement>& placements)
+{
+    if (placements.empty())
+        return false;
+    SetStampBoxes(placements);
     return AddStampFiles();
 }
 
@@ -310,7 +263,7 @@ bool OFDStamper::CreateSignatureXml(const std::string& signMethod, const std::st
 {
     const References references = CreateReferences(hashMethod, folder);
     return XmlHelper(folder + "/Signature.xml")
-        .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnot, references);
+        .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnots, references);
 }
 
 // Every package file except signature lists, by its package path, with its digest.
@@ -394,91 +347,15 @@ unsigned int OFDStamper::VerifySignature(int position)
     return VerifySignatureDetails(position).valid ? 1 : 0;
 }
 
-std::string DigestCache::Get(unsigned long code, const std::string& path)
-{
-    const auto key = std::make_pair(code, path);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_digests.find(key);
-        if (found != m_digests.end())
-            return found->second;
-    }
-    std::string digest;
-    if (ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest) != 0)
-        digest.clear();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_digests.emplace(key, digest).first->second;
-}
-
 VerifyResult OFDStamper::VerifySignatureDetails(int position, DigestCache* digests)
 {
-    DigestCache ownDigests;
-    DigestCache& cache = digests ? *digests : ownDigests;
-    VerifyResult result;
-    const std::vector<Signature>& signatures = m_reader->GetSignatureList();
-    if (position < 1 || static_cast<size_t>(position) > signatures.size()) {
-        result.reason = "没有第" + std::to_string(position) + "个签章";
-        return result;
-    }
-    const Signature& signature = signatures[static_cast<size_t>(position) - 1];
-    const References& references = signature.GetSignedInfo().GetReferences();
-    const unsigned long code = GetHashID(references.GetCheckMethod());
-    for (const Reference& reference : references.GetReferences()) {
-        const std::string loc = reference.GetFileRef().GetLoc();
-        const std::string path = ResolveLoc(m_reader->GetFilePath(), m_reader->GetFilePath(), loc);
-        const std::string digest = path.empty() ? std::string() : cache.Get(code, path);
-        if (digest.empty()) {
-            result.reason = "签章保护的文件缺失或无法读取：" + loc;
-            return result;
-        }
-        if (digest != reference.GetCheckValue()) {
-            result.reason = "签章保护的文件已被修改：" + loc;
-            return result;
-        }
-    }
-    SignedValueParts parts;
-    if (!ReadSignedValue(signature.GetSignedValuePath(), parts)) {
-        result.reason = "签名值缺失或无法解析";
-        return result;
-    }
-    result.layout = parts.layout;
-    result.signerCertificate.assign(parts.cert.begin(), parts.cert.end());
-    ofdAlg::Certificate certificate;
-    if (!ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, result.signerCertificate)) {
-        result.reason = "签名者证书无法解析";
-        return result;
-    }
-    m_signMethod = certificate.signatureAlgorithm.algorithm.data;
-    const std::string signatureXml = ParentFolder(signature.GetSignedValuePath()) + "/Signature.xml";
-    const Bytes e = FileDigest(GetHashID(GetHashMethod()), signatureXml);
-    if (e.empty()) {
-        result.reason = "签名描述文件 Signature.xml 缺失或无法读取";
-        return result;
-    }
-    const std::string& publicKey = certificate.tbsCertificate.subjectPublicKeyInfo.subjectPublicKey.data;
+    return VerifySignatureDetails(position, VerifyOptions(), digests);
+}
 
-    const bool rsa = parts.signature.size() >= 80;
-    const bool standard = parts.dataHash == e
-        && (rsa ? RsaVerifies(GetHashID(GetHashMethod()) == DIGEST_SHA256 ? DIGEST_SHA256 : DIGEST_SHA1, parts.toSign,
-                              publicKey, parts.signature, 1)
-                : Sm2Verifies(parts.toSign, publicKey, parts.signature, true));
-    bool legacy = false;
-    if (!standard) {
-        if (!rsa) {
-            legacy = Sm2Verifies(e, publicKey, parts.signature, false);
-        } else {
-            unsigned char* value = nullptr;
-            const unsigned int length = ConvertToRsaSignResult(parts.signature.data(),
-                                                               static_cast<unsigned>(parts.signature.size()), value);
-            legacy = length > 0 && RsaVerifies(length >= 256 ? DIGEST_SHA256 : DIGEST_SHA1, e, publicKey, Bytes(value, value + length), 0);
-            delete[] value;
-        }
-    }
-    result.valid = standard || legacy;
-    result.scheme = standard ? "standard" : legacy ? "legacy" : "";
-    if (!result.valid)
-        result.reason = parts.dataHash != e ? "签名描述文件 Signature.xml 已被修改" : "签名值验证失败";
-    return result;
+VerifyResult OFDStamper::VerifySignatureDetails(int position, const VerifyOptions& options, DigestCache* digests)
+{
+    DigestCache ownDigests;
+    return SignatureVerifier(*m_reader, options, digests ? *digests : ownDigests).Verify(position);
 }
 
 ofdAlg::SM2SignResult OFDStamper::ConvertToSM2SignResult(const unsigned char* value, unsigned int length)

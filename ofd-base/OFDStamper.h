@@ -2,9 +2,8 @@
 
 #include "OFDReader.h"
 #include "SignatureModel.h"
+#include "SignatureVerification.h"
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,27 +15,12 @@ struct SM2SignResult;
 
 namespace ofdBase {
 
-// What verification found out about one signature.
-struct VerifyResult {
-    bool valid = false;
-    std::string layout;  // "GBStamp" or "GMStamp"; empty when the signed value did not read
-    // "standard": the value signs the DER of TBS_Sign, whose digest matches Signature.xml;
-    // "legacy": the value signs the digest of Signature.xml itself. Empty when invalid.
-    std::string scheme;
-    std::string signerCertificate;  // DER
-    std::string reason;             // why it is not valid, one line for people; empty when valid
-};
-
-// Digests of a package's files for one verification run: each file is digested once with
-// each algorithm, however many signatures reference it. Safe to share between threads.
-class DigestCache {
-public:
-    // The Base64 digest of the file; empty when it cannot be read.
-    std::string Get(unsigned long code, const std::string& path);
-
-private:
-    std::mutex m_mutex;
-    std::map<std::pair<unsigned long, std::string>, std::string> m_digests;
+// One stamp annotation of a signature: the page (from 0), the box in millimetres and, for a
+// strip of a cross-page seal, the clip relative to the box (empty for none).
+struct StampPlacement {
+    int pageIndex = 0;
+    ST_Box boundaryMm;
+    ST_Box clipMm;
 };
 
 // Adds one seal signature to the open document's working folder, saves the package, and
@@ -55,6 +39,8 @@ public:
     bool AddStamp(int pageIndex, const ST_Box& boxPixels);
     // The same with the box in millimetres.
     bool AddStampAt(int pageIndex, const ST_Box& boxMm);
+    // One signature shown by several stamp annotations (a seal across pages), in this order.
+    bool AddStampsAt(const std::vector<StampPlacement>& placements);
     // Base64 of the bytes the key must sign: the DER of the TBS_Sign that AddSignedValue wraps,
     // in the layout of the seal (GB/T 38540 for a GB seal, GM/T 0031 for a GM seal).
     std::string GetHashData();
@@ -76,13 +62,14 @@ public:
     unsigned int VerifySignature(int position);
     // With a cache, files already digested in this run are not read again.
     VerifyResult VerifySignatureDetails(int position, DigestCache* digests = nullptr);
+    VerifyResult VerifySignatureDetails(int position, const VerifyOptions& options, DigestCache* digests = nullptr);
     // r and s of an SM2 signature value in any form producers write (ReadSm2SignatureValue);
     // both lengths 0 when it holds none.
     static ofdAlg::SM2SignResult ConvertToSM2SignResult(const unsigned char* value, unsigned int length);
     static unsigned int ConvertToRsaSignResult(const unsigned char* value, unsigned int length, unsigned char*& out);
 
 private:
-    void SetStampBox(int pageIndex, const ST_Box& boxMm);
+    void SetStampBoxes(const std::vector<StampPlacement>& placements);
     bool AddStampFiles();
     bool CreateSignatureFolder(std::string& folder);
     std::string SignatureListFile() const;
@@ -97,7 +84,7 @@ private:
     std::string m_signFolderPath;  // absolute
     std::string m_signMethod;
     std::string m_hashMethod;
-    StampAnnot m_stampAnnot;
+    std::vector<StampAnnot> m_stampAnnots;
     std::vector<unsigned char> m_seal;
     std::vector<unsigned char> m_cert;
     std::vector<unsigned char> m_digest;

@@ -13,6 +13,25 @@ std::string OrEmpty(const char* text)
     return text ? std::string(text) : std::string();
 }
 
+// The overlap of two boxes; an empty box when they do not overlap.
+ST_Box Intersection(const ST_Box& a, const ST_Box& b)
+{
+    const double left = std::max(a.GetRawLX(), b.GetRawLX());
+    const double top = std::max(a.GetRawLY(), b.GetRawLY());
+    const double right = std::min(a.GetRawLX() + a.GetRawWidth(), b.GetRawLX() + b.GetRawWidth());
+    const double bottom = std::min(a.GetRawLY() + a.GetRawHeight(), b.GetRawLY() + b.GetRawHeight());
+    if (right <= left || bottom <= top)
+        return ST_Box();
+    return ST_Box(left, top, right - left, bottom - top);
+}
+
+bool Contains(const ST_Box& outer, const ST_Box& inner, double slack)
+{
+    return inner.GetRawLX() >= outer.GetRawLX() - slack && inner.GetRawLY() >= outer.GetRawLY() - slack
+        && inner.GetRawLX() + inner.GetRawWidth() <= outer.GetRawLX() + outer.GetRawWidth() + slack
+        && inner.GetRawLY() + inner.GetRawHeight() <= outer.GetRawLY() + outer.GetRawHeight() + slack;
+}
+
 }  // namespace
 
 SignatureNode::SignatureNode(const std::string& id, const std::string& type, const std::string& baseLoc)
@@ -51,6 +70,18 @@ void StampAnnot::Init(const char* id, const char* pageRef, const char* boundary,
     m_boundaryStr = OrEmpty(boundary);
 }
 
+ST_Box StampAnnot::VisibleBox() const
+{
+    if (!HasClip())
+        return m_boundary;
+    const ST_Box relative(m_boundary.GetRawLX() + m_clip.GetRawLX(), m_boundary.GetRawLY() + m_clip.GetRawLY(),
+                          m_clip.GetRawWidth(), m_clip.GetRawHeight());
+    const double slack = 0.01;
+    if (!Contains(m_boundary, relative, slack) && Contains(m_boundary, m_clip, slack))
+        return m_clip;
+    return Intersection(m_boundary, relative);
+}
+
 void SignedInfo::Init(const Provider& provider, const std::string& signatureMethod,
                       const std::string& signatureDateTime, const References& references, const Seal& seal)
 {
@@ -71,6 +102,7 @@ void Signature::SetAbsPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     m_folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    m_file = path;
 }
 
 std::string Signature::GetSignedValuePath() const

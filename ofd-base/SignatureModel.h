@@ -82,7 +82,9 @@ private:
     std::vector<Reference> m_references;
 };
 
-// Where a seal picture is placed: the page it stands on and its box in millimetres.
+// Where a seal picture is placed: the page it stands on and its box in millimetres. The
+// optional Clip keeps part of the picture visible (a strip of a cross-page seal); its
+// coordinates are relative to the Boundary's top-left corner.
 class StampAnnot : public OFDElement {
 public:
     // Null texts count as empty. A box text with a non-number item throws
@@ -94,6 +96,11 @@ public:
     // The Boundary text exactly as given to Init.
     const std::string& GetBoundaryStr() const { return m_boundaryStr; }
     const ST_Box& GetClip() const { return m_clip; }
+    bool HasClip() const { return m_clip.GetRawWidth() > 0 && m_clip.GetRawHeight() > 0; }
+    // The part of the page (millimetres) where the seal shows: the Boundary, or its part the
+    // Clip keeps. A Clip that lies outside the Boundary when read relative to it, but inside
+    // when read in page coordinates, is taken in page coordinates, as some producers write it.
+    ST_Box VisibleBox() const;
 
 private:
     std::string m_id;
@@ -139,8 +146,10 @@ private:
 class Signature : public OFDElement {
 public:
     void Init(const SignedInfo& signedInfo, const std::string& signedValue);
-    // Records the folder of the Signature.xml file at `path`.
+    // Records the Signature.xml file at `path` and its folder.
     void SetAbsPath(const std::string& path);
+    // The Signature.xml this signature was read from; empty when none was.
+    const std::string& GetFilePath() const { return m_file; }
     const SignedInfo& GetSignedInfo() const { return m_signedInfo; }
     const ST_Loc& GetSignedValue() const { return m_signedValue; }
     // The signed value's file name in the folder of the Signature.xml, whatever folder
@@ -153,6 +162,7 @@ private:
     SignedInfo m_signedInfo;
     ST_Loc m_signedValue;
     std::string m_folder;
+    std::string m_file;
 };
 
 }  // namespace ofdBase

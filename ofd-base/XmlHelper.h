@@ -92,7 +92,7 @@ public:
     bool AppendToOFDXml(const std::string& signaturesLoc) const;
     bool AddToSignaturesXml(const std::string& baseLoc, const std::string& id, const std::string& type) const;
     bool CreateSignatureXml(const std::string& folder, const std::string& method, const std::string& dateTime,
-                            const StampAnnot& annot, const References& references) const;
+                            const std::vector<StampAnnot>& annots, const References& references) const;
 
 private:
     // Parses the file at the current path; false when it is missing or malformed.

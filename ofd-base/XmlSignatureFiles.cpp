@@ -164,7 +164,7 @@ void AppendSignedFiles(XMLElement* signedInfo, const References& references)
 }
 
 void AppendSignedInfo(XMLElement* root, const std::string& folder, const std::string& method,
-                      const std::string& dateTime, const StampAnnot& annot, const References& references)
+                      const std::string& dateTime, const std::vector<StampAnnot>& annots, const References& references)
 {
     XMLElement* signedInfo = root->InsertNewChildElement("ofd:SignedInfo");
     XMLElement* provider = signedInfo->InsertNewChildElement("ofd:Provider");
@@ -174,10 +174,14 @@ void AppendSignedInfo(XMLElement* root, const std::string& folder, const std::st
     signedInfo->InsertNewChildElement("ofd:SignatureMethod")->SetText(method.c_str());
     signedInfo->InsertNewChildElement("ofd:SignatureDateTime")->SetText(dateTime.c_str());
     AppendSignedFiles(signedInfo, references);
-    XMLElement* stamp = signedInfo->InsertNewChildElement("ofd:StampAnnot");
-    stamp->SetAttribute("Boundary", annot.GetBoundary().ToString().c_str());
-    stamp->SetAttribute("ID", annot.GetID().c_str());
-    stamp->SetAttribute("PageRef", annot.GetPageRef().ToString().c_str());
+    for (const StampAnnot& annot : annots) {
+        XMLElement* stamp = signedInfo->InsertNewChildElement("ofd:StampAnnot");
+        stamp->SetAttribute("Boundary", annot.GetBoundary().ToString().c_str());
+        stamp->SetAttribute("ID", annot.GetID().c_str());
+        stamp->SetAttribute("PageRef", annot.GetPageRef().ToString().c_str());
+        if (annot.HasClip())
+            stamp->SetAttribute("Clip", annot.GetClip().ToString().c_str());
+    }
     XMLElement* seal = signedInfo->InsertNewChildElement("ofd:Seal");
     seal->InsertNewChildElement("ofd:BaseLoc")->SetText((folder + "/Seal.esl").c_str());
 }
@@ -231,11 +235,20 @@ bool XmlHelper::ParseSignedInfoNode(const XMLElement* element, SignedInfo& info)
     References references;
     StampAnnot annot;
     Seal seal;
+    // A digital signature has no stamp; a stamp that is there must read. A seal across pages
+    // has one annotation per page; a later one that does not read is left out.
+    const XMLElement* firstStamp = FirstChild(element, "StampAnnot");
     if (!method || !dateTime || !ReadReferences(FirstChild(element, "References"), references)
-        || !ReadStampAnnot(FirstChild(element, "StampAnnot"), annot) || !ReadSeal(FirstChild(element, "Seal"), seal))
+        || (firstStamp && !ReadStampAnnot(firstStamp, annot)) || !ReadSeal(FirstChild(element, "Seal"), seal))
         return false;
     info.Init(provider, Text(method), Text(dateTime), references, seal);
-    info.AddStampAnnot(annot);
+    if (firstStamp)
+        info.AddStampAnnot(annot);
+    for (const XMLElement* e = NextSibling(firstStamp, "StampAnnot"); e; e = NextSibling(e, "StampAnnot")) {
+        StampAnnot more;
+        if (ReadStampAnnot(e, more))
+            info.AddStampAnnot(more);
+    }
     return true;
 }
 
@@ -268,13 +281,13 @@ bool XmlHelper::AddToSignaturesXml(const std::string& baseLoc, const std::string
 }
 
 bool XmlHelper::CreateSignatureXml(const std::string& folder, const std::string& method, const std::string& dateTime,
-                                   const StampAnnot& annot, const References& references) const
+                                   const std::vector<StampAnnot>& annots, const References& references) const
 {
     if (!IsAbsent(m_path))
         return false;
     tinyxml2::XMLDocument doc;
     XMLElement* root = NewRoot(doc, "ofd:Signature");
-    AppendSignedInfo(root, folder, method, dateTime, annot, references);
+    AppendSignedInfo(root, folder, method, dateTime, annots, references);
     root->InsertNewChildElement("ofd:SignedValue")->SetText((folder + "/SignedValue.dat").c_str());
     return SaveReplacing(doc, m_path);
 }

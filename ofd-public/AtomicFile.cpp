@@ -72,15 +72,25 @@ bool SyncFolder(const std::string& folder)
     return synced;
 }
 
-// Temporary files of the writes under way in this process.
+// Temporary files of the writes under way in this process, and whether the process is being
+// ended by a signal (no new one is made then).
 std::mutex g_unfinishedMutex;
 std::set<std::string> g_unfinished;
+bool g_ending = false;
 
+// A fresh temporary file from a mkostemp pattern, known to RemoveUnfinished from the moment it
+// exists until it is renamed or removed.
 class Unfinished {
 public:
-    explicit Unfinished(const std::string& path) : m_path(path)
+    explicit Unfinished(std::string pattern)
     {
         std::lock_guard<std::mutex> lock(g_unfinishedMutex);
+        if (g_ending)
+            return;
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        m_path = std::move(pattern);
         g_unfinished.insert(m_path);
     }
     ~Unfinished()
@@ -91,7 +101,11 @@ public:
     Unfinished(const Unfinished&) = delete;
     Unfinished& operator=(const Unfinished&) = delete;
 
+    int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+
 private:
+    int m_fd = -1;
     std::string m_path;
 };
 
@@ -159,13 +173,13 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
     if (target.empty())
         return false;
     const std::string folder = FolderOf(target);
-    std::string temporary = folder + "/." + BaseName(target) + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const Unfinished underWay(folder + "/." + BaseName(target) + ".tmp-XXXXXX");
+    const int fd = underWay.Fd();
+    const std::string& temporary = underWay.Path();
     if (fd < 0) {
         SetError(error, "无法在目标文件夹中创建文件");
         return false;
     }
-    const Unfinished underWay(temporary);
     bool ok = fill(fd, temporary);
     ok = ok && ::fchmod(fd, ModeFor(target, newFileMode)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -187,6 +201,7 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
 void AtomicFile::RemoveUnfinished()
 {
     std::lock_guard<std::mutex> lock(g_unfinishedMutex);
+    g_ending = true;
     for (const std::string& path : g_unfinished)
         ::unlink(path.c_str());
     g_unfinished.clear();

@@ -33,7 +33,7 @@ public:
     static std::string ResolveTarget(const std::string& path, std::string* error = nullptr);
 
     // Removes the temporary files of writes still under way, for a process that is being
-    // ended by a signal; the targets stay as they were.
+    // ended by a signal; the targets stay as they were, and no write starts afterwards.
     static void RemoveUnfinished();
 };
 

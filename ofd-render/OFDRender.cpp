@@ -212,15 +212,25 @@ void OFDRender::DrawContent(QPainter& painter, const ofdBase::OFDReader& reader,
     DrawAnnotations(painter, context, index);
 }
 
-// A seal lies on the page its stamp annotation names.
+// A seal lies on the page its stamp annotation names; an annotation with a clip shows only
+// that part of the seal (a strip of a seal across pages).
 void OFDRender::DrawSeals(QPainter& painter, const ofdBase::OFDReader& reader, int index, const std::atomic<bool>* cancel)
 {
     for (const ofdBase::Signature& signature : reader.GetSignatureList()) {
         for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
             if (cancel && cancel->load())
                 return;
-            if (reader.FindPage(stamp.GetPageRef().ToString()) == index)
-                m_seals.Draw(painter, signature, stamp.GetBoundary(), cancel);
+            if (reader.FindPage(stamp.GetPageRef().ToString()) != index)
+                continue;
+            painter.save();
+            if (stamp.HasClip()) {
+                const ofdBase::ST_Box visible = stamp.VisibleBox();
+                painter.setClipRect(QRectF(visible.GetRawLX(), visible.GetRawLY(), visible.GetRawWidth(),
+                                           visible.GetRawHeight()),
+                                    Qt::IntersectClip);
+            }
+            m_seals.Draw(painter, signature, stamp.GetBoundary(), cancel);
+            painter.restore();
         }
     }
 }

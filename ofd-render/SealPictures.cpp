@@ -11,16 +11,29 @@
 
 namespace ofdRender {
 
-namespace {
-
 // A picture type naming OFD in any letter case is a seal document.
-bool IsOfdPicture(std::string type)
+bool SealPictures::IsOfdPicture(std::string type)
 {
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
     return type.find("ofd") != std::string::npos;
 }
 
-}  // namespace
+QImage SealPictures::RenderSealDocument(const std::vector<unsigned char>& package, const QSize& size,
+                                        const std::string& workFolder)
+{
+    if (size.isEmpty())
+        return QImage();
+    const std::shared_ptr<SealDocument> seal = OpenSealDocument(package, workFolder);
+    if (!seal)
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    DrawDocument(painter, *seal, ofdBase::ST_Box(0, 0, size.width(), size.height()), nullptr);
+    painter.end();
+    return image;
+}
 
 bool SealPictures::Draw(QPainter& painter, const ofdBase::Signature& signature, const ofdBase::ST_Box& boundary,
                         const std::atomic<bool>* cancel)
@@ -57,7 +70,7 @@ SealPictures::Seal SealPictures::Load(const ofdBase::Signature& signature) const
         == ofdAlg::SealPicture::Source::None)
         return seal;
     if (IsOfdPicture(stamp.imageType)) {
-        seal.document = OpenSealDocument(stamp.pictureData);
+        seal.document = OpenSealDocument(stamp.pictureData, m_workFolder);
         return seal;
     }
     seal.picture = ReadPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
@@ -66,10 +79,11 @@ SealPictures::Seal SealPictures::Load(const ofdBase::Signature& signature) const
 }
 
 // The seal's own OFD package, extracted into a fresh private folder and loaded.
-std::shared_ptr<SealPictures::SealDocument> SealPictures::OpenSealDocument(const std::vector<unsigned char>& package) const
+std::shared_ptr<SealPictures::SealDocument> SealPictures::OpenSealDocument(const std::vector<unsigned char>& package,
+                                                                         const std::string& workFolder)
 {
     auto seal = std::make_shared<SealDocument>();
-    seal->folder = std::make_unique<ofdZlib::TempFolder>("seal-", m_workFolder);
+    seal->folder = std::make_unique<ofdZlib::TempFolder>("seal-", workFolder);
     if (!seal->folder->IsValid())
         return nullptr;
     const std::string file = seal->folder->Path() + "/seal.ofd";

@@ -32,6 +32,14 @@ public:
               const std::atomic<bool>* cancel);
     void Clear() { m_seals.clear(); }
 
+    // Whether a seal picture of this type (as the seal names it) is an OFD document.
+    static bool IsOfdPicture(std::string type);
+    // The last page of a seal whose picture is an OFD document, drawn on a transparent image
+    // of `size` pixels on the calling thread (for a preview); null when the package does not
+    // load. The package is extracted into a fresh folder inside `workFolder`, removed again.
+    static QImage RenderSealDocument(const std::vector<unsigned char>& package, const QSize& size,
+                                     const std::string& workFolder = "");
+
 private:
     struct SealDocument {
         std::unique_ptr<ofdZlib::TempFolder> folder;
@@ -46,9 +54,10 @@ private:
 
     const Seal& Get(const ofdBase::Signature& signature);
     Seal Load(const ofdBase::Signature& signature) const;
-    std::shared_ptr<SealDocument> OpenSealDocument(const std::vector<unsigned char>& package) const;
-    void DrawDocument(QPainter& painter, SealDocument& seal, const ofdBase::ST_Box& boundary,
-                      const std::atomic<bool>* cancel);
+    static std::shared_ptr<SealDocument> OpenSealDocument(const std::vector<unsigned char>& package,
+                                                          const std::string& workFolder);
+    static void DrawDocument(QPainter& painter, SealDocument& seal, const ofdBase::ST_Box& boundary,
+                             const std::atomic<bool>* cancel);
 
     std::string m_workFolder;
     std::map<std::string, Seal> m_seals;  // by signed value file

@@ -6,6 +6,7 @@
 #include "PackageOpener.h"
 #include "PdfExport.h"
 #include "TempFolder.h"
+#include "TrustFolder.h"
 #include "zlibHelper.h"
 
 #include <algorithm>
@@ -193,6 +194,16 @@ std::vector<ofdRender::TextMatch> DocumentSession::Find(const FindRequest& reque
 
 std::vector<SignatureReport> DocumentSession::VerifyAll() const
 {
+    return VerifyAll(VerifyOptionsFor(DefaultTrustFolder()));
+}
+
+SignatureReport DocumentSession::Verify(int signatureNumber) const
+{
+    return Verify(signatureNumber, VerifyOptionsFor(DefaultTrustFolder()));
+}
+
+std::vector<SignatureReport> DocumentSession::VerifyAll(const ofdBase::VerifyOptions& options) const
+{
     std::vector<SignatureReport> reports;
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
@@ -200,20 +211,20 @@ std::vector<SignatureReport> DocumentSession::VerifyAll() const
         const auto reader = Document();
         ofdBase::DigestCache digests;
         for (int i = 1; i <= reader->GetSignatureCount(); ++i)
-            reports.push_back(MakeSignatureReport(*reader, i, digests));
+            reports.push_back(MakeSignatureReport(*reader, i, digests, options));
     } catch (const std::exception&) {
         reports.clear();
     }
     return reports;
 }
 
-SignatureReport DocumentSession::Verify(int signatureNumber) const
+SignatureReport DocumentSession::Verify(int signatureNumber, const ofdBase::VerifyOptions& options) const
 {
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
         d->extraction->Finish();
         ofdBase::DigestCache digests;
-        return MakeSignatureReport(*Document(), signatureNumber, digests);
+        return MakeSignatureReport(*Document(), signatureNumber, digests, options);
     } catch (const std::exception&) {
         SignatureReport report;
         report.index = signatureNumber;

@@ -103,9 +103,13 @@ public:
     std::vector<ofdRender::TextMatch> Find(const FindRequest& request, const FoundOnPage& onPage = {},
                                            bool* cancelled = nullptr) const;
 
-    // Verifies every signature (numbered from 1), digesting each referenced file once.
+    // Verifies every signature (numbered from 1), digesting each referenced file once,
+    // trusting the certificates of the default trust folder (DefaultTrustFolder).
     std::vector<SignatureReport> VerifyAll() const;
     SignatureReport Verify(int signatureNumber) const;
+    // The same with the trust store and signer certificate of `options`.
+    std::vector<SignatureReport> VerifyAll(const ofdBase::VerifyOptions& options) const;
+    SignatureReport Verify(int signatureNumber, const ofdBase::VerifyOptions& options) const;
 
     // Runs `change` on the working folder while nothing else reads it (verification,
     // saving), then reloads the document. When `change` fails, or the folder no longer loads

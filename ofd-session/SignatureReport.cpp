@@ -7,11 +7,17 @@ namespace ofdSession {
 
 SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests)
 {
+    return MakeSignatureReport(reader, index, digests, ofdBase::VerifyOptions());
+}
+
+SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests,
+                                    const ofdBase::VerifyOptions& options)
+{
     SignatureReport report;
     report.index = index;
     if (index < 1 || index > reader.GetSignatureCount())
         return report;
-    report.result = ofdBase::OFDStamper(&reader).VerifySignatureDetails(index, &digests);
+    report.result = ofdBase::OFDStamper(&reader).VerifySignatureDetails(index, options, &digests);
     ofdAlg::Certificate certificate;
     if (!report.result.signerCertificate.empty()
         && ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, report.result.signerCertificate))

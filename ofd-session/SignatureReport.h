@@ -7,6 +7,9 @@
 namespace ofdSession {
 
 // What verification says of one signature, with what a person needs to recognise it.
+// `result` holds the verdict (status), each check's outcome with its sentence (checks, in
+// the order of ofdBase::Check), the reason and what was checked against (signing time,
+// seal, certificates, files added after signing).
 struct SignatureReport {
     int index = 0;  // counted from 1 in the signature list
     ofdBase::VerifyResult result;
@@ -20,5 +23,7 @@ struct SignatureReport {
 // Verifies signature `index` (from 1) of the document; files already digested in this run
 // are taken from `digests`.
 SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests);
+SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests,
+                                    const ofdBase::VerifyOptions& options);
 
 }  // namespace ofdSession

@@ -6,12 +6,18 @@
 #include "OFDUkey.h"
 #include "PackageLoc.h"
 #include "PictureReader.h"
+#include "SealChecks.h"
+#include "SealPictures.h"
+#include "SignatureVerification.h"
 
 #include <QByteArray>
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 namespace ofdSession {
 
@@ -19,6 +25,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 const char kSealSeparator[] = "@@@@";
+// A seal drawn for preview is never larger than this, whatever size it claims.
+constexpr double kMaxPreviewMm = 200;
 
 Bytes FromBase64(const std::string& text)
 {
@@ -45,8 +53,15 @@ std::vector<std::string> SplitSeals(const std::string& text)
     return pieces;
 }
 
-QImage Picture(const Bytes& data)
+// The seal's picture for preview: a picture file as it is, an OFD document drawn at its size.
+QImage Picture(const std::string& type, const Bytes& data, double widthMm, double heightMm)
 {
+    if (ofdRender::SealPictures::IsOfdPicture(type)) {
+        const double scale = StampWorkflow::kPreviewPixelsPerMm;
+        const QSize size(static_cast<int>(std::lround(std::min(widthMm, kMaxPreviewMm) * scale)),
+                         static_cast<int>(std::lround(std::min(heightMm, kMaxPreviewMm) * scale)));
+        return ofdRender::SealPictures::RenderSealDocument(data, size);
+    }
     return ofdRender::ReadPicture(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())));
 }
 
@@ -64,13 +79,13 @@ std::optional<KeySeal> DecodeSeal(const Bytes& bytes)
         seal.name = gb.sealInfo.property.name;
         seal.widthMm = gb.sealInfo.picture.width;
         seal.heightMm = gb.sealInfo.picture.height;
-        seal.picture = Picture(gb.sealInfo.picture.data);
+        seal.picture = Picture(gb.sealInfo.picture.type, gb.sealInfo.picture.data, seal.widthMm, seal.heightMm);
     } else if (parser.Func_AnalySESeal_GMT0031(bytes.data(), bytes.size(), &gm) == 0) {
         seal.layout = "GM";
         seal.name = gm.name;
         seal.widthMm = gm.width;
         seal.heightMm = gm.height;
-        seal.picture = Picture(gm.pictureData);
+        seal.picture = Picture(gm.pictureType, gm.pictureData, seal.widthMm, seal.heightMm);
     } else {
         return std::nullopt;
     }
@@ -163,33 +178,123 @@ std::string StampWorkflow::ReadKey()
 StampResult StampWorkflow::Stamp(DocumentSession& document, size_t sealIndex, int pageIndex,
                                  const ofdBase::ST_Box& boxMm)
 {
+    return AddSignatures(document, sealIndex, {{ofdBase::StampPlacement{pageIndex, boxMm, ofdBase::ST_Box()}}});
+}
+
+StampResult StampWorkflow::StampPages(DocumentSession& document, size_t sealIndex, const std::vector<int>& pageIndexes,
+                                      const ofdBase::ST_Box& boxMm)
+{
+    std::vector<std::vector<ofdBase::StampPlacement>> signatures;
+    for (int page : pageIndexes)
+        signatures.push_back({{page, MoveInsidePage(boxMm, document.PageBox(page)), ofdBase::ST_Box()}});
+    if (signatures.empty())
+        return {false, "没有选择页面"};
+    return AddSignatures(document, sealIndex, signatures);
+}
+
+StampResult StampWorkflow::StampAcrossPages(DocumentSession& document, size_t sealIndex,
+                                            const std::vector<int>& pageIndexes, RidingEdge edge, double positionMm,
+                                            double widthMm)
+{
+    if (sealIndex >= m_seals.size())
+        return {false, "尚未登录UKey或没有可用的印章"};
+    const KeySeal& seal = m_seals[sealIndex];
+    const double heightMm = widthMm * seal.heightMm / seal.widthMm;
+    if (pageIndexes.size() < 2)
+        return {false, "骑缝章至少需要两页"};
+    if (static_cast<int>(pageIndexes.size()) > MaxRidingPages(edge, widthMm, heightMm))
+        return {false, "页数过多：印章分到每页不足1毫米，最多 " + std::to_string(MaxRidingPages(edge, widthMm, heightMm))
+                    + " 页"};
+    std::vector<RidingPage> pages;
+    for (int page : pageIndexes) {
+        if (page < 0 || page >= document.PageCount())
+            return {false, "页码超出范围"};
+        pages.push_back({page, document.PageBox(page)});
+    }
+    return AddSignatures(document, sealIndex, {RidingSealStrips(pages, edge, widthMm, heightMm, positionMm)});
+}
+
+StampResult StampWorkflow::AddSignatures(DocumentSession& document, size_t sealIndex,
+                                         const std::vector<std::vector<ofdBase::StampPlacement>>& signatures)
+{
     StampResult result;
     if (!m_loggedIn || sealIndex >= m_seals.size() || m_certificate.empty()) {
         result.message = "尚未登录UKey或没有可用的印章";
         return result;
     }
-    if (pageIndex < 0 || pageIndex >= document.PageCount()) {
-        result.message = "页码超出范围";
+    for (const auto& placements : signatures)
+        for (const ofdBase::StampPlacement& placement : placements)
+            if (placement.pageIndex < 0 || placement.pageIndex >= document.PageCount()) {
+                result.message = "页码超出范围";
+                return result;
+            }
+    result.message = SealProblem(sealIndex);
+    if (!result.message.empty())
         return result;
-    }
     const KeySeal& seal = m_seals[sealIndex];
     result.ok = document.ChangeWorkingFolder(
-        [&](const std::shared_ptr<const ofdBase::OFDReader>& reader, std::string& error) {
-            return AddSignature(*reader, seal, pageIndex, boxMm, error);
+        [&](const std::shared_ptr<const ofdBase::OFDReader>& loaded, std::string& error) {
+            // Each signature is written over the folder as the previous one left it, so the
+            // document is read again between them; on failure the earlier ones are undone.
+            std::vector<std::shared_ptr<const ofdBase::OFDReader>> readers{loaded};
+            std::vector<std::unique_ptr<ofdBase::OFDStamper>> done;
+            for (size_t i = 0; i < signatures.size(); ++i) {
+                if (i > 0) {
+                    auto reader = std::make_shared<ofdBase::OFDReader>(loaded->GetFilePath());
+                    if (!reader->PraseOFD()) {
+                        error = "重新读取文档失败";
+                        break;
+                    }
+                    readers.push_back(reader);
+                }
+                auto stamper = std::make_unique<ofdBase::OFDStamper>(readers.back().get());
+                if (!AddSignature(*stamper, seal, signatures[i], error))
+                    break;
+                done.push_back(std::move(stamper));
+            }
+            if (done.size() == signatures.size())
+                return true;
+            if (signatures.size() > 1)
+                error = "第 " + std::to_string(done.size() + 1) + " 个签章失败：" + error;
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                (*it)->Rollback();
+            return false;
         },
         result.message);
     return result;
 }
 
+std::string StampWorkflow::SealProblem(size_t sealIndex) const
+{
+    if (sealIndex >= m_seals.size())
+        return "没有可用的印章";
+    ofdAlg::SealFacts seal;
+    if (!ofdAlg::ReadSealFacts(m_seals[sealIndex].bytes, seal))
+        return "印章数据解析失败，不支持此类印章类型！";
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const std::pair<ofdBase::Check, ofdAlg::CheckResult> checks[] = {
+        {ofdBase::Check::Seal, ofdAlg::CheckMakerSignature(seal)},
+        {ofdBase::Check::SealPeriod, ofdAlg::CheckSealPeriod(seal, now)},
+        {ofdBase::Check::CertificatePeriod, ofdAlg::CheckCertificatePeriod(m_certificate, now)},
+        {ofdBase::Check::Binding, ofdAlg::CheckBinding(seal, m_certificate)},
+    };
+    for (const auto& [check, result] : checks) {
+        const bool holds = result.outcome == ofdAlg::CheckOutcome::Passed
+            || result.outcome == ofdAlg::CheckOutcome::NotApplicable;
+        if (!holds)
+            return std::string("不能签章，") + ofdBase::CheckTitle(check) + "检查未通过：" + result.detail;
+    }
+    return {};
+}
+
 // Writes the stamp, has the key sign it and writes the signed value; on failure the working
 // folder is as it was.
-bool StampWorkflow::AddSignature(const ofdBase::OFDReader& reader, const KeySeal& seal, int pageIndex,
-                                 const ofdBase::ST_Box& boxMm, std::string& error)
+bool StampWorkflow::AddSignature(ofdBase::OFDStamper& stamper, const KeySeal& seal,
+                                 const std::vector<ofdBase::StampPlacement>& placements, std::string& error)
 {
-    ofdBase::OFDStamper stamper(&reader);
     stamper.SetSealData(seal.bytes.data(), static_cast<int>(seal.bytes.size()));
     stamper.SetCertData(m_certificate.data(), static_cast<int>(m_certificate.size()));
-    if (!stamper.AddStampAt(pageIndex, boxMm)) {
+    if (!stamper.AddStampsAt(placements)) {
         error = "写入签章文件失败";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "DocumentSession.h"
 #include "ST_Box.h"
+#include "StampLayout.h"
 
 #include <QImage>
 
@@ -21,7 +22,9 @@ struct KeySeal {
     std::vector<unsigned char> bytes;  // the seal file as stored
     std::string name;
     std::string layout;  // "GB" or "GM"
-    QImage picture;      // null when the seal's picture cannot be decoded for preview
+    // For preview and the stamping cursor; a seal whose picture is an OFD document is drawn at
+    // kPreviewPixelsPerMm. Null when the picture cannot be decoded.
+    QImage picture;
     double widthMm = 0;
     double heightMm = 0;
 };
@@ -57,8 +60,27 @@ public:
     const std::vector<KeySeal>& Seals() const { return m_seals; }
     // Stamps seal `sealIndex` on page `pageIndex` (from 0) into the box given in page
     // millimetres, then reloads the document and marks it changed.
+    // Refused, with nothing written, when the seal fails a check (SealProblem).
     StampResult Stamp(DocumentSession& document, size_t sealIndex, int pageIndex, const ofdBase::ST_Box& boxMm);
+    // Why a stamp with seal `sealIndex` now would be invalid the moment it is written: the
+    // seal maker's signature, the seal's validity period, the signing certificate's validity,
+    // and that the seal names the signing certificate when it names any. One line naming the
+    // check that fails; empty when every one holds.
+    std::string SealProblem(size_t sealIndex) const;
+    // The same seal at the same place on each page (from 0), one signature per page, each
+    // verifiable on its own; a box that sticks out of a smaller page is moved inside it. All or
+    // nothing: when one page fails, none of the new signatures stays.
+    StampResult StampPages(DocumentSession& document, size_t sealIndex, const std::vector<int>& pageIndexes,
+                           const ofdBase::ST_Box& boxMm);
+    // One signature whose seal, `widthMm` wide at its proportions, is split into equal strips
+    // across the edge of the pages (from 0, in the order the strips follow; RidingSealStrips),
+    // `positionMm` along the edge.
+    StampResult StampAcrossPages(DocumentSession& document, size_t sealIndex, const std::vector<int>& pageIndexes,
+                                 RidingEdge edge, double positionMm, double widthMm);
+    bool IsLoggedIn() const { return m_loggedIn; }
     void Logout();
+
+    static constexpr double kPreviewPixelsPerMm = 10;
 
     // Signatures (numbered from 1) that are valid now and cover a file the next stamp
     // rewrites: stamping would make them invalid.
@@ -68,8 +90,12 @@ public:
 
 private:
     std::string ReadKey();
-    bool AddSignature(const ofdBase::OFDReader& reader, const KeySeal& seal, int pageIndex, const ofdBase::ST_Box& boxMm,
-                      std::string& error);
+    // Adds one signature shown by `placements`; on failure the stamper has undone its files.
+    bool AddSignature(ofdBase::OFDStamper& stamper, const KeySeal& seal,
+                      const std::vector<ofdBase::StampPlacement>& placements, std::string& error);
+    // Runs the signatures in order, each on the working folder as the one before left it.
+    StampResult AddSignatures(DocumentSession& document, size_t sealIndex,
+                              const std::vector<std::vector<ofdBase::StampPlacement>>& signatures);
 
     std::shared_ptr<ofdSign::OFDUkey> m_key;
     std::vector<KeySeal> m_seals;

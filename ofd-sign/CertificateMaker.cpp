@@ -168,7 +168,7 @@ std::string MakeCertificate(const CertSpec& subject, EVP_PKEY* subjectKey, EVP_P
     const bool made =
         X509_set_version(x, subject.version1 ? X509_VERSION_1 : X509_VERSION_3) == 1
         && ASN1_INTEGER_set(X509_get_serialNumber(x), subject.serial) == 1
-        && X509_gmtime_adj(X509_getm_notBefore(x), 0)
+        && X509_time_adj_ex(X509_getm_notBefore(x), static_cast<int>(subject.validFromDays), 0, nullptr)
         && X509_time_adj_ex(X509_getm_notAfter(x), static_cast<int>(subject.validDays), 0, nullptr)
         && FillName(X509_get_subject_name(x), subject) && FillName(X509_get_issuer_name(x), signerSpec)
         && X509_set_pubkey(x, subjectKey) == 1

@@ -25,7 +25,8 @@ struct CertSpec {
     // PrintableString, such as C, otherwise keep it).
     bool bmpStrings = false;
     long serial = 1;
-    long validDays = 365;
+    long validFromDays = 0;  // not valid before now + this many days
+    long validDays = 365;    // nor after now + this many
     bool version1 = false;  // v1 certificates carry no extensions
     // Subject key identifier octets of a v3 certificate; empty: the SHA-1 of the public key.
     std::string subjectKeyId;

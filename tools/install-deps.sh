@@ -11,7 +11,7 @@ PACKAGES=(
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libxfixes-dev
   dpkg-dev
   zip unzip
   poppler-utils mupdf-tools

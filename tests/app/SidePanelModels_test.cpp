@@ -161,8 +161,8 @@ void SidePanelModelsTest::algorithmNamesAndHex()
 }
 
 // Three signatures whose stamps lie on pages 1, 3 and 2 of a document whose page IDs count
-// from 1, and one without a stamp (its file is not read): a group of five lines each, in the
-// order of the signature list.
+// from 1, and a digital signature without a stamp: a group of five lines each, in the order
+// of the signature list.
 void SidePanelModelsTest::listOfSeveralSignaturesAndStamps()
 {
     SetZone("UTC");
@@ -174,14 +174,13 @@ void SidePanelModelsTest::listOfSeveralSignaturesAndStamps()
     const auto session = ofdSession::DocumentSession::Open(path.toStdString(), error);
     QVERIFY(session);
     const QString text = SignatureListText(*session->Document(), session->VerifyAll());
-    const auto group = [](const QString& fields, int page) {
-        return "（签名者未知）*f*" + fields + "   签名有效：验证失败，签名已失效" + fields + "   类型：签章" + fields +
-               "   时间：2020-10-04 07:28:55 (UTC)" + fields + QString("   域：位于第%1页").arg(page) + fields;
+    const auto group = [](const QString& fields, const QString& type, const QString& place) {
+        return "（签名者未知）*f*" + fields + "   签名有效：验证失败，签名已失效" + fields + "   类型：" + type + fields +
+               "   时间：2020-10-04 07:28:55 (UTC)" + fields + "   域：" + place + fields;
     };
-    const QString unstamped = "\tSignature\t0\t0\n";
-    QCOMPARE(text, group("\tSeal\t1\t150\n", 1) + group("\tSeal\t3\t12.5\n", 3) + group("\tSeal\t2\t40.25\n", 2) +
-                       "（签名者未知）*f*" + unstamped + "   签名有效：验证失败，签名已失效" + unstamped +
-                       "   类型：数字签名" + unstamped + "   时间：" + unstamped + "   域：不在页面上显示" + unstamped);
+    QCOMPARE(text, group("\tSeal\t1\t150\n", "签章", "位于第1页") + group("\tSeal\t3\t12.5\n", "签章", "位于第3页") +
+                       group("\tSeal\t2\t40.25\n", "签章", "位于第2页") +
+                       group("\tSignature\t0\t0\n", "数字签名", "不在页面上显示"));
 
     Ofd_SignatureTreeModel model(text);
     QCOMPARE(model.rowCount(), 4);

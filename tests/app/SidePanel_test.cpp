@@ -10,9 +10,11 @@
 #include "Ofd_ProgressDialog.h"
 #include "Ofd_SignThread.h"
 #include "Ofd_SignatureVerificationinfo.h"
+#include "Ofd_StampCursor.h"
 #include "SignatureVerdict.h"
 #include "SignedFixtures.h"
 #include "TestFiles.h"
+#include "TrustFolder.h"
 #include "ViewerFixtures.h"
 #include "WindowWaits.h"
 
@@ -51,6 +53,23 @@ const char* const kInvoice =
     "</fp:GoodsInfos></eInvoice>";
 
 void Press(Ofd_Lable* label) { QTest::mouseClick(label, Qt::LeftButton); }
+
+// What the viewer and the tool verify with.
+ofdBase::VerifyOptions DefaultOptions() { return ofdSession::VerifyOptionsFor(ofdSession::DefaultTrustFolder()); }
+
+SignatureVerdict::Status StatusNamed(const QString& name)
+{
+    return name == "valid" ? SignatureVerdict::Status::Valid
+         : name == "invalid" ? SignatureVerdict::Status::Invalid : SignatureVerdict::Status::Unknown;
+}
+
+// The label of a check in the details dialog.
+QString CheckLabel(const QString& check)
+{
+    return check == "signature" ? "lab_signvalid"
+         : check == "integrity" ? "lab_documentchanged"
+         : check == "certificatePeriod" ? "lab_signervalid" : "lab_check_" + check;
+}
 
 // A pointer move straight to the widget (the test platform moves no real pointer).
 void MoveMouse(QWidget* widget, const QPoint& pos, Qt::MouseButtons buttons)
@@ -342,24 +361,24 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
     Ofd_SealLab* overlay = page->sealOverlays()[0];
     QCOMPARE(overlay->objectName(), QString("2"));
 
-    // Not while the stamping cursor is up.
-    QApplication::setOverrideCursor(Qt::CrossCursor);
+    // Not while stamping: the click is the page's (which ends stamping without a seal chosen).
+    ofdSession::KeySeal seal;
+    seal.widthMm = seal.heightMm = 40;
+    seal.picture = QImage(400, 400, QImage::Format_ARGB32);
+    seal.picture.fill(Qt::red);
+    Ofd_StampCursor::Begin(seal, 40, 1.25f);
     QTest::mouseClick(overlay, Qt::LeftButton);
-    QApplication::restoreOverrideCursor();
     QVERIFY(DetailsDialogs().isEmpty());
+    QVERIFY(!Ofd_StampCursor::IsActive());
 
     QTest::mouseClick(overlay, Qt::LeftButton);
     QCOMPARE(DetailsDialogs().size(), 1);
     Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
     QCOMPARE(dialog->parentWidget(), &window);
-    const ofdSession::SignatureReport report = window.document()->session()->Verify(2);
+    const ofdSession::SignatureReport report = window.document()->session()->Verify(2, DefaultOptions());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(dialog, "lab_certificatecn"), QString::fromStdString(report.signer), 60000);
-    for (const SignatureVerdict::CheckLine& check : SignatureVerdict::CheckLines(report)) {
-        const QString name = check.name == "signature" ? "lab_signvalid"
-                           : check.name == "integrity" ? "lab_documentchanged"
-                           : check.name == "certificatePeriod" ? "lab_signervalid" : "lab_check_" + check.name;
-        QCOMPARE(LabelText(dialog, name), check.text);
-    }
+    for (const SignatureVerdict::CheckLine& check : SignatureVerdict::CheckLines(report))
+        QCOMPARE(LabelText(dialog, CheckLabel(check.name)), check.text);
     QCOMPARE(LabelText(dialog, "lab_signvalid"), QString("-签名有效"));
     QCOMPARE(LabelText(dialog, "lab_documentchanged"), QString("-自应用本签名以来，“文档”未被修改"));
     QVERIFY(!LabelText(dialog, "lab_check_trust").contains("可信"));
@@ -565,8 +584,7 @@ void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
         QCOMPARE(model->rowCount(), signatures.size());
         for (int i = 0; i < signatures.size(); ++i) {
             const QJsonObject said = signatures[i].toObject();
-            const auto status = said.value("valid").toBool() ? SignatureVerdict::Status::Valid
-                                                              : SignatureVerdict::Status::Invalid;
+            const SignatureVerdict::Status status = StatusNamed(said.value("status").toString());
             QVERIFY2(IconOf(model->index(i, 0)) == QIcon(SignatureVerdict::IconOf(status)).pixmap(16, 16).toImage(), name);
 
             const int page = said.value("page").toInt();
@@ -582,13 +600,22 @@ void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
             QTest::mouseClick(overlay, Qt::LeftButton);
             QCOMPARE(DetailsDialogs().size(), 1);
             Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
-            const auto report = window.document()->session()->Verify(said.value("index").toInt());
-            const QVector<SignatureVerdict::CheckLine> checks = SignatureVerdict::CheckLines(report);
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QLabel*>("lab_check_coverage")->isHidden(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QLabel*>("lab_documentchanged")->isHidden(), 60000);
             QCOMPARE(dialog->findChild<QLabel*>("lab_tippic")->pixmap(Qt::ReturnByValue).toImage(),
                      QPixmap(SignatureVerdict::LargeIconOf(status)).toImage());
-            QCOMPARE(LabelText(dialog, "lab_signvalid"), checks[0].text);
-            QCOMPARE(LabelText(dialog, "lab_documentchanged"), checks[1].text);
+            // Each check as the tool gives it: true, false, or null for one not made or not
+            // concerning this signature.
+            const QJsonObject checks = said.value("checks").toObject();
+            const auto report = window.document()->session()->Verify(said.value("index").toInt(), DefaultOptions());
+            for (const SignatureVerdict::CheckLine& check : SignatureVerdict::CheckLines(report)) {
+                const QJsonValue outcome = checks.value(check.name);
+                QCOMPARE(outcome.isNull(), check.outcome != SignatureVerdict::Outcome::Passed
+                                               && check.outcome != SignatureVerdict::Outcome::Failed);
+                if (!outcome.isNull())
+                    QCOMPARE(outcome.toBool(), check.outcome == SignatureVerdict::Outcome::Passed);
+                QCOMPARE(LabelText(dialog, CheckLabel(check.name)), check.text);
+            }
+            QCOMPARE(dialog->findChild<QLabel*>("lab_reason")->isHidden(), status == SignatureVerdict::Status::Valid);
             dialog->close();
         }
         Ofd_SignThread::WaitForAll();

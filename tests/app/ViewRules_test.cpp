@@ -14,6 +14,8 @@ private slots:
     void pagesInTheColumn();
     void pageWindow_data();
     void pageWindow();
+    void clickToPageMillimetres_data();
+    void clickToPageMillimetres();
 };
 
 void ViewRulesTest::zoomSteps_data()
@@ -111,6 +113,49 @@ void ViewRulesTest::pageWindow()
     QFETCH(QVector<int>, dropped);
     QCOMPARE(PagesToRender(current, total), rendered);
     QCOMPARE(PagesToDrop(cached, current), dropped);
+}
+
+void ViewRulesTest::clickToPageMillimetres_data()
+{
+    QTest::addColumn<float>("ratio");
+    QTest::addColumn<int>("angle");
+    for (float ratio : {0.75f, 1.0f, 1.25f, 2.0f})
+        for (int angle : {0, 90, 180, 270})
+            QTest::addRow("%d%% %d°", static_cast<int>(ratio * 100), angle) << ratio << angle;
+}
+
+// A point 50 mm from the left and 70 mm from the top of an A4 page whose box starts at
+// (10, 20) shows where the turned page image puts it (the image is cut to whole pixels, and
+// a turned page is moved back into it by its size); the click there is that point again.
+void ViewRulesTest::clickToPageMillimetres()
+{
+    QFETCH(float, ratio);
+    QFETCH(int, angle);
+    const ofdBase::ST_Box page(10, 20, 210, 297);
+    const double s = ratio * 1.34 * 72 / 25.4;  // pixels per millimetre at 100 % = 1.34
+    const double x = 50;
+    const double y = 70;
+    const int width = static_cast<int>(210 * s);
+    const int height = static_cast<int>(297 * s);
+    QPointF pixel;
+    switch (angle) {
+    case 0:
+        pixel = QPointF(x * s, y * s);
+        break;
+    case 90:  // clockwise: the page's left edge is at the top
+        pixel = QPointF(height - y * s, x * s);
+        break;
+    case 180:
+        pixel = QPointF(width - x * s, height - y * s);
+        break;
+    default:
+        pixel = QPointF(y * s, width - x * s);
+        break;
+    }
+    const QPointF mm = ViewRules::PagePointAt(page, ratio, angle, pixel);
+    QVERIFY2(qAbs(mm.x() - (10 + x)) < 1e-3 && qAbs(mm.y() - (20 + y)) < 1e-3,
+             qPrintable(QString("(%1, %2)").arg(mm.x()).arg(mm.y())));
+    QCOMPARE(ViewRules::SealPixelWidth(40, 1.0f), 151);
 }
 
 QTEST_GUILESS_MAIN(ViewRulesTest)

@@ -1,6 +1,8 @@
+#include "CertificateMaker.h"
 #include "OpenSslCheck.h"
 #include "PackageBuilder.h"
 #include "SealMaker.h"
+#include "SignedPackage.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
@@ -10,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -647,22 +650,21 @@ TEST_F(SoftKeyCommandTest, CreateTakesTheCorpusSealsOfBothLayouts)
     ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
     const struct {
         const char* seal;
-        const char* layout;
-    } cases[] = {{"UserV1.esl", "GMStamp"}, {"UserV4.esl", "GBStamp"}};
+    } cases[] = {{"UserV1.esl"}, {"UserV4.esl"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seal);
         const std::string token = std::string("token-") + c.seal;
         const ToolRun run = Run("softkey create " + Quoted(token) + " --seal '" + keys + c.seal + "' --cert '" + keys
                                 + "user_sm2_cert.pem' --key '" + keys + "user_sm2_key.pem' --pin 2468");
         ASSERT_EQ(0, run.status) << run.err;
+        // Both seals expired in 2022: a stamp made with them would be invalid when written.
         const std::string out = std::string("signed-") + c.seal + ".ofd";
         const ToolRun stamp = Run("stamp " + Quoted("doc.ofd") + " -o " + Quoted(out) + " --page 1 --x 10 --y 10 --pin 2468",
                                   "SOLVANE_SOFTKEY='" + At(token) + "'");
-        ASSERT_EQ(0, stamp.status) << stamp.err;
-        const ToolRun verify = Run("verify --json " + Quoted(out));
-        EXPECT_EQ(0, verify.status) << verify.out;
-        EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"" + std::string(c.layout) + "\""))
-            << verify.out;
+        EXPECT_EQ(1, stamp.status) << stamp.err;
+        EXPECT_NE(std::string::npos, stamp.err.find("不能签章，印章有效期检查未通过：签章时间")) << stamp.err;
+        EXPECT_NE(std::string::npos, stamp.err.find("印章已过期（到期时间 2022-04-22")) << stamp.err;
+        EXPECT_FALSE(ofdTest::Exists(At(out)));
     }
 }
 
@@ -742,7 +744,8 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
                            + " --page 1 --x 10 --y 10 --pin 2468").status);
     const ToolRun both = Run("verify --json " + Quoted("signed.ofd"));
     EXPECT_EQ(0, both.status) << both.out;
-    EXPECT_EQ(2, std::count(both.out.begin(), both.out.end(), '{') - 1) << both.out;
+    EXPECT_NE(std::string::npos, both.out.find("\"index\":2,")) << both.out;
+    EXPECT_EQ(std::string::npos, both.out.find("\"index\":3,")) << both.out;
 
     const ToolRun wrong = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 1 --x 1 --y 1 --pin 1");
     EXPECT_EQ(1, wrong.status);
@@ -750,6 +753,57 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 0 --x 1 --y 1").status);
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+// --pages stamps each page with a signature of its own; --riding splits one signature's seal
+// over the edge of the pages, and other verifiers accept it.
+TEST_F(StampCommandTest, MultiPageAndCrossPageStampsVerify)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({"", "", "", ""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+
+    const ToolRun pages = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("pages.ofd")
+                                    + " --pages 1,3-4 --x 20 --y 30 --pin 2468");
+    ASSERT_EQ(0, pages.status) << pages.err;
+    const ToolRun verifyPages = Run("verify --json " + Quoted("pages.ofd"));
+    EXPECT_EQ(0, verifyPages.status) << verifyPages.out;
+    for (const char* page : {"\"page\":1,", "\"page\":3,", "\"page\":4,"})
+        EXPECT_NE(std::string::npos, verifyPages.out.find(page)) << verifyPages.out;
+
+    const ToolRun riding = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("riding.ofd")
+                                     + " --riding right --pages 1-3 --y 100 --width 30 --pin 2468");
+    ASSERT_EQ(0, riding.status) << riding.err;
+    const ToolRun verify = Run("verify --json " + Quoted("riding.ofd"));
+    EXPECT_EQ(0, verify.status) << verify.out;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(verify.out))["signatures"].toArray().size(), 1)
+        << "one signature for the whole seal: " << verify.out;
+    const std::string unpacked = At("unpacked");
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("riding.ofd").c_str(), unpacked.c_str()));
+    const std::string sign = unpacked + "/Doc_0/Signs/Sign_0/";
+    const std::string xml = ofdTest::ReadText(sign + "Signature.xml");
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(sign + "SignedValue.dat"), xml));
+    EXPECT_NE(std::string::npos, xml.find(R"(Boundary="200 100 30 30" ID="1" PageRef="1" Clip="0 0 10 30")")) << xml;
+    EXPECT_NE(std::string::npos, xml.find(R"(Boundary="180 100 30 30" ID="3" PageRef="3" Clip="20 0 10 30")")) << xml;
+
+    EXPECT_EQ(0, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("bottom.ofd")
+                           + " --riding bottom --x 50 --pin 2468").status);
+    const std::string usages[] = {
+        "--riding top --y 10",                // no such edge
+        "--riding right --x 10",              // the height is missing
+        "--page 1 --pages 1-2 --x 1 --y 1",   // one page or several
+        "--riding left --page 1 --y 10",      // across pages, not on one
+    };
+    for (const std::string& usage : usages) {
+        SCOPED_TRACE(usage);
+        EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " " + usage + " --pin 2468").status);
+    }
+    EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --pages 2-9 --x 1 --y 1 --pin 2468").status);
+    const ToolRun one = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --riding right --pages 2 --y 10 --pin 2468");
+    EXPECT_EQ(1, one.status);
+    EXPECT_NE(std::string::npos, one.err.find("骑缝章至少需要两页")) << one.err;
+    EXPECT_FALSE(ofdTest::Exists(At("x.ofd")));
 }
 
 TEST_F(StampCommandTest, GbAndGmDemoStampsVerifyWithOpenSslAlone)
@@ -811,6 +865,209 @@ TEST_F(StampCommandTest, TamperedFilesVerifyInvalid)
     const ToolRun verify = Run("verify " + Quoted("tampered.ofd"));
     EXPECT_EQ(1, verify.status);
     EXPECT_NE(std::string::npos, verify.out.find("无效")) << verify.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Verifying several files and folders, with a signer's certificate and a trust store given.
+class VerifyCommandTest : public InfoCommandTest {
+protected:
+    VerifyCommandTest()
+    {
+        ofdSign::SealSpec sealSpec;
+        sealSpec.picture = "\x89PNG";
+        sealSpec.certList = {cert};
+        seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+        ofdTest::WriteText(At("signer.der"), cert);
+    }
+
+    // A document with a GB seal signature; `bare`: with a bare signature value instead.
+    void WriteSigned(const std::string& name, bool bare = false) const
+    {
+        PackageBuilder package;
+        package.AddStandardDocument({""});
+        ofdTest::SignatureSpec spec;
+        spec.type = bare ? "Sign" : "Seal";
+        spec.stamp = !bare;
+        spec.seal = bare ? "" : seal;
+        ofdTest::AddSignature(package, spec, [&](const std::string& xml) {
+            return bare ? ofdSign::Sm2Sign(key.get(), xml)
+                        : ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());
+        });
+        ASSERT_TRUE(package.WriteZip(At(name)));
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
+    static QJsonObject Parse(const std::string& line)
+    {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(QJsonParseError::NoError, error.error) << line;
+        return document.object();
+    }
+
+    ofdSign::PKey key = ofdSign::MakeSm2Key();
+    std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    std::string seal;
+};
+
+TEST_F(VerifyCommandTest, FoldersGiveOneJsonLinePerFileInNameOrder)
+{
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolderPath(At("batch/sub")));
+    WriteSigned("batch/b-signed.ofd");
+    WriteSigned("batch/sub/c-bare.OFD", true);
+    PackageBuilder unsigned_;
+    unsigned_.AddStandardDocument({""});
+    ASSERT_TRUE(unsigned_.WriteZip(At("batch/a-unsigned.ofd")));
+    ofdTest::WriteText(At("batch/d-broken.ofd"), "not a zip");
+    ofdTest::WriteText(At("batch/notes.txt"), "not looked at");
+
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const ToolRun run = Run("verify --json --jobs " + std::string(jobs) + " " + Quoted("batch"));
+        EXPECT_EQ(2, run.status) << "a file cannot be opened";
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(4u, lines.size()) << run.out;
+        const std::string expected[] = {"a-unsigned.ofd", "b-signed.ofd", "d-broken.ofd", "sub/c-bare.OFD"};
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(QString::fromStdString(At("batch/" + expected[i])), Parse(lines[i])["file"].toString());
+        EXPECT_TRUE(Parse(lines[0])["signatures"].toArray().isEmpty());
+        EXPECT_EQ("valid", Parse(lines[1])["signatures"].toArray()[0].toObject()["status"].toString());
+        EXPECT_TRUE(Parse(lines[2]).contains("error"));
+        const QJsonObject bare = Parse(lines[3])["signatures"].toArray()[0].toObject();
+        EXPECT_EQ("unknown", bare["status"].toString());
+        EXPECT_EQ("Sign", bare["type"].toString());
+        EXPECT_FALSE(bare["valid"].toBool());
+        EXPECT_TRUE(bare["checks"].toObject()["signature"].isNull());
+        EXPECT_TRUE(bare["checks"].toObject()["integrity"].toBool());
+        EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+    }
+    EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+TEST_F(VerifyCommandTest, ExitStatusAndPlainOutputOfEachVerdict)
+{
+    WriteSigned("signed.ofd");
+    WriteSigned("bare.ofd", true);
+    const ToolRun valid = Run("verify " + Quoted("signed.ofd"));
+    EXPECT_EQ(0, valid.status) << valid.out;
+    EXPECT_NE(std::string::npos, valid.out.find("签章 1：有效，GBStamp，签名者 Test Certificate")) << valid.out;
+
+    const ToolRun unknown = Run("verify " + Quoted("bare.ofd"));
+    EXPECT_EQ(1, unknown.status) << "unknown is not valid";
+    EXPECT_NE(std::string::npos, unknown.out.find("签章 1：无法确认，Sign")) << unknown.out;
+    EXPECT_NE(std::string::npos, unknown.out.find("无法检查 签名值：签名值中没有签名者证书")) << unknown.out;
+
+    const ToolRun both = Run("verify " + Quoted("signed.ofd") + " " + Quoted("bare.ofd") + " --cert " + Quoted("signer.der"));
+    EXPECT_EQ(0, both.status) << both.out;
+    EXPECT_NE(std::string::npos, both.out.find("文件：" + At("bare.ofd") + "\n签章 1：有效，Sign")) << both.out;
+
+    const ToolRun json = Run("verify --json " + Quoted("bare.ofd") + " --cert " + Quoted("signer.der"));
+    EXPECT_EQ(1u, Lines(json.out).size()) << "one object for one file";
+    const QJsonObject signature = Parse(json.out)["signatures"].toArray()[0].toObject();
+    EXPECT_EQ("valid", signature["status"].toString());
+    EXPECT_EQ("bare", signature["scheme"].toString());
+    for (const char* key : {"index", "valid", "layout", "signer", "time", "digest", "method", "page", "scheme", "type",
+                            "status", "checks", "reason"})
+        EXPECT_TRUE(signature.contains(key)) << key;
+    EXPECT_EQ(9, signature["checks"].toObject().size());
+
+    // The same document changed after signing.
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("signed.ofd").c_str(), At("unpacked").c_str()));
+    ofdTest::WriteText(At("unpacked/Doc_0/Pages/Page_0/Content.xml"), "changed");
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipCompress(At("unpacked").c_str(), At("changed.ofd").c_str()));
+    const ToolRun invalid = Run("verify " + Quoted("changed.ofd"));
+    EXPECT_EQ(1, invalid.status);
+    EXPECT_NE(std::string::npos, invalid.out.find("未通过 文件完整性：签章保护的文件已被修改：/Doc_0/Pages/Page_0/Content.xml"))
+        << invalid.out;
+}
+
+TEST_F(VerifyCommandTest, TrustComesFromTheFolderNamed)
+{
+    WriteSigned("signed.ofd");
+    ASSERT_TRUE(ofdZlib::zlibHelper::CreateFolderPath(At("trust")));
+    ofdTest::WriteText(At("trust/ca.der"), cert);
+    const auto trustOf = [&](const ToolRun& run) -> QJsonValue {
+        return Parse(run.out)["signatures"].toArray()[0].toObject()["checks"].toObject().value("trust");
+    };
+    const ToolRun named = Run("verify --json " + Quoted("signed.ofd") + " --trust " + Quoted("trust"));
+    EXPECT_TRUE(trustOf(named).toBool()) << named.out;
+    const ToolRun fromEnvironment = Run("verify --json " + Quoted("signed.ofd"), "SOLVANE_TRUST='" + At("trust") + "'");
+    EXPECT_TRUE(trustOf(fromEnvironment).toBool()) << fromEnvironment.out;
+    const ToolRun untrusted = Run("verify --json " + Quoted("signed.ofd"), "SOLVANE_TRUST='" + At("nowhere") + "'");
+    EXPECT_TRUE(trustOf(untrusted).isNull());
+    EXPECT_EQ(0, untrusted.status) << "an unknown root alone does not make a signature invalid";
+}
+
+TEST_F(VerifyCommandTest, WrongValuesAreNamedInOneLine)
+{
+    WriteSigned("signed.ofd");
+    ofdTest::WriteText(At("junk.pem"), "not a certificate");
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--jobs 0", "--jobs 的值无效：0"},
+        {"--jobs two", "--jobs 的值无效：two"},
+        {"--cert " + Quoted("junk.pem"), "--cert 的值无效"},
+        {"--cert " + Quoted("missing.der"), "--cert 的值无效"},
+        {"--trust " + Quoted("missing"), "--trust 的值无效"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun run = Run("verify " + Quoted("signed.ofd") + " " + c.args);
+        EXPECT_EQ(64, run.status);
+        EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(64, Run("verify --json").status);
+}
+
+// The corpus's signed files, judged as an independent reading of their structures judges them.
+TEST_F(VerifyCommandTest, CorpusVerdicts)
+{
+    const std::string dir = std::string(SOLVANE_CORPUS_DIR) + "/";
+    if (!ofdTest::Exists(dir + "ofd/n.ofd"))
+        GTEST_SKIP() << "corpus not present";
+    const struct {
+        const char* file;
+        std::string options;
+        int status;
+        const char* verdict;
+        const char* failing;  // the checks that fail, by name
+    } cases[] = {
+        {"keyword2.ofd", "", 0, "valid", ""},
+        {"SESV4SignDoc.ofd", "", 1, "invalid", "sealPeriod certificatePeriod"},
+        {"n.ofd", "", 1, "invalid", "integrity signature"},
+        {"DigitalSign.ofd", "", 1, "unknown", ""},
+        {"DigitalSign.ofd", " --cert '" + dir + "keys/user_sm2_cert.pem'", 0, "valid", ""},
+        {"DigitalSign.ofd", " --cert '" + dir + "keys/sign_cert.pem'", 1, "invalid", "signature certificatePeriod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + c.options);
+        const ToolRun run = Run("verify --json '" + dir + "ofd/" + c.file + "'" + c.options);
+        EXPECT_EQ(c.status, run.status) << run.out;
+        const QJsonObject signature = Parse(run.out)["signatures"].toArray()[0].toObject();
+        EXPECT_EQ(c.verdict, signature["status"].toString());
+        QStringList failing;
+        const QJsonObject checks = signature["checks"].toObject();
+        for (const char* name : {"integrity", "signature", "seal", "sealPeriod", "certificatePeriod", "binding",
+                                 "trust", "timestamp", "coverage"}) {
+            if (checks[name].isBool() && !checks[name].toBool())
+                failing << name;
+        }
+        EXPECT_EQ(QString(c.failing), failing.join(" "));
+    }
 }
 
 }  // namespace

@@ -328,8 +328,11 @@ struct Signer {
     }
     std::string GbValue(const ofdSign::SealSpec& sealSpec, bool withTimeStamp = false) const
     {
+        ofdSign::SignedValueOptions options;
+        if (withTimeStamp)
+            options.timeStamp = [](const std::string&) { return std::string("time stamp"); };
         return ofdSign::MakeGbSignedValue(ofdSign::MakeGbSeal(sealSpec, cert, key.get()), "digest", cert, key.get(),
-                                          withTimeStamp);
+                                          options);
     }
     // The GM signed value this system writes.
     std::string GmValue(const ofdSign::SealSpec& sealSpec) const

@@ -2,10 +2,15 @@
 # Acceptance run of the real viewer: under its own Xvfb screen it opens a fixture and a
 # corpus file, checks that the first page shows at 125 % pixel for pixel as
 # `solvane-ofd render --zoom 1.25` draws it, moves to the next page with the keyboard, zooms
-# in, closes the tab and quits, and checks that no temporary folder is left behind. On a signed
-# corpus file it opens the signature panel and the details dialog of its seal, and keeps
-# screenshots of both (copied to $SOLVANE_ACCEPTANCE_SHOTS when that is set).
-# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR
+# in, closes the tab and quits, and checks that no temporary folder is left behind.
+# Then it stamps a three-page document with the software key through the real dialogs: one
+# seal on a page, one on a page turned by 90 degrees, one across the right edge of all three
+# pages; saves it as a new file and checks with the tool that every signature is valid, that
+# each seal lies where it was clicked and that the strips of the cross-page seal meet at the
+# page edges and make up the seal. On a signed corpus file it opens the signature panel and
+# the details dialog of its seal, and keeps screenshots of both (copied to
+# $SOLVANE_ACCEPTANCE_SHOTS when that is set).
+# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH
 set -euo pipefail
 
 # Always on a screen of known size, so that the window is laid out the same every time.
@@ -14,7 +19,7 @@ if [ -z "${SOLVANE_ACCEPTANCE_SCREEN:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5
+viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5 makedocument=$6 cursorwidth=$7
 scratch=$(mktemp -d)
 viewer_pid=
 cleanup() {
@@ -68,10 +73,9 @@ shot() {
   fi
 }
 
-# click_in_window X Y: a click at that place of the viewer window.
-click_in_window() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+click_window() {  # click_window "X Y": a click at that place of the window
+  read -r x y <<<"$1"
+  xdotool mousemove --window "$window" "$x" "$y" click 1
 }
 
 keys() {
@@ -113,7 +117,7 @@ if [ -f "$signed" ]; then
   read -r page_x page_y _ <<< "${where##*= }"
   sleep 1
   # The signature button of the side panel: third in the strip below the toolbar.
-  click_in_window 23 232
+  click_window "23 232"
   where=$(expect_page "$signed" 1 1.25) || exit 1
   read -r shifted_x page_y _ <<< "${where##*= }"
   [ "$shifted_x" -gt "$page_x" ] || fail "the signature panel did not open beside the page"
@@ -141,4 +145,5 @@ if [ -f "$invoice" ]; then
 else
   echo "corpus absent: skipped the invoice"
 fi
+. "$(dirname "$0")/stamping.sh"
 echo "acceptance passed"

@@ -118,7 +118,9 @@ TEST_F(SealParserTest, PicturesForTheRenderer)
     sealSpec.pictureType = "png";
     const std::string gbSeal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
     const std::string four = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get());
-    const std::string five = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get(), true);
+    ofdSign::SignedValueOptions withTimeStamp;
+    withTimeStamp.timeStamp = [](const std::string&) { return std::string("time stamp"); };
+    const std::string five = ofdSign::MakeGbSignedValue(gbSeal, "digest", cert, key.get(), withTimeStamp);
     ASSERT_EQ(0, parser.AnalySESignature(WriteFile("gb4.dat", ToBytes(four)), stamp));
     EXPECT_EQ(ToBytes(sealSpec.picture), stamp.pictureData) << "GB pictures are taken whole";
     stamp = OFDStamp();

@@ -94,7 +94,7 @@ protected:
         annot.Init("5", "7", "10.5 20 40.25 40", nullptr);
         const std::string path = PathOf("Signature.xml");
         EXPECT_TRUE(XmlHelper(path).CreateSignatureXml("/Doc_0/Signs/Sign_0", "1.2.156.10197.1.501",
-                                                        "2024.05.06 07:08:09.010", annot, references));
+                                                        "2024.05.06 07:08:09.010", {annot}, references));
         return path;
     }
 
@@ -288,7 +288,7 @@ TEST_F(SignatureFilesTest, RefusedChangesLeaveTheFileAsItWas)
     };
     const auto add = [](const XmlHelper& h) { return h.AddToSignaturesXml("/Doc_0/Signs/Sign_9/Signature.xml", "9", "Seal"); };
     const auto hook = [](const XmlHelper& h) { return h.AppendToOFDXml("/Doc_0/Signs/Signatures.xml"); };
-    const auto create = [](const XmlHelper& h) { return h.CreateSignatureXml("/Doc_0/Signs/Sign_0", "m", "t", StampAnnot(), References()); };
+    const auto create = [](const XmlHelper& h) { return h.CreateSignatureXml("/Doc_0/Signs/Sign_0", "m", "t", {StampAnnot()}, References()); };
     const auto list = [](const std::string& maxText) { return ListXml("<ofd:MaxSignId>" + maxText + "</ofd:MaxSignId>" + kOneNode); };
     const Case cases[] = {
         {"max ID of letters", "Signatures.xml", list("abc"), add},
@@ -332,7 +332,7 @@ TEST_F(SignatureFilesTest, AFailedWriteLeavesTheTargetUntouchedAndNoTemporaryFil
         const FileSizeLimit limit;
         EXPECT_FALSE(XmlHelper(list).AddToSignaturesXml("/Doc_0/Signs/Sign_1/Signature.xml", "2", "Seal"));
         EXPECT_FALSE(XmlHelper(ofd).AppendToOFDXml("/Doc_0/Signs/Signatures.xml"));
-        EXPECT_FALSE(XmlHelper(PathOf("Signature.xml")).CreateSignatureXml("/Doc_0/Signs/Sign_0", "m", "t", StampAnnot(), References()));
+        EXPECT_FALSE(XmlHelper(PathOf("Signature.xml")).CreateSignatureXml("/Doc_0/Signs/Sign_0", "m", "t", {StampAnnot()}, References()));
     }
     EXPECT_EQ(listBefore, ReadText(list));
     EXPECT_EQ(ofdBefore, ReadText(ofd));
@@ -377,7 +377,7 @@ TEST_F(SignatureFilesTest, SignatureXmlNeedsItsRequiredParts)
         {"other siblings are no references", SignatureXml(kMethodAndTime + refs(ref + "<ofd:Note><ofd:CheckValue>C</ofd:CheckValue></ofd:Note>") + kAnnot), true, 1},
         {"no reference", SignatureXml(kMethodAndTime + refs("") + kAnnot), false, 0},
         {"no references element", SignatureXml(kMethodAndTime + kAnnot), false, 0},
-        {"no stamp annotation", SignatureXml(kMethodAndTime + kTwoRefs + kSeal), false, 0},
+        {"no stamp annotation, as digital signatures have none", SignatureXml(kMethodAndTime + kTwoRefs + kSeal), true, 2},
         {"seal without location", SignatureXml(all + "<ofd:Seal/>"), false, 0},
         {"no signature method", SignatureXml("<ofd:SignatureDateTime>t</ofd:SignatureDateTime>" + kTwoRefs + kAnnot), false, 0},
         {"no date-time", SignatureXml("<ofd:SignatureMethod>m</ofd:SignatureMethod>" + kTwoRefs + kAnnot), false, 0},
@@ -392,6 +392,52 @@ TEST_F(SignatureFilesTest, SignatureXmlNeedsItsRequiredParts)
         Signature signature;
         EXPECT_EQ(c.ok, XmlHelper(Write("Signature.xml", c.xml)).DecodeSignatureXml(signature));
         EXPECT_EQ(c.references, signature.GetSignedInfo().GetReferences().GetReferences().size());
+    }
+}
+
+TEST_F(SignatureFilesTest, SealAcrossPagesKeepsEveryAnnotationWithItsClip)
+{
+    std::vector<StampAnnot> annots(3);
+    annots[0].Init("1", "1", "190 100 40 40", "0 0 13.5 40");
+    annots[1].Init("2", "2", "176.5 100 40 40", "13.5 0 13.5 40");
+    annots[2].Init("3", "3", "50 60 40 40", nullptr);
+    References references;
+    references.SetCheckMethod("SM3");
+    references.AddReference(Reference("/OFD.xml", "uF/0kMSE+A=="));
+    const std::string path = PathOf("Signature.xml");
+    ASSERT_TRUE(XmlHelper(path).CreateSignatureXml("/Doc_0/Signs/Sign_0", "m", "t", annots, references));
+    const std::string xml = ReadText(path);
+    EXPECT_NE(std::string::npos, xml.find(R"(<ofd:StampAnnot Boundary="176.5 100 40 40" ID="2" PageRef="2" Clip="13.5 0 13.5 40"/>)"))
+        << xml;
+    EXPECT_NE(std::string::npos, xml.find(R"(<ofd:StampAnnot Boundary="50 60 40 40" ID="3" PageRef="3"/>)")) << xml;
+
+    Signature read;
+    ASSERT_TRUE(XmlHelper(path).DecodeSignatureXml(read));
+    const std::vector<StampAnnot>& back = read.GetSignedInfo().GetStampAnnots();
+    ASSERT_EQ(3u, back.size());
+    EXPECT_EQ("2", back[1].GetPageRef().ToString());
+    EXPECT_EQ("13.5 0 13.5 40", back[1].GetClip().ToString());
+    EXPECT_FALSE(back[2].HasClip());
+}
+
+TEST_F(SignatureFilesTest, VisibleBoxOfAStampAnnotation)
+{
+    struct Case {
+        const char* boundary;
+        const char* clip;
+        const char* visible;
+    };
+    const Case cases[] = {
+        {"10 20 40 40", nullptr, "10 20 40 40"},
+        {"10 20 40 40", "20 0 20 40", "30 20 20 40"},   // relative to the boundary
+        {"10 20 40 40", "30 0 20 40", "40 20 10 40"},   // what sticks out of the boundary is cut off
+        {"10 20 40 40", "30 20 10 40", "30 20 10 40"},  // in page coordinates, as some producers write it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip ? c.clip : "no clip");
+        StampAnnot annot;
+        annot.Init("1", "1", c.boundary, c.clip);
+        EXPECT_EQ(c.visible, annot.VisibleBox().ToString());
     }
 }
 

@@ -309,7 +309,7 @@ TEST(StamperSm2ValueTest, SignatureValueForms)
     EXPECT_EQ(nullptr, out);
 }
 
-TEST(StamperCorpusTest, SignedSamplesVerifyAsTheirMakersMeant)
+TEST(StamperCorpusTest, SignedSamplesAreIntactUntilChanged)
 {
     const std::string dir = std::string(SOLVANE_CORPUS_DIR) + "/ofd/";
     if (!ofdTest::Exists(dir + "SESV4SignDoc.ofd"))
@@ -322,15 +322,19 @@ TEST(StamperCorpusTest, SignedSamplesVerifyAsTheirMakersMeant)
         {
             OFDReader reader(root);
             reader.PraseOFD();
+            // Intact, whatever the periods say (the verification test judges those).
             const VerifyResult result = OFDStamper(&reader).VerifySignatureDetails(1);
-            EXPECT_TRUE(result.valid);
+            EXPECT_EQ(CheckOutcome::Passed, result.Get(Check::Integrity).outcome);
+            EXPECT_EQ(CheckOutcome::Passed, result.Get(Check::Signature).outcome);
             EXPECT_EQ("GBStamp", result.layout);
         }
         const std::string page = root + "/Doc_0/Pages/Page_0/Content.xml";
         ofdTest::WriteText(page, ofdTest::ReadText(page) + " ");
         OFDReader tampered(root);
         tampered.PraseOFD();
-        EXPECT_FALSE(OFDStamper(&tampered).VerifySignatureDetails(1).valid);
+        const VerifyResult result = OFDStamper(&tampered).VerifySignatureDetails(1);
+        EXPECT_FALSE(result.valid);
+        EXPECT_EQ(CheckOutcome::Failed, result.Get(Check::Integrity).outcome);
     }
 }
 

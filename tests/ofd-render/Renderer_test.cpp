@@ -1,4 +1,5 @@
 #include "OFDRender.h"
+#include "SealPictures.h"
 #include "PackageBuilder.h"
 #include "FontSubstitution.h"
 #include "PathData.h"
@@ -850,6 +851,17 @@ TEST_F(RendererTest, SealPicturesThatAreOfdDocuments)
     EXPECT_EQ(QColor(0, 0, 255), At(page, 40, 40));
     EXPECT_EQ(std::vector<std::string>{"signed.ofd"}, ofdTest::TreeOf(work.Path()))
         << "the seal document's files are removed";
+
+    // For a preview the seal document is drawn on an image of its own; a damaged one gives none.
+    const std::string package = ofdTest::ReadText(sealFile);
+    const QImage preview = ofdRender::SealPictures::RenderSealDocument(
+        std::vector<unsigned char>(package.begin(), package.end()), QSize(80, 80), work.Path());
+    ASSERT_EQ(QSize(80, 80), preview.size());
+    EXPECT_EQ(QColor(0, 0, 255), QColor(preview.pixel(40, 40)));
+    EXPECT_TRUE(ofdRender::SealPictures::RenderSealDocument({'P', 'K', 3, 4}, QSize(80, 80), work.Path()).isNull());
+    EXPECT_EQ(std::vector<std::string>{"signed.ofd"}, ofdTest::TreeOf(work.Path()));
+    EXPECT_TRUE(ofdRender::SealPictures::IsOfdPicture("OFD"));
+    EXPECT_FALSE(ofdRender::SealPictures::IsOfdPicture("png"));
 }
 
 TEST(RendererCorpusTest, EveryCorpusPageRendersAndJbig2ScansShow)

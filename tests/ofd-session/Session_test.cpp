@@ -1,12 +1,17 @@
+#include "CertificateMaker.h"
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
 #include "PageGeometry.h"
+#include "SealMaker.h"
+#include "SignedPackage.h"
 #include "StampWorkflow.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "TrustStore.h"
 #include "Units.h"
 
+#include <QPainter>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -145,6 +150,46 @@ TEST_F(SessionTest, RenderingStopsWhenCancelledAndRefusesPagesOutside)
 
 // Two documents rendered at two zooms on two threads, while a third is reloaded over and
 // over, give exactly the images each gives alone.
+// Sessions verify side by side, sharing one trust store, as the tool's batch does.
+TEST_F(SessionTest, SessionsVerifyConcurrentlySharingATrustStore)
+{
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    ofdSign::SealSpec sealSpec;
+    sealSpec.picture = "\x89PNG";
+    sealSpec.certList = {cert};
+    const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
+    ofdTest::SignatureSpec spec;
+    spec.seal = seal;
+    std::vector<std::unique_ptr<DocumentSession>> sessions;
+    for (int i = 0; i < 4; ++i) {
+        PackageBuilder package;
+        package.AddStandardDocument({kText});
+        ofdTest::AddSignature(package, spec, [&](const std::string& xml) {
+            return ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());
+        });
+        const std::string file = At("signed-" + std::to_string(i) + ".ofd");
+        ASSERT_TRUE(package.WriteZip(file));
+        sessions.push_back(Open(file));
+    }
+    ofdBase::VerifyOptions options;
+    options.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(cert.begin(), cert.end())});
+    std::atomic<int> trusted{0};
+    std::vector<std::thread> threads;
+    for (const auto& session : sessions) {
+        threads.emplace_back([&, s = session.get()] {
+            for (int round = 0; round < 3; ++round) {
+                const std::vector<ofdSession::SignatureReport> reports = s->VerifyAll(options);
+                trusted += reports.size() == 1 && reports[0].result.valid
+                    && reports[0].result.Get(ofdBase::Check::Trust).outcome == ofdBase::CheckOutcome::Passed;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(12, trusted.load());
+}
+
 TEST_F(SessionTest, DocumentsRenderConcurrentlyWhileAnotherReloads)
 {
     auto first = Open(Document("a.ofd"));
@@ -336,6 +381,62 @@ TEST_F(StampWorkflowTest, StampsTheChosenPlaceAndTheDocumentVerifies)
     EXPECT_TRUE(ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session).empty());
 }
 
+TEST_F(StampWorkflowTest, MultiPageStampsAreOneSignaturePerPageOrNone)
+{
+    auto session = Open(Document("doc.ofd", 4));
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+    EXPECT_FALSE(workflow.StampPages(*session, 0, {0, 9}, ofdBase::ST_Box(50, 60, 40, 40)).ok);
+    EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder()));
+
+    // The box sticks out of the page at the bottom: it is moved inside on every page.
+    const ofdSession::StampResult stamped = workflow.StampPages(*session, 0, {0, 1, 3}, ofdBase::ST_Box(50, 280, 40, 40));
+    ASSERT_TRUE(stamped.ok) << stamped.message;
+    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll();
+    ASSERT_EQ(3u, reports.size());
+    const int pages[] = {1, 2, 4};
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].result.valid) << reports[i].result.reason;
+        EXPECT_EQ(pages[i], reports[i].page);
+        const auto& annots = session->Document()->GetSignatureList()[i].GetSignedInfo().GetStampAnnots();
+        ASSERT_EQ(1u, annots.size());
+        EXPECT_EQ("50 257 40 40", annots[0].GetBoundary().ToString());
+    }
+}
+
+// The strips of a seal across three pages, cut from the rendered pages and laid side by side,
+// show the seal as a stamp on one page draws it.
+TEST_F(StampWorkflowTest, ASealAcrossPagesIsOneSignatureWhoseStripsMakeTheSeal)
+{
+    auto riding = Open(Document("riding.ofd", 3));
+    auto single = Open(Document("single.ofd", 1));
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    const ofdSession::StampResult across =
+        workflow.StampAcrossPages(*riding, 0, {0, 1, 2}, ofdSession::RidingEdge::Right, 150, 42);
+    ASSERT_TRUE(across.ok) << across.message;
+    ASSERT_TRUE(workflow.Stamp(*single, 0, 0, ofdBase::ST_Box(100, 150, 42, 42)).ok);
+
+    const std::vector<ofdSession::SignatureReport> reports = riding->VerifyAll();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
+    ASSERT_EQ(3u, riding->Document()->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().size());
+
+    const float zoom = 4 * kOnePixelPerMm;  // 4 pixels per millimetre: a 14 mm strip is 56 pixels
+    QImage joined(168, 168, QImage::Format_ARGB32);
+    QPainter painter(&joined);
+    for (int page = 0; page < 3; ++page)
+        painter.drawImage(page * 56, 0, Render(*riding, page, zoom).copy(4 * 196, 4 * 150, 56, 168));
+    painter.end();
+    const QImage whole = Render(*single, 0, zoom).copy(4 * 100, 4 * 150, 168, 168);
+    EXPECT_LT(DifferingShare(joined, whole), 0.02);
+    QImage blank(whole.size(), whole.format());
+    blank.fill(Qt::white);
+    EXPECT_GT(DifferingShare(whole, blank), 0.05) << "the seal shows";
+    EXPECT_FALSE(workflow.StampAcrossPages(*riding, 0, {0}, ofdSession::RidingEdge::Left, 10, 42).ok);
+}
+
 TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
 {
     ofdSession::StampWorkflow workflow;
@@ -371,6 +472,64 @@ TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(60, 10, 40, 40)).ok);
     EXPECT_FALSE(session->Verify(1).result.valid) << "what the refusal protects against";
     EXPECT_TRUE(session->Verify(2).result.valid);
+}
+
+}  // namespace
+
+namespace {
+
+// A stamp checks the seal it is about to use, and refuses one that would make an invalid
+// signature, naming the check.
+TEST_F(StampWorkflowTest, SealsThatWouldMakeInvalidStampsAreRefused)
+{
+    const ofdSign::PKey makerKey = ofdSign::MakeSm2Key();
+    const std::string makerCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), makerKey.get());
+    const ofdSign::PKey holderKey = ofdSign::MakeSm2Key();
+    const std::string holderCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), holderKey.get());
+    ofdTest::WriteText(At("holder.der"), holderCert);
+    ofdTest::WriteText(At("holder.pem"), ofdSign::PrivateKeyPem(holderKey.get()));
+    ofdSign::SealSpec fresh;
+    fresh.picture = "\x89PNG";
+    fresh.validStart = fresh.createDate = "200101000000Z";
+    fresh.validEnd = "491231000000Z";
+    fresh.certList = {holderCert};
+    ofdSign::SealSpec expired = fresh;
+    expired.validEnd = "210101000000Z";
+    ofdSign::SealSpec othersSeal = fresh;
+    othersSeal.certList = {makerCert};
+    const struct {
+        const char* name;
+        std::string seal;
+        const char* message;
+    } cases[] = {
+        {"expired", ofdSign::MakeGbSeal(expired, makerCert, makerKey.get()),
+         "不能签章，印章有效期检查未通过：签章时间"},
+        {"another maker", ofdSign::MakeGbSeal(fresh, makerCert, holderKey.get()),
+         "不能签章，印章制章人签名检查未通过：印章的制章人签名验证失败"},
+        {"another holder", ofdSign::MakeGmSeal(othersSeal, makerCert, makerKey.get()),
+         "不能签章，印章持有人检查未通过：签名者证书不在印章所列的持有人证书之中"},
+        {"fine", ofdSign::MakeGbSeal(fresh, makerCert, makerKey.get()), ""},
+    };
+    auto session = Open(Document("doc.ofd", 1));
+    const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ofdTest::WriteText(At("seal.esl"), c.seal);
+        ASSERT_EQ(0, tool.Run("softkey create '" + At("key") + "' --seal '" + At("seal.esl") + "' --cert '"
+                              + At("holder.der") + "' --key '" + At("holder.pem") + "' --pin 2468 --force")
+                         .status);
+        ofdSession::StampWorkflow workflow;
+        ASSERT_TRUE(workflow.Login("2468").ok);
+        EXPECT_EQ(c.message, workflow.SealProblem(0).substr(0, std::string(c.message).size()));
+        const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+        const ofdSession::StampResult stamped = workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(10, 10, 40, 40));
+        EXPECT_EQ(std::string(c.message).empty(), stamped.ok) << stamped.message;
+        if (!stamped.ok) {
+            EXPECT_EQ(workflow.SealProblem(0), stamped.message);
+            EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder())) << "nothing written";
+        }
+    }
+    EXPECT_TRUE(session->Verify(1).result.valid) << "the one stamp made";
 }
 
 }  // namespace

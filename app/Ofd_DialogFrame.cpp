@@ -1,0 +1,72 @@
+#include "Ofd_DialogFrame.h"
+
+#include "Ofd_Lable.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Ofd_DialogFrame::Ofd_DialogFrame(const QString& title, const QSize& size, QWidget* parent) : QFrame(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowModal, true);
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(title);
+    setFixedSize(size);
+    setFrameShape(QFrame::Box);
+    setStyleSheet("Ofd_DialogFrame{background-color: white; border:1px solid #B0B0B0;}");
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName("wdt_title");
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet("QWidget#wdt_title{background-color: rgb(225, 225, 225);}");
+    bar->setFixedHeight(36);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 8, 0);
+    auto* titleLabel = new QLabel(title, bar);
+    titleLabel->setObjectName("lab_title");
+    titleLabel->setStyleSheet("font-weight: bold;");
+    row->addWidget(titleLabel);
+    row->addStretch(1);
+    auto* close = new Ofd_Lable(bar);
+    close->setObjectName("labClose");
+    close->setPixNomal(QPixmap(":/images/res/my_close_btn_1.png"));
+    close->setPixHover(QPixmap(":/images/res/my_close_btn_3.png"));
+    close->setPixmap(QPixmap(":/images/res/my_close_btn_1.png"));
+    close->setCanbeChecked(false);
+    close->setToolTip("关闭");
+    close->setAccessibleName("关闭");
+    row->addWidget(close);
+    connect(close, qOverload<QString>(&Ofd_Lable::mousePressed), this, &QWidget::close);
+    column->addWidget(bar);
+
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(30, 20, 30, 20);
+    m_body->setSpacing(12);
+    column->addLayout(m_body, 1);
+}
+
+void Ofd_DialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Ofd_DialogFrame::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QFrame::showEvent(event);
+    raise();
+    activateWindow();
+}

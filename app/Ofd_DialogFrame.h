@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+
+// The frame of the viewer's own dialogs: frameless, application-modal, centred on the screen,
+// with a grey title bar and a close label. Closing it deletes it; Escape closes it.
+class Ofd_DialogFrame : public QFrame {
+    Q_OBJECT
+public:
+    Ofd_DialogFrame(const QString& title, const QSize& size, QWidget* parent);
+
+protected:
+    // Where the dialog's own widgets go, below the title bar.
+    QVBoxLayout* body() const { return m_body; }
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVBoxLayout* m_body;
+};

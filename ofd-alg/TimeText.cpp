@@ -1,0 +1,66 @@
+#include "TimeText.h"
+
+#include <ctime>
+#include <regex>
+
+namespace ofdAlg {
+
+namespace {
+
+// Year, month, day, hour, minute and optional second; a fraction; a zone.
+const std::regex kCompact(R"(^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?)"
+                          R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
+const std::regex kSeparated(R"(^\s*(\d{4})[-./](\d{1,2})[-./](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"
+                            R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
+
+int Number(const std::ssub_match& match)
+{
+    return match.matched ? std::stoi(match.str()) : 0;
+}
+
+// Seconds east of UTC of "+0800", "-05:30".
+long long ZoneOffset(const std::string& zone)
+{
+    const int sign = zone[0] == '-' ? -1 : 1;
+    const std::string digits = zone.size() == 6 ? zone.substr(1, 2) + zone.substr(4, 2) : zone.substr(1);
+    return sign * (std::stoll(digits.substr(0, 2)) * 3600 + std::stoll(digits.substr(2, 2)) * 60);
+}
+
+}  // namespace
+
+std::optional<long long> ParseTimeText(const std::string& text, bool zoneLessIsUtc)
+{
+    std::smatch match;
+    if (!std::regex_match(text, match, kCompact) && !std::regex_match(text, match, kSeparated))
+        return std::nullopt;
+    std::tm fields{};
+    fields.tm_year = Number(match[1]) - 1900;
+    fields.tm_mon = Number(match[2]) - 1;
+    fields.tm_mday = Number(match[3]);
+    fields.tm_hour = Number(match[4]);
+    fields.tm_min = Number(match[5]);
+    fields.tm_sec = Number(match[6]);
+    if (fields.tm_mon < 0 || fields.tm_mon > 11 || fields.tm_mday < 1 || fields.tm_mday > 31 || fields.tm_hour > 23
+        || fields.tm_min > 59 || fields.tm_sec > 60)
+        return std::nullopt;
+    const std::string zone = match[7].str();
+    if (zone.empty() && !zoneLessIsUtc) {
+        fields.tm_isdst = -1;
+        const std::time_t local = std::mktime(&fields);
+        return local == static_cast<std::time_t>(-1) ? std::nullopt : std::optional<long long>(local);
+    }
+    const long long utc = static_cast<long long>(timegm(&fields));
+    return zone.empty() || zone == "Z" ? utc : utc - ZoneOffset(zone);
+}
+
+std::string TimeText(long long seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace ofdAlg

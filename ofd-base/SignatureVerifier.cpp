@@ -1,0 +1,525 @@
+#include "SignatureVerifier.h"
+
+#include "AlgorithmMgr.h"
+#include "CryptoLayer.h"
+#include "GMSealParser.h"
+#include "OFDStamper.h"
+#include "PackageLoc.h"
+#include "SealChecks.h"
+#include "SignatureCheck.h"
+#include "SignedData.h"
+#include "Sm2SignatureValue.h"
+#include "TimeStampToken.h"
+#include "TimeText.h"
+#include "TransformEntityMgr.h"
+#include "TrustStore.h"
+#include "zlibHelper.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <set>
+
+namespace ofdBase {
+
+namespace {
+
+using ofdAlg::Bytes;
+
+// The references' digest method that digests the signer's Z before each file (SM3 "with key").
+const char kSm3WithSignerKey[] = "1.2.156.10197.1.401.2";
+
+const char kSignatureXmlUnreadable[] = "签名描述文件 Signature.xml 缺失或无法读取";
+const char kSignatureXmlChanged[] = "签名描述文件 Signature.xml 已被修改";
+const char kSignatureFails[] = "签名值验证失败";
+const char kSignatureHolds[] = "签名值验证通过";
+const char kNoSignerCertificate[] = "签名值中没有签名者证书，需提供签名者证书才能验证";
+
+const Check kDecidingChecks[] = {Check::Integrity,         Check::Signature, Check::Seal,     Check::SealPeriod,
+                                 Check::CertificatePeriod, Check::Binding,   Check::Timestamp};
+
+enum class Form { Unreadable, Seal, SignedData, Bare };
+
+// What a signed value holds, whatever its form.
+struct SignedValue {
+    Form form = Form::Unreadable;
+    std::string layout;
+    Bytes toSign;  // the DER the seal signature's value signs
+    Bytes dataHash;
+    Bytes certificate;  // the signer's, as the value carries it
+    std::string algorithm;
+    Bytes signature;
+    bool hasTimeStamp = false;
+    Bytes timeStampToken;
+    long long time = 0;  // the signing time the value states
+    ofdAlg::SealFacts seal;
+    std::optional<ofdAlg::SignedData> signedData;
+};
+
+Bytes FileBytes(const std::string& path)
+{
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (path.empty() || !ofdAlg::TransformEntityMgr::readFileData(path, buffer, length))
+        return {};
+    Bytes bytes(buffer, buffer + length);
+    delete[] buffer;
+    return bytes;
+}
+
+// The parts both seal layouts share.
+template <typename Parsed>
+void TakeSealSignature(const char* layout, const Parsed& parsed, const Bytes& dataHash, SignedValue& value)
+{
+    value.form = Form::Seal;
+    value.layout = layout;
+    value.toSign = parsed.toSignDer;
+    value.dataHash = dataHash;
+    value.certificate = parsed.cert;
+    value.algorithm = parsed.signatureAlgorithm;
+    value.signature = parsed.signature;
+}
+
+void TakeTimeStamp(const Bytes& element, SignedValue& value)
+{
+    value.hasTimeStamp = !element.empty();
+    value.timeStampToken = ofdAlg::TimeStampTokenIn(element);
+}
+
+SignedValue ReadSignedValue(const Bytes& bytes)
+{
+    SignedValue value;
+    const ofdAlg::GMSealParser parser;
+    ofdAlg::GB_SES_SIGNATURE gb;
+    ofdAlg::Struct_SES_SIGNATURE gm;
+    ofdAlg::SM2SignResult rs;
+    if (parser.Func_AnalySESignature(bytes.data(), bytes.size(), &gb) == 0) {
+        TakeSealSignature("GBStamp", gb, gb.toSign.dataHash, value);
+        value.seal = ofdAlg::FactsOf(gb.toSign.eseal);
+        value.time = gb.toSign.timeInfo;
+        TakeTimeStamp(gb.timeStamp, value);
+    } else if (parser.Func_AnalySESignature(bytes.data(), bytes.size(), &gm) == 0) {
+        TakeSealSignature("GMStamp", gm, gm.dataHash, value);
+        value.seal = ofdAlg::FactsOf(gm.eseal);
+        // This system writes the time in UTC without a zone letter; others write one.
+        value.time = ofdAlg::ParseTimeText(gm.timeInfo, true).value_or(0);
+    } else if ((value.signedData = ofdAlg::SignedData::Read(bytes))) {
+        const ofdAlg::SignerInfo& signer = value.signedData->Signers().front();
+        value.form = Form::SignedData;
+        value.certificate = value.signedData->CertificateOf(signer);
+        value.algorithm = signer.signatureAlgorithm;
+        value.signature = signer.signature;
+        value.time = signer.signingTime;
+        value.hasTimeStamp = !signer.timeStampToken.empty();
+        value.timeStampToken = signer.timeStampToken;
+    } else if (ofdAlg::ReadSm2SignatureValue(bytes.data(), bytes.size(), rs)) {
+        value.form = Form::Bare;
+        value.signature = bytes;
+    }
+    return value;
+}
+
+Bytes FromBase64(const std::string& text)
+{
+    std::string compact = text;
+    compact.erase(std::remove_if(compact.begin(), compact.end(), [](unsigned char c) { return std::isspace(c); }),
+                  compact.end());
+    int count = 0;
+    const std::string bytes = ofdAlg::AlgorithmMgr().base64Decode(compact.data(), static_cast<int>(compact.size()), count);
+    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), static_cast<size_t>(count)));
+}
+
+std::string ToBase64(const Bytes& bytes)
+{
+    return ofdAlg::AlgorithmMgr().base64Encode(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// Recorded and computed digests agree when their texts do, or their bytes where a producer
+// wrapped or padded the text.
+bool SameDigest(const std::string& computed, const std::string& recorded)
+{
+    return computed == recorded || (!computed.empty() && FromBase64(computed) == FromBase64(recorded));
+}
+
+bool Contains(const std::vector<Bytes>& candidates, const Bytes& value)
+{
+    return !value.empty() && std::find(candidates.begin(), candidates.end(), value) != candidates.end();
+}
+
+// Every check of one signature.
+class SignatureChecks {
+public:
+    SignatureChecks(const OFDReader& reader, const VerifyOptions& options, DigestCache& digests,
+                    const Signature& signature)
+        : m_reader(reader), m_options(options), m_digests(digests), m_signature(signature)
+    {
+        m_value = ReadSignedValue(FileBytes(signature.GetSignedValuePath()));
+        m_certificate = !m_value.certificate.empty() || m_value.form == Form::Seal
+            ? m_value.certificate
+            : Bytes(options.certificate.begin(), options.certificate.end());
+        m_signerPoint = ofdAlg::Sm2PublicPoint(m_certificate);
+        m_xml = FileBytes(signature.GetFilePath());
+    }
+
+    void Run(VerifyResult& result)
+    {
+        result.layout = m_value.layout;
+        result.signerCertificate.assign(m_certificate.begin(), m_certificate.end());
+        result.Get(Check::Integrity) = Integrity();
+        result.Get(Check::Signature) = SignatureValue(result.scheme);
+        result.Get(Check::Timestamp) = TimeStamp();
+        result.signingTime = m_timeStampTime ? m_timeStampTime : StatedTime();
+        result.signingTimeFromTimeStamp = m_timeStampTime != 0;
+        CheckSeal(result);
+        result.Get(Check::CertificatePeriod) = CertificatePeriod(result.signingTime);
+        result.Get(Check::Trust) = Trust(result.signingTime);
+        result.Get(Check::Coverage) = Coverage(result.additions);
+    }
+
+private:
+    CheckResult Integrity() const
+    {
+        const References& references = m_signature.GetSignedInfo().GetReferences();
+        if (references.GetReferences().empty())
+            return CheckResult::Failed("签名描述文件 Signature.xml 缺失或无法解析");
+        const std::string method = ofdAlg::Trimmed(references.GetCheckMethod());
+        Bytes prefix;
+        unsigned long code = OFDStamper::GetHashID(method);
+        if (method == kSm3WithSignerKey) {
+            prefix = ofdAlg::Sm2SignerDigest(m_signerPoint);
+            if (prefix.empty())
+                return CheckResult::NotMade("摘要算法 " + method + " 要用签名者的SM2公钥计算，而签名者证书不可用");
+        } else if (!method.empty() && ofdAlg::DigestCodeOf(method) == 0) {
+            return CheckResult::NotMade("不支持的摘要算法：" + method);
+        }
+        const std::string root = m_reader.GetFilePath();
+        for (const Reference& reference : references.GetReferences()) {
+            const std::string loc = reference.GetFileRef().GetLoc();
+            const std::string path = ResolveLoc(root, root, loc);
+            const std::string digest = path.empty() ? std::string() : m_digests.Get(code, path, prefix);
+            if (digest.empty())
+                return CheckResult::Failed("签章保护的文件缺失或无法读取：" + loc);
+            if (!SameDigest(digest, ofdAlg::Trimmed(reference.GetCheckValue())))
+                return CheckResult::Failed("签章保护的文件已被修改：" + loc);
+        }
+        return CheckResult::Passed("签章保护的 " + std::to_string(references.GetReferences().size()) + " 个文件均未被修改");
+    }
+
+    // The digests of Signature.xml a signed value may state: with the digest its signature
+    // algorithm implies, the references' digest or SM3, and SM3 over the signer's Z.
+    std::vector<Bytes> SignatureXmlDigests() const
+    {
+        std::vector<Bytes> digests;
+        const unsigned long codes[] = {ofdAlg::DigestOfSignatureAlgorithm(m_value.algorithm),
+                                       ofdAlg::DigestCodeOf(m_signature.GetSignedInfo().GetReferences().GetCheckMethod()),
+                                       DIGEST_SM3};
+        for (const unsigned long code : codes) {
+            const Bytes digest = ofdAlg::DigestOf(code, m_xml);
+            if (!digest.empty() && !Contains(digests, digest))
+                digests.push_back(digest);
+        }
+        const Bytes z = ofdAlg::Sm2SignerDigest(m_signerPoint);
+        if (!z.empty()) {
+            Bytes withZ = z;
+            withZ.insert(withZ.end(), m_xml.begin(), m_xml.end());
+            digests.push_back(ofdAlg::DigestOf(DIGEST_SM3, withZ));
+        }
+        return digests;
+    }
+
+    unsigned long SignerDigestCode() const
+    {
+        const unsigned long code = ofdAlg::DigestOfSignatureAlgorithm(m_value.algorithm);
+        return code ? code : DIGEST_SM3;
+    }
+
+    CheckResult SignatureValue(std::string& scheme) const
+    {
+        if (m_value.form == Form::Unreadable)
+            return CheckResult::Failed("签名值缺失或无法解析");
+        if (m_certificate.empty())
+            return CheckResult::NotMade(kNoSignerCertificate);
+        ofdAlg::Certificate parsed;
+        if (!ofdAlg::TransformEntityMgr::transformCertDataWithBin(parsed, std::string(m_certificate.begin(), m_certificate.end())))
+            return CheckResult::Failed("签名者证书无法解析");
+        if (m_xml.empty())
+            return CheckResult::Failed(kSignatureXmlUnreadable);
+        switch (m_value.form) {
+        case Form::Seal:
+            return SealSignature(scheme);
+        case Form::SignedData:
+            return SignedDataSignature(scheme);
+        default:
+            return BareSignature(scheme);
+        }
+    }
+
+    // The value signs the DER of TBS_Sign, whose dataHash is the digest of Signature.xml
+    // ("standard"), or it signs that digest itself ("legacy").
+    CheckResult SealSignature(std::string& scheme) const
+    {
+        const std::vector<Bytes> digests = SignatureXmlDigests();
+        const unsigned long code = SignerDigestCode();
+        if (ofdAlg::SignatureVerifies(m_certificate, m_value.toSign, m_value.signature, code)) {
+            if (!Contains(digests, m_value.dataHash))
+                return CheckResult::Failed(kSignatureXmlChanged);
+            scheme = "standard";
+            return CheckResult::Passed(kSignatureHolds);
+        }
+        for (const Bytes& digest : digests) {
+            if (LegacyVerifies(digest, code)) {
+                scheme = "legacy";
+                return CheckResult::Passed(kSignatureHolds);
+            }
+        }
+        return CheckResult::Failed(Contains(digests, m_value.dataHash) ? kSignatureFails : kSignatureXmlChanged);
+    }
+
+    // RSA values may come with bytes before the signature proper.
+    bool LegacyVerifies(const Bytes& digest, unsigned long code) const
+    {
+        if (ofdAlg::DigestSignatureVerifies(m_certificate, digest, m_value.signature, code))
+            return true;
+        unsigned char* value = nullptr;
+        const unsigned int length = OFDStamper::ConvertToRsaSignResult(
+            m_value.signature.data(), static_cast<unsigned>(m_value.signature.size()), value);
+        const Bytes trimmed(value, value + length);
+        delete[] value;
+        return length > 0 && trimmed != m_value.signature
+            && ofdAlg::DigestSignatureVerifies(m_certificate, digest, trimmed, code);
+    }
+
+    // Over signed attributes whose messageDigest is the digest of Signature.xml; without
+    // them, over content that is that digest (raw or Base64), or over Signature.xml itself
+    // when the content is detached.
+    CheckResult SignedDataSignature(std::string& scheme) const
+    {
+        const ofdAlg::SignerInfo& signer = m_value.signedData->Signers().front();
+        const Bytes digest = ofdAlg::DigestOf(ofdAlg::SignedData::DigestCode(signer), m_xml);
+        const std::optional<Bytes>& content = m_value.signedData->Content();
+        const bool digestMatches = signer.hasSignedAttributes
+            ? signer.hasMessageDigest && signer.messageDigest == digest
+            : !content || *content == digest || ofdAlg::Trimmed(std::string(content->begin(), content->end())) == ToBase64(digest);
+        if (!digestMatches)
+            return CheckResult::Failed(kSignatureXmlChanged);
+        if (!ofdAlg::SignedData::SignatureVerifies(signer, m_certificate, content ? *content : m_xml))
+            return CheckResult::Failed(kSignatureFails);
+        scheme = "pkcs7";
+        return CheckResult::Passed(kSignatureHolds);
+    }
+
+    CheckResult BareSignature(std::string& scheme) const
+    {
+        bool verifies = ofdAlg::SignatureVerifies(m_certificate, m_xml, m_value.signature, DIGEST_SM3);
+        for (const Bytes& digest : SignatureXmlDigests())
+            verifies = verifies || ofdAlg::DigestSignatureVerifies(m_certificate, digest, m_value.signature, DIGEST_SM3);
+        if (!verifies)
+            return CheckResult::Failed("签名值验证失败（或所给证书不是签名者的证书）");
+        scheme = "bare";
+        return CheckResult::Passed(kSignatureHolds);
+    }
+
+    CheckResult TimeStamp()
+    {
+        if (!m_value.hasTimeStamp)
+            return CheckResult::NotApplicable("签名值中没有时间戳");
+        if (m_value.timeStampToken.empty())
+            return CheckResult::Failed("时间戳无法解析");
+        const ofdAlg::TimeStampCheck check = ofdAlg::CheckTimeStamp(m_value.timeStampToken, m_value.signature);
+        m_timeStampTime = check.time;
+        return check.result;
+    }
+
+    // The time the signed value states, else the one Signature.xml states (local time when
+    // it names no zone).
+    long long StatedTime() const
+    {
+        if (m_value.time != 0)
+            return m_value.time;
+        return ofdAlg::ParseTimeText(m_signature.GetSignedInfo().GetSignatureDateTime(), false).value_or(0);
+    }
+
+    void CheckSeal(VerifyResult& result) const
+    {
+        if (m_value.form != Form::Seal) {
+            // A digital signature has no seal; a seal signature whose value holds none cannot
+            // have its seal checked.
+            const CheckResult none = result.type == "Sign" && m_value.form != Form::Unreadable
+                ? CheckResult::NotApplicable("数字签名不带印章")
+                : CheckResult::NotMade("签名值中没有可读的电子印章");
+            for (const Check check : {Check::Seal, Check::SealPeriod, Check::Binding})
+                result.Get(check) = none;
+            return;
+        }
+        const ofdAlg::SealFacts& seal = m_value.seal;
+        result.sealMakerCertificate.assign(seal.makerCertificate.begin(), seal.makerCertificate.end());
+        result.sealName = seal.name;
+        result.sealValidStart = seal.validStart;
+        result.sealValidEnd = seal.validEnd;
+        result.Get(Check::Seal) = ofdAlg::CheckMakerSignature(seal);
+        result.Get(Check::SealPeriod) = result.signingTime
+            ? ofdAlg::CheckSealPeriod(seal, result.signingTime)
+            : CheckResult::NotMade("签章时间无法确定");
+        result.Get(Check::Binding) = ofdAlg::CheckBinding(seal, m_certificate);
+    }
+
+    CheckResult CertificatePeriod(long long when) const
+    {
+        if (m_certificate.empty())
+            return CheckResult::NotMade(kNoSignerCertificate);
+        if (when == 0)
+            return CheckResult::NotMade("签章时间无法确定");
+        return ofdAlg::CheckCertificatePeriod(m_certificate, when);
+    }
+
+    // The signer's certificate and the seal maker's both chain to the trust store.
+    CheckResult Trust(long long when) const
+    {
+        if (m_certificate.empty())
+            return CheckResult::NotMade(kNoSignerCertificate);
+        if (!m_options.trust || m_options.trust->Count() == 0)
+            return CheckResult::NotMade("信任库中没有证书");
+        const std::vector<Bytes> carried = m_value.signedData ? m_value.signedData->Certificates() : std::vector<Bytes>();
+        std::vector<std::pair<std::string, CheckResult>> chains = {
+            {"签名者证书：", m_options.trust->Chain(m_certificate, carried, when)}};
+        if (m_value.form == Form::Seal)
+            chains.emplace_back("制章人证书：", m_options.trust->Chain(m_value.seal.makerCertificate, carried, when));
+        for (const CheckOutcome outcome : {CheckOutcome::Failed, CheckOutcome::NotMade}) {
+            for (const auto& [whose, chain] : chains) {
+                if (chain.outcome == outcome)
+                    return {outcome, whose + chain.detail};
+            }
+        }
+        return CheckResult::Passed("证书可追溯到信任库中的根证书");
+    }
+
+    CheckResult Coverage(std::vector<std::string>& additions) const
+    {
+        const std::string root = m_reader.GetFilePath();
+        std::set<std::string> accounted;
+        for (const Reference& reference : m_signature.GetSignedInfo().GetReferences().GetReferences())
+            accounted.insert(ResolveLoc(root, root, reference.GetFileRef().GetLoc()));
+        accounted.insert(ResolveLoc(root, root, m_reader.GetOFD().GetDocBody().GetSignatures().GetLoc()));
+        for (const Signature& signature : m_reader.GetSignatureList())
+            accounted.insert({signature.GetFilePath(), signature.GetSignedValuePath(), signature.GetSealPath()});
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        ofdZlib::zlibHelper::ListAllFiles(root, files, folders);
+        for (const std::string& file : files) {
+            if (!accounted.count(file))
+                additions.push_back(file.compare(0, root.size(), root) == 0 ? file.substr(root.size()) : file);
+        }
+        std::sort(additions.begin(), additions.end());
+        if (additions.empty())
+            return CheckResult::Passed("签名后文档没有新增文件");
+        return CheckResult::Failed("签名后文档有新增内容：" + additions.front()
+                                   + (additions.size() > 1 ? " 等 " + std::to_string(additions.size()) + " 个文件" : ""));
+    }
+
+    const OFDReader& m_reader;
+    const VerifyOptions& m_options;
+    DigestCache& m_digests;
+    const Signature& m_signature;
+    SignedValue m_value;
+    Bytes m_certificate;  // the signer's: carried by the value or given by the user
+    Bytes m_signerPoint;  // its SM2 public key; empty for other keys
+    Bytes m_xml;          // the Signature.xml
+    long long m_timeStampTime = 0;
+};
+
+void Decide(VerifyResult& result)
+{
+    for (const CheckOutcome outcome : {CheckOutcome::Failed, CheckOutcome::NotMade}) {
+        for (const Check check : kDecidingChecks) {
+            if (result.Get(check).outcome == outcome) {
+                result.status = outcome == CheckOutcome::Failed ? VerifyStatus::Invalid : VerifyStatus::Unknown;
+                result.reason = result.Get(check).detail;
+                return;
+            }
+        }
+    }
+    result.status = VerifyStatus::Valid;
+    result.reason.clear();
+}
+
+std::string TypeOf(const OFDReader& reader, int position)
+{
+    const std::vector<SignatureNode>& nodes = reader.GetSignatures().GetSignatureNodes();
+    const size_t index = static_cast<size_t>(position) - 1;
+    return index < nodes.size() && strcasecmp(ofdAlg::Trimmed(nodes[index].GetType()).c_str(), "Sign") == 0 ? "Sign" : "Seal";
+}
+
+}  // namespace
+
+SignatureVerifier::SignatureVerifier(const OFDReader& reader, const VerifyOptions& options, DigestCache& digests)
+    : m_reader(reader), m_options(options), m_digests(digests)
+{
+}
+
+VerifyResult SignatureVerifier::Verify(int position) const
+{
+    VerifyResult result;
+    const std::vector<Signature>& signatures = m_reader.GetSignatureList();
+    if (position < 1 || static_cast<size_t>(position) > signatures.size()) {
+        result.reason = "没有第" + std::to_string(position) + "个签章";
+        for (CheckResult& check : result.checks)
+            check = CheckResult::NotMade(result.reason);
+        return result;
+    }
+    result.type = TypeOf(m_reader, position);
+    SignatureChecks(m_reader, m_options, m_digests, signatures[static_cast<size_t>(position) - 1]).Run(result);
+    Decide(result);
+    result.valid = result.status == VerifyStatus::Valid;
+    if (!result.valid)
+        result.scheme.clear();
+    return result;
+}
+
+std::string DigestCache::Get(unsigned long code, const std::string& path)
+{
+    return Get(code, path, {});
+}
+
+std::string DigestCache::Get(unsigned long code, const std::string& path, const ofdAlg::Bytes& prefix)
+{
+    const auto key = std::make_tuple(code, path, prefix);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_digests.find(key);
+        if (found != m_digests.end())
+            return found->second;
+    }
+    std::string digest;
+    if (ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest, prefix) != 0)
+        digest.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_digests.emplace(key, digest).first->second;
+}
+
+const char* CheckName(Check check)
+{
+    static const char* const names[] = {"integrity", "signature", "seal",      "sealPeriod", "certificatePeriod",
+                                        "binding",   "trust",     "timestamp", "coverage"};
+    return names[static_cast<size_t>(check)];
+}
+
+const char* CheckTitle(Check check)
+{
+    static const char* const titles[] = {"文件完整性", "签名值",   "印章制章人签名", "印章有效期", "证书有效期",
+                                         "印章持有人", "证书信任", "时间戳",         "签名后新增内容"};
+    return titles[static_cast<size_t>(check)];
+}
+
+const char* StatusName(VerifyStatus status)
+{
+    return status == VerifyStatus::Valid ? "valid" : status == VerifyStatus::Invalid ? "invalid" : "unknown";
+}
+
+const char* StatusText(VerifyStatus status)
+{
+    return status == VerifyStatus::Valid ? "有效" : status == VerifyStatus::Invalid ? "无效" : "无法确认";
+}
+
+}  // namespace ofdBase

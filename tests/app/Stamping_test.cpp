@@ -1,0 +1,309 @@
+#include "DocumentSession.h"
+#include "Logger.h"
+#include "Ofd_Global.h"
+#include "Ofd_PictureLable.h"
+#include "Ofd_PinInputFrame.h"
+#include "Ofd_SealPreviewFrame.h"
+#include "Ofd_StampCursor.h"
+#include "Ofd_StampPagesFrame.h"
+#include "StampWorkflow.h"
+#include "ToolRun.h"
+#include "ViewRules.h"
+#include "ViewerFixtures.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr char kPin[] = "2468";
+
+// A seal of 42 × 40 mm with a plain picture.
+ofdSession::KeySeal Seal42x40()
+{
+    ofdSession::KeySeal seal;
+    seal.name = "测试专用章";
+    seal.layout = "GB";
+    seal.widthMm = 42;
+    seal.heightMm = 40;
+    seal.picture = QImage(420, 400, QImage::Format_ARGB32);
+    seal.picture.fill(Qt::red);
+    return seal;
+}
+
+template <typename T>
+T* Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+void CloseDialogs()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<Ofd_DialogFrame*>(widget))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+class StampingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin();
+    void pinDialogOpensThePreviewWithTheKeysSeal();
+    void previewSizeRules();
+    void stampingModeOnAndOff();
+    void clickStampsWhereClickedOnATurnedPage();
+    void pagesDialogChecksThePageList();
+
+private:
+    std::string makeKey(const QString& name);
+
+    QTemporaryDir m_home;
+};
+
+void StampingTest::initTestCase()
+{
+    qRegisterMetaType<Ofd_SealPreviewFrame*>();
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (m_home.path() + "/state").toLocal8Bit());
+}
+
+void StampingTest::cleanup()
+{
+    Ofd_StampCursor::End();
+    CloseDialogs();
+    Ofd_Global::m_SelectedSeal.reset();
+    Ofd_Global::m_Ukey.reset();
+    Ofd_Global::m_StampPlan = Ofd_StampPlan();
+}
+
+// A demo software key with PIN 2468, made by the tool, in use from now on.
+std::string StampingTest::makeKey(const QString& name)
+{
+    const std::string folder = m_home.filePath(name).toStdString();
+    const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, m_home.path().toStdString(), m_home.filePath("stderr").toStdString());
+    if (tool.Run("softkey demo '" + folder + "' --pin " + kPin).status != 0)
+        return std::string();
+    qputenv("SOLVANE_SOFTKEY", QByteArray::fromStdString(folder));
+    return folder;
+}
+
+void StampingTest::pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin()
+{
+    QVERIFY(!makeKey("locking").empty());
+    const QString log = m_home.filePath("stamp.log");
+    ofdPublic::Logger::GetObj()->SetFileLog(true, QFile::encodeName(log).constData());
+    QPointer<Ofd_PinInputFrame> pin = new Ofd_PinInputFrame;
+    pin->show();
+    BoxAnswerer answerer({"确定", "确定", "确定", "确定", "确定", "确定"});
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        QTest::keyClicks(pin->pinField(), "97531");
+        pin->okButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 6 - attempt, 30000);
+        QVERIFY(pin->pinField()->text().isEmpty());
+    }
+    const QStringList texts = answerer.texts();
+    QCOMPARE(texts.first(), QString("PIN码错误，还可以再试 5 次"));
+    QCOMPARE(texts.at(4), QString("PIN码错误，还可以再试 1 次"));
+    QVERIFY2(texts.last().startsWith("UKey已锁定"), qPrintable(texts.last()));
+    QCOMPARE(pin->errorLabel()->text(), QString("UKey已锁定：PIN码错误次数过多"));
+    QVERIFY(!pin->okButton()->isEnabled());
+    QVERIFY(!pin->pinField()->isEnabled());
+    QVERIFY(pin->isVisible());
+
+    ofdPublic::Logger::GetObj()->SetFileLog(false, nullptr);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    QVERIFY(logged.contains("UKey登录失败"));
+    QVERIFY2(!logged.contains("97531"), "the PIN was logged");
+}
+
+void StampingTest::pinDialogOpensThePreviewWithTheKeysSeal()
+{
+    QVERIFY(!makeKey("good").empty());
+    QPointer<Ofd_PinInputFrame> pin = new Ofd_PinInputFrame;
+    pin->setIsChangeCursor(true);
+    QSignalSpy shown(pin.data(), &Ofd_PinInputFrame::previewShown);
+    pin->show();
+    QTest::keyClicks(pin->pinField(), kPin);
+    pin->okButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 30000);
+    QTRY_VERIFY(pin.isNull());
+    Ofd_SealPreviewFrame* preview = Shown<Ofd_SealPreviewFrame>();
+    QVERIFY(preview);
+    QCOMPARE(preview->findChild<QLabel*>("lab_sealtitle")->text(), QString("演示专用章"));
+    QCOMPARE(preview->widthField()->text(), QString("40"));
+    QVERIFY(!preview->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(Ofd_Global::m_Ukey && Ofd_Global::m_Ukey->IsLoggedIn());
+
+    // OK keeps the seal and, as asked, turns on stamping mode.
+    QSignalSpy stamping(preview, &Ofd_SealPreviewFrame::stampingRequested);
+    preview->okButton()->click();
+    QCOMPARE(stamping.count(), 1);
+    QVERIFY(Ofd_Global::m_SelectedSeal);
+    QCOMPARE(Ofd_Global::m_SealWidth, 40.0f);
+}
+
+void StampingTest::previewSizeRules()
+{
+    QPointer<Ofd_SealPreviewFrame> preview = new Ofd_SealPreviewFrame;
+    preview->AddSeal(Seal42x40());
+    preview->ShowSealByIndex(0);
+    preview->show();
+    QCOMPARE(preview->widthField()->text(), QString("42"));
+    QCOMPARE(preview->heightField()->text(), QString("40"));
+    QCOMPARE(preview->presets()->count(), 7);
+    QCOMPARE(preview->presets()->itemText(6), QString("其他尺寸"));
+
+    // A width of 40 for a seal of 42 × 40 mm: 40 × 40 ÷ 42 = 38.09, truncated.
+    preview->widthField()->clear();
+    QTest::keyClicks(preview->widthField(), "40");
+    QCOMPARE(preview->heightField()->text(), QString("38"));
+    QCOMPARE(preview->presets()->currentIndex(), 6);
+    QVERIFY(preview->okButton()->isEnabled());
+    // The height rules the width the same way: 42 × 20 ÷ 40 = 21.
+    preview->heightField()->clear();
+    QTest::keyClicks(preview->heightField(), "20");
+    QCOMPARE(preview->widthField()->text(), QString("21"));
+    // An empty field counts as 0 and disables OK.
+    preview->widthField()->selectAll();
+    QTest::keyClick(preview->widthField(), Qt::Key_Backspace);
+    QCOMPARE(preview->heightField()->text(), QString("0"));
+    QVERIFY(!preview->okButton()->isEnabled());
+    preview->okButton()->click();
+    QVERIFY(!Ofd_Global::m_SelectedSeal);
+
+    // "58 X 58 mm" sets both fields whatever the seal's proportions; only the width is kept.
+    preview->on_comboBox_currentIndexChanged(1);
+    QCOMPARE(preview->widthField()->text(), QString("58"));
+    QCOMPARE(preview->heightField()->text(), QString("58"));
+    QVERIFY(preview->okButton()->isEnabled());
+    preview->on_comboBox_currentIndexChanged(0);
+    QCOMPARE(preview->widthField()->text(), QString("42"));
+    preview->on_comboBox_currentIndexChanged(1);
+    QSignalSpy stamping(preview.data(), &Ofd_SealPreviewFrame::stampingRequested);
+    preview->okButton()->click();
+    QCOMPARE(stamping.count(), 0);  // no change-cursor request
+    QCOMPARE(Ofd_Global::m_SealWidth, 58.0f);
+    QVERIFY(Ofd_Global::m_SelectedSeal);
+    QCOMPARE(Ofd_Global::m_SelectedSeal->name, std::string("测试专用章"));
+    QTRY_VERIFY(preview.isNull());
+
+    // A seal 40 mm wide shows 151 pixels wide at 100 %: 40 ÷ 25.4 × 72 × 1.34 = 151.94.
+    QCOMPARE(Ofd_SealPreviewFrame::PreviewWidth(40), 151);
+}
+
+void StampingTest::stampingModeOnAndOff()
+{
+    ofdSession::KeySeal seal = Seal42x40();
+    seal.widthMm = seal.heightMm = 40;
+    Ofd_StampCursor::Begin(seal, 40, 1.0f);
+    QVERIFY(Ofd_StampCursor::IsActive());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->pixmap().width(), 151);
+    // The cursor follows the zoom: the seal's size on the page.
+    Ofd_StampCursor::Begin(seal, 40, 2.0f);
+    QCOMPARE(QApplication::overrideCursor()->pixmap().width(), ViewRules::SealPixelWidth(40, 2.0f));
+
+    Ofd_PictureLable label;
+    label.setObjectName("1");
+    label.setFixedSize(400, 600);
+    label.show();
+    QTest::keyClick(&label, Qt::Key_Escape);
+    QVERIFY(!Ofd_StampCursor::IsActive());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Any other button ends stamping mode without stamping.
+    Ofd_StampCursor::Begin(seal, 40, 1.0f);
+    QTest::mouseClick(&label, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QVERIFY(!Ofd_StampCursor::IsActive());
+    QVERIFY(!label.isStamping());
+    // Outside stamping mode a click is only a click.
+    QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QVERIFY(!label.isStamping());
+}
+
+// The click on a page turned by 90 degrees at 150 % lands the seal centred on the page point
+// under the pointer; the label then asks for the page to be drawn again.
+void StampingTest::clickStampsWhereClickedOnATurnedPage()
+{
+    QVERIFY(!makeKey("click").empty());
+    const QString file = m_home.filePath("click.ofd");
+    QVERIFY(WriteDocument(file, 2));
+    std::string error;
+    std::shared_ptr<ofdSession::DocumentSession> session =
+        ofdSession::DocumentSession::Open(QFile::encodeName(file).toStdString(), error);
+    QVERIFY2(session, error.c_str());
+    Ofd_Global::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
+    QVERIFY(Ofd_Global::m_Ukey->Login(kPin).ok);
+    Ofd_Global::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(Ofd_Global::m_Ukey->Seals().front());
+    Ofd_Global::m_SelectedSealIndex = 0;
+    Ofd_Global::m_SealWidth = 30;
+
+    const float ratio = 1.5f;
+    const int angle = 90;
+    Ofd_PictureLable label;
+    label.setObjectName("2");
+    label.setFixedSize(1500, 1100);
+    label.setPageView(session, ratio, angle);
+    label.show();
+    QSignalSpy stamped(&label, &Ofd_PictureLable::addSignature);
+    Ofd_StampCursor::Begin(*Ofd_Global::m_SelectedSeal, 30, ratio);
+    const QPoint click(700, 400);
+    QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, click);
+    QVERIFY(!Ofd_StampCursor::IsActive());
+    QTRY_COMPARE_WITH_TIMEOUT(stamped.count(), 1, 30000);
+    QCOMPARE(stamped.first().first().toInt(), 2);
+    QVERIFY(session->IsModified());
+
+    const QPointF expected = ViewRules::PagePointAt(session->PageBox(1), ratio, angle, click);
+    const auto& annots = session->Document()->GetSignatureList().at(0).GetSignedInfo().GetStampAnnots();
+    QCOMPARE(int(annots.size()), 1);
+    const ofdBase::ST_Box box = annots[0].GetBoundary();
+    QVERIFY(qAbs(box.GetRawLX() + box.GetRawWidth() / 2 - expected.x()) < 0.01);
+    QVERIFY(qAbs(box.GetRawLY() + box.GetRawHeight() / 2 - expected.y()) < 0.01);
+    QCOMPARE(box.GetRawWidth(), 30.0f);
+    QCOMPARE(session->Document()->FindPage(annots[0].GetPageRef().ToString()), 1);
+}
+
+void StampingTest::pagesDialogChecksThePageList()
+{
+    QPointer<Ofd_StampPagesFrame> frame = new Ofd_StampPagesFrame(Ofd_StampPlan::AcrossPages, 5);
+    QList<Ofd_StampPlan> chosen;
+    connect(frame.data(), &Ofd_StampPagesFrame::planChosen, this, [&chosen](const Ofd_StampPlan& plan) { chosen.append(plan); });
+    frame->show();
+    QTest::keyClicks(frame->pagesField(), "2-9");
+    frame->on_btn_ok_clicked();
+    QCOMPARE(frame->errorLabel()->text(), QString("页码范围无效：2-9（共 5 页）"));
+    frame->pagesField()->setText("3");
+    frame->on_btn_ok_clicked();
+    QCOMPARE(frame->errorLabel()->text(), QString("骑缝章至少需要两页"));
+    QCOMPARE(chosen.count(), 0);
+    frame->pagesField()->setText("2-4");
+    frame->edgeBox()->setCurrentIndex(2);
+    frame->on_btn_ok_clicked();
+    QCOMPARE(chosen.count(), 1);
+    const Ofd_StampPlan plan = chosen.first();
+    QCOMPARE(plan.kind, Ofd_StampPlan::AcrossPages);
+    QCOMPARE(plan.pages, QString("2-4"));
+    QVERIFY(plan.edge == ofdSession::RidingEdge::Bottom);
+    QTRY_VERIFY(frame.isNull());
+}
+
+QTEST_MAIN(StampingTest)
+#include "Stamping_test.moc"

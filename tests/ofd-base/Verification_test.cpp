@@ -1,0 +1,460 @@
+// Every check of signature verification failing on its own, on packages signed as other
+// producers sign them (seals of both layouts, SignedData, bare signature values), made with
+// the seal and certificate makers; and the corpus files whose verdicts an independent reading
+// of their structures gives.
+
+#include "CertificateMaker.h"
+#include "GMSealParser.h"
+#include "OFDStamper.h"
+#include "SealMaker.h"
+#include "SignedDataMaker.h"
+#include "SignedPackage.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TrustStore.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/cms.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace ofdBase;
+using ofdTest::PackageBuilder;
+
+namespace {
+
+using Signer = std::function<std::string(const std::string& signatureXml)>;
+
+// "YYMMDDhhmmssZ", `days` from now.
+std::string UtcDays(long days)
+{
+    const std::time_t when = std::time(nullptr) + days * 24 * 3600;
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%y%m%d%H%M%SZ", &utc);
+    return text;
+}
+
+std::string Sm2Point(const std::string& certDer)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(certDer.data());
+    const std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(certDer.size())),
+                                                           X509_free);
+    return ofdSign::Sm2PublicPoint(X509_get0_pubkey(cert.get()));
+}
+
+// Z of the signer ID "1234567812345678" for an SM2 point, computed here from the curve's
+// published parameters.
+std::string SignerZ(const std::string& point)
+{
+    static const char* const kCurve =
+        "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFC"
+        "28E9FA9E9D9F5E344D5A9E4BCF6509A7F39789F515AB8F92DDBCBD414D940E93"
+        "32C4AE2C1F1981195F9904466A39C9948FE30BBFF2660BE1715A4589334C74C7"
+        "BC3736A2F4F6779C59BDCEE36B692153D0A9877CC62A474002DF32E52139F0A0";
+    std::string input = std::string("\x00\x80", 2) + "1234567812345678";
+    for (size_t i = 0; i < std::strlen(kCurve); i += 2)
+        input += static_cast<char>(std::stoi(std::string(kCurve + i, 2), nullptr, 16));
+    return ofdTest::Sm3Of(input + point.substr(1));
+}
+
+class VerificationTest : public ::testing::Test {
+protected:
+    VerificationTest()
+    {
+        rootSpec.subject = {{"CN", "测试根证书"}};
+        rootCert = ofdSign::MakeCertificate(rootSpec, rootKey.get());
+        ofdSign::CertSpec signerSpec;
+        signerSpec.subject = {{"CN", "签章人"}};
+        signerSpec.serial = 2;
+        signerCert = ofdSign::MakeCertificate(signerSpec, signerKey.get(), rootKey.get(), &rootSpec);
+        ofdSign::CertSpec makerSpec;
+        makerSpec.subject = {{"CN", "制章人"}};
+        makerSpec.serial = 3;
+        makerCert = ofdSign::MakeCertificate(makerSpec, makerKey.get(), rootKey.get(), &rootSpec);
+        otherCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), otherKey.get());
+        sealSpec.picture = "\x89PNG";
+        sealSpec.createDate = sealSpec.validStart = UtcDays(-1);
+        sealSpec.validEnd = UtcDays(365);
+        sealSpec.certList = {signerCert};
+    }
+
+    std::string GbSeal() const { return ofdSign::MakeGbSeal(sealSpec, makerCert, makerKey.get()); }
+
+    Signer GbSigned(const std::string& seal, const ofdSign::SignedValueOptions& options = {}) const
+    {
+        return [=](const std::string& xml) {
+            return ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), signerCert, signerKey.get(), options);
+        };
+    }
+
+    // The GM signed value this system's writer makes, signed by the signer's key.
+    Signer GmSigned(const std::string& seal) const
+    {
+        return [=](const std::string& xml) {
+            const ofdAlg::GMSealParser parser;
+            ofdAlg::Bytes tbs;
+            const std::string digest = ofdTest::Sm3Of(xml);
+            parser.BuildTBSSign(ofdAlg::Bytes(seal.begin(), seal.end()), "1.2.156.10197.1.501",
+                                ofdAlg::Bytes(digest.begin(), digest.end()),
+                                ofdAlg::Bytes(signerCert.begin(), signerCert.end()), tbs);
+            const std::string signature = ofdSign::Sm2Sign(signerKey.get(), std::string(tbs.begin(), tbs.end()));
+            unsigned int size = 0;
+            const auto* value = reinterpret_cast<const unsigned char*>(signature.data());
+            parser.i2d_SES_Signature(tbs.data(), tbs.size(), value, signature.size(), nullptr, size);
+            ofdAlg::Bytes out(size);
+            parser.i2d_SES_Signature(tbs.data(), tbs.size(), value, signature.size(), out.data(), size);
+            return std::string(out.begin(), out.end());
+        };
+    }
+
+    Signer SignedData(const std::function<void(ofdSign::SignedDataSpec&, const std::string& xml)>& adjust) const
+    {
+        return [=](const std::string& xml) {
+            ofdSign::SignedDataSpec spec;
+            spec.messageDigest = ofdTest::Sm3Of(xml);
+            spec.content = "ignored";
+            adjust(spec, xml);
+            return ofdSign::MakeSignedData(spec, signerCert, signerKey.get());
+        };
+    }
+
+    VerifyResult Verify(PackageBuilder package, const VerifyOptions& options = {},
+                        const std::function<void(const std::string& root)>& afterwards = nullptr)
+    {
+        const std::string root = folder.Path() + "/pkg" + std::to_string(++packages);
+        EXPECT_TRUE(package.WriteFolder(root));
+        if (afterwards)
+            afterwards(root);
+        OFDReader reader(root);
+        reader.PraseOFD();
+        return OFDStamper(&reader).VerifySignatureDetails(1, options);
+    }
+
+    static PackageBuilder Signed(const ofdTest::SignatureSpec& spec, const Signer& sign)
+    {
+        PackageBuilder package;
+        package.AddStandardDocument({"", ""});
+        ofdTest::AddSignature(package, spec, sign);
+        return package;
+    }
+
+    ofdTest::SignatureSpec SealSpec(const std::string& seal) const
+    {
+        ofdTest::SignatureSpec spec;
+        spec.seal = seal;
+        return spec;
+    }
+
+    static ofdTest::SignatureSpec SignSpec()
+    {
+        ofdTest::SignatureSpec spec;
+        spec.type = "Sign";
+        spec.stamp = false;
+        return spec;
+    }
+
+    ofdSign::PKey rootKey = ofdSign::MakeSm2Key();
+    ofdSign::PKey signerKey = ofdSign::MakeSm2Key();
+    ofdSign::PKey makerKey = ofdSign::MakeSm2Key();
+    ofdSign::PKey otherKey = ofdSign::MakeSm2Key();
+    ofdSign::CertSpec rootSpec;
+    std::string rootCert;
+    std::string signerCert;
+    std::string makerCert;
+    std::string otherCert;
+    ofdSign::SealSpec sealSpec;
+    ofdZlib::TempFolder folder;
+    int packages = 0;
+};
+
+// The outcomes of the nine checks in their order: P passed, F failed, - not applicable,
+// . not made.
+std::string Outcomes(const VerifyResult& result)
+{
+    std::string text;
+    for (const Check check : kAllChecks) {
+        const CheckOutcome outcome = result.Get(check).outcome;
+        text += outcome == CheckOutcome::Passed ? 'P' : outcome == CheckOutcome::Failed ? 'F'
+              : outcome == CheckOutcome::NotApplicable ? '-' : '.';
+    }
+    return text;
+}
+
+struct Case {
+    std::string name;
+    PackageBuilder package;
+    std::string outcomes;  // as Outcomes writes them
+    VerifyStatus status;
+    std::string reason;  // a part of it
+    VerifyOptions options = {};
+};
+
+void ExpectCase(const Case& c, const VerifyResult& result)
+{
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.outcomes, Outcomes(result)) << result.reason;
+    EXPECT_EQ(c.status, result.status) << result.reason;
+    EXPECT_EQ(c.status == VerifyStatus::Valid, result.valid);
+    EXPECT_NE(std::string::npos, result.reason.find(c.reason)) << result.reason;
+    EXPECT_EQ(c.status == VerifyStatus::Valid, result.reason.empty()) << result.reason;
+}
+
+TEST_F(VerificationTest, SealSignaturesFailEachCheckOnItsOwn)
+{
+    const std::string seal = GbSeal();
+    std::vector<Case> cases;
+    cases.push_back({"intact GB seal", Signed(SealSpec(seal), GbSigned(seal)), "PPPPPP.-P", VerifyStatus::Valid, ""});
+    const std::string gmSeal = ofdSign::MakeGmSeal(sealSpec, makerCert, makerKey.get());
+    cases.push_back({"intact GM seal", Signed(SealSpec(gmSeal), GmSigned(gmSeal)), "PPPPPP.-P", VerifyStatus::Valid, ""});
+
+    ofdSign::SealSpec expired = sealSpec;
+    expired.createDate = expired.validStart = UtcDays(-30);
+    expired.validEnd = UtcDays(-1);
+    const std::string expiredSeal = ofdSign::MakeGbSeal(expired, makerCert, makerKey.get());
+    cases.push_back({"expired seal", Signed(SealSpec(expiredSeal), GbSigned(expiredSeal)), "PPPFPP.-P",
+                     VerifyStatus::Invalid, "印章已过期"});
+
+    const std::string forgedSeal = ofdSign::MakeGbSeal(sealSpec, makerCert, otherKey.get());
+    cases.push_back({"seal signed by another maker", Signed(SealSpec(forgedSeal), GbSigned(forgedSeal)), "PPFPPP.-P",
+                     VerifyStatus::Invalid, "制章人签名验证失败"});
+
+    ofdSign::SealSpec othersSeal = sealSpec;
+    othersSeal.certList = {otherCert};
+    const std::string notHolder = ofdSign::MakeGbSeal(othersSeal, makerCert, makerKey.get());
+    cases.push_back({"signer not among the seal's holders", Signed(SealSpec(notHolder), GbSigned(notHolder)),
+                     "PPPPPF.-P", VerifyStatus::Invalid, "不在印章所列的持有人证书之中"});
+
+    ofdSign::SealSpec byDigest = sealSpec;
+    byDigest.certList.clear();
+    byDigest.certDigests = {ofdTest::Sm3Of(signerCert)};
+    const std::string digestSeal = ofdSign::MakeGbSeal(byDigest, makerCert, makerKey.get());
+    cases.push_back({"holder named by its certificate's digest", Signed(SealSpec(digestSeal), GbSigned(digestSeal)),
+                     "PPPPPP.-P", VerifyStatus::Valid, ""});
+
+    ofdSign::SignedValueOptions late;
+    late.signingTime = "20" + UtcDays(400);
+    cases.push_back({"signed after the seal and the certificate expired", Signed(SealSpec(seal), GbSigned(seal, late)),
+                     "PPPFFP.-P", VerifyStatus::Invalid, "印章已过期"});
+
+    ofdTest::SignatureSpec withZ = SealSpec(seal);
+    withZ.checkMethod = "1.2.156.10197.1.401.2";
+    withZ.digestPrefix = SignerZ(Sm2Point(signerCert));
+    cases.push_back({"digests with the signer's Z (1.2.156.10197.1.401.2)", Signed(withZ, GbSigned(seal)), "PPPPPP.-P",
+                     VerifyStatus::Valid, ""});
+
+    for (Case& c : cases)
+        ExpectCase(c, Verify(c.package, c.options));
+}
+
+TEST_F(VerificationTest, ACertificateNotYetValidWhenItSigned)
+{
+    ofdSign::CertSpec laterSpec;
+    laterSpec.validFromDays = 1;
+    signerCert = ofdSign::MakeCertificate(laterSpec, signerKey.get(), rootKey.get(), &rootSpec);
+    sealSpec.certList = {signerCert};
+    const std::string seal = GbSeal();
+    const VerifyResult result = Verify(Signed(SealSpec(seal), GbSigned(seal)));
+    ExpectCase({"certificate not yet valid", {}, "PPPPFP.-P", VerifyStatus::Invalid, "签名者证书尚未生效"}, result);
+}
+
+TEST_F(VerificationTest, TrustIsReportedWithoutDecidingTheVerdict)
+{
+    const std::string seal = GbSeal();
+    const PackageBuilder package = Signed(SealSpec(seal), GbSigned(seal));
+    VerifyOptions trusted;
+    trusted.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(rootCert.begin(), rootCert.end())});
+    ExpectCase({"chain to a trusted root", {}, "PPPPPPP-P", VerifyStatus::Valid, ""}, Verify(package, trusted));
+
+    VerifyOptions unknown;
+    unknown.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(otherCert.begin(), otherCert.end())});
+    const VerifyResult result = Verify(package, unknown);
+    ExpectCase({"chain to an unknown root", {}, "PPPPPP.-P", VerifyStatus::Valid, ""}, result);
+    EXPECT_EQ("签名者证书：信任库中没有签发该证书的根证书", result.Get(Check::Trust).detail);
+
+    // The maker's certificate must chain too.
+    const std::string selfMade = ofdSign::MakeGbSeal(sealSpec, otherCert, otherKey.get());
+    ExpectCase({"seal made under an unknown root", {}, "PPPPPP.-P", VerifyStatus::Valid, ""},
+               Verify(Signed(SealSpec(selfMade), GbSigned(selfMade)), trusted));
+}
+
+TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateIt)
+{
+    const std::string seal = GbSeal();
+    const ofdSign::PKey tsaKey = ofdSign::MakeSm2Key();
+    const std::string tsaCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), tsaKey.get());
+    const std::string stampTime = "20" + UtcDays(-0).substr(0, 12) + "Z";
+    ofdSign::SignedValueOptions stamped;
+    stamped.timeStamp = [&](const std::string& signature) {
+        return ofdSign::MakeTimeStampToken(signature, stampTime, tsaCert, tsaKey.get());
+    };
+    const VerifyResult result = Verify(Signed(SealSpec(seal), GbSigned(seal, stamped)));
+    ExpectCase({"time stamp over the signature", {}, "PPPPPP.PP", VerifyStatus::Valid, ""}, result);
+    EXPECT_TRUE(result.signingTimeFromTimeStamp);
+
+    ofdSign::SignedValueOptions misplaced;
+    misplaced.timeStamp = [&](const std::string&) {
+        return ofdSign::MakeTimeStampToken("another", stampTime, tsaCert, tsaKey.get());
+    };
+    ExpectCase({"time stamp over another signature", {}, "PPPPPP.FP", VerifyStatus::Invalid, "不是为本签名值所加"},
+               Verify(Signed(SealSpec(seal), GbSigned(seal, misplaced))));
+}
+
+TEST_F(VerificationTest, DigitalSignatures)
+{
+    std::vector<Case> cases;
+    cases.push_back({"SignedData (GB/T 35275) over signed attributes",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec&, const std::string&) {})), "PP--P-.-P",
+                     VerifyStatus::Valid, ""});
+    cases.push_back({"SignedData over the wrong digest",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string&) {
+                                spec.messageDigest = ofdTest::Sm3Of("another document");
+                            })),
+                     "PF--P-.-P", VerifyStatus::Invalid, "Signature.xml 已被修改"});
+    cases.push_back({"PKCS#7 SignedData without attributes over the Base64 digest",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string& xml) {
+                                spec.gbTypes = false;
+                                spec.signedAttributes = false;
+                                spec.content = ofdTest::Base64Of(ofdTest::Sm3Of(xml));
+                            })),
+                     "PP--P-.-P", VerifyStatus::Valid, ""});
+    cases.push_back({"detached SignedData without attributes over Signature.xml",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string& xml) {
+                                spec.signedAttributes = false;
+                                spec.detached = true;
+                                spec.content = xml;
+                            })),
+                     "PP--P-.-P", VerifyStatus::Valid, ""});
+    cases.push_back({"SignedData without its certificate",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string&) {
+                                spec.carryCertificate = false;
+                            })),
+                     "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"});
+
+    const Signer bare = [this](const std::string& xml) { return ofdSign::Sm2Sign(signerKey.get(), xml); };
+    VerifyOptions withCert;
+    withCert.certificate = signerCert;
+    VerifyOptions wrongCert;
+    wrongCert.certificate = otherCert;
+    cases.push_back({"bare signature without a certificate", Signed(SignSpec(), bare), "P.--.-.-P",
+                     VerifyStatus::Unknown, "没有签名者证书"});
+    cases.push_back({"bare signature with the signer's certificate", Signed(SignSpec(), bare), "PP--P-.-P",
+                     VerifyStatus::Valid, "", withCert});
+    cases.push_back({"bare signature with another certificate", Signed(SignSpec(), bare), "PF--P-.-P",
+                     VerifyStatus::Invalid, "签名值验证失败", wrongCert});
+    for (Case& c : cases) {
+        const VerifyResult result = Verify(c.package, c.options);
+        ExpectCase(c, result);
+        EXPECT_EQ("Sign", result.type) << c.name;
+        EXPECT_TRUE(result.layout.empty()) << c.name;
+    }
+}
+
+// A PKCS#7 signature made by OpenSSL's own CMS code (RSA, SHA-256, signed attributes).
+TEST_F(VerificationTest, DigitalSignaturesOfAnotherProducer)
+{
+    const ofdSign::PKey rsaKey = ofdSign::MakeRsaKey();
+    const std::string rsaCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), rsaKey.get());
+    const Signer cms = [&](const std::string& xml) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(rsaCert.data());
+        const std::unique_ptr<X509, decltype(&X509_free)> cert(
+            d2i_X509(nullptr, &p, static_cast<long>(rsaCert.size())), X509_free);
+        BIO* in = BIO_new_mem_buf(xml.data(), static_cast<int>(xml.size()));
+        CMS_ContentInfo* signedData = CMS_sign(cert.get(), rsaKey.get(), nullptr, in, CMS_BINARY | CMS_DETACHED);
+        unsigned char* der = nullptr;
+        const int length = i2d_CMS_ContentInfo(signedData, &der);
+        std::string out(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+        CMS_ContentInfo_free(signedData);
+        BIO_free(in);
+        return out;
+    };
+    const VerifyResult result = Verify(Signed(SignSpec(), cms));
+    ExpectCase({"OpenSSL CMS", {}, "PP--P-.-P", VerifyStatus::Valid, ""}, result);
+    EXPECT_EQ("pkcs7", result.scheme);
+    EXPECT_EQ(rsaCert, result.signerCertificate);
+}
+
+TEST_F(VerificationTest, ChangesAfterSigning)
+{
+    const std::string seal = GbSeal();
+    const PackageBuilder package = Signed(SealSpec(seal), GbSigned(seal));
+    const VerifyResult tampered = Verify(package, {}, [](const std::string& root) {
+        ofdTest::WriteText(root + "/Doc_0/Pages/Page_1/Content.xml", "changed");
+    });
+    ExpectCase({"a page changed", {}, "FPPPPP.-P", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Pages/Page_1/Content.xml"},
+               tampered);
+
+    const VerifyResult added = Verify(package, {}, [](const std::string& root) {
+        ofdTest::WriteText(root + "/Doc_0/added.png", "a picture added later");
+        ofdTest::WriteText(root + "/Doc_0/Signs/Signatures.xml",
+                           ofdTest::ReadText(root + "/Doc_0/Signs/Signatures.xml") + " ");
+    });
+    ExpectCase({"a file added", {}, "PPPPPP.-F", VerifyStatus::Valid, ""}, added);
+    EXPECT_EQ(std::vector<std::string>{"/Doc_0/added.png"}, added.additions) << "the signature list is no addition";
+    EXPECT_EQ("签名后文档有新增内容：/Doc_0/added.png", added.Get(Check::Coverage).detail);
+
+    const VerifyResult missingXml = Verify(package, {}, [](const std::string& root) {
+        ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/Signature.xml", "<not a signature");
+    });
+    EXPECT_EQ(VerifyStatus::Invalid, missingXml.status);
+    EXPECT_EQ("签名描述文件 Signature.xml 缺失或无法解析", missingXml.reason);
+}
+
+TEST(VerificationCorpusTest, VerdictsOfTheSignedSamples)
+{
+    const std::string dir = std::string(SOLVANE_CORPUS_DIR) + "/ofd/";
+    if (!ofdTest::Exists(dir + "n.ofd"))
+        GTEST_SKIP() << "corpus not present";
+    std::string userCert;
+    {
+        // user_sm2_cert.pem in DER, read with OpenSSL.
+        BIO* in = BIO_new_file((std::string(SOLVANE_CORPUS_DIR) + "/keys/user_sm2_cert.pem").c_str(), "r");
+        X509* cert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+        unsigned char* der = nullptr;
+        const int length = i2d_X509(cert, &der);
+        userCert.assign(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+        X509_free(cert);
+        BIO_free(in);
+    }
+    VerifyOptions withUserCert;
+    withUserCert.certificate = userCert;
+    const struct {
+        const char* file;
+        VerifyOptions options;
+        const char* outcomes;
+        VerifyStatus status;
+        const char* reason;
+    } cases[] = {
+        // Intact; signed 2020-10-04 within the seal's and the certificate's validity.
+        {"keyword2.ofd", {}, "PPPPPP.-P", VerifyStatus::Valid, ""},
+        // Intact, but signed 2026-08-04 with a seal valid until 2022-04-22 and a certificate
+        // valid until 2022-04-21.
+        {"SESV4SignDoc.ofd", {}, "PPPFFP.-P", VerifyStatus::Invalid, "印章已过期"},
+        // Its XML parts were rewritten after signing (only the seal file keeps its SM3-with-Z
+        // digest); the seal names "1" as its holder.
+        {"n.ofd", {}, "FFPPP..-P", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Document.xml"},
+        // A bare SM2 signature over Signature.xml.
+        {"DigitalSign.ofd", {}, "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"},
+        {"DigitalSign.ofd", withUserCert, "PP--P-.-P", VerifyStatus::Valid, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ofdZlib::TempFolder folder;
+        const std::string root = folder.Path() + "/pkg";
+        ASSERT_TRUE(OFDReader::UnZip(dir + c.file, root));
+        OFDReader reader(root);
+        reader.PraseOFD();
+        ExpectCase({c.file, {}, c.outcomes, c.status, c.reason}, OFDStamper(&reader).VerifySignatureDetails(1, c.options));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "SignedPackage.h"
+
+#include <openssl/evp.h>
+
+#include <ctime>
+#include <vector>
+
+namespace ofdTest {
+
+namespace {
+
+const char kSigns[] = "Doc_0/Signs/";
+
+std::string Reference(const std::string& name, const std::string& bytes, const SignatureSpec& spec)
+{
+    return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + Base64Of(Sm3Of(spec.digestPrefix + bytes))
+         + "</ofd:CheckValue></ofd:Reference>";
+}
+
+std::string Now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& spec)
+{
+    std::string references;
+    for (const auto& [name, bytes] : package.Entries())
+        references += Reference(name, bytes, spec);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Signature xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+                      "<ofd:SignedInfo><ofd:Provider ProviderName=\"test\" Version=\"1\" Company=\"test\"/>"
+                      "<ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod><ofd:SignatureDateTime>"
+                    + (spec.dateTime.empty() ? Now() : spec.dateTime) + "</ofd:SignatureDateTime><ofd:References CheckMethod=\"" + spec.checkMethod + "\">"
+                    + references + "</ofd:References>";
+    if (spec.stamp)
+        xml += "<ofd:StampAnnot ID=\"1\" PageRef=\"1\" Boundary=\"10 10 40 40\"/>";
+    if (!spec.seal.empty())
+        xml += "<ofd:Seal><ofd:BaseLoc>/Doc_0/Signs/Sign_0/Seal.esl</ofd:BaseLoc></ofd:Seal>";
+    return xml + "</ofd:SignedInfo><ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>";
+}
+
+}  // namespace
+
+void AddSignature(PackageBuilder& package, const SignatureSpec& spec,
+                  const std::function<std::string(const std::string& signatureXml)>& sign)
+{
+    package.Remove("OFD.xml").Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"));
+    if (!spec.seal.empty())
+        package.Add(std::string(kSigns) + "Sign_0/Seal.esl", spec.seal);
+    const std::string xml = SignatureXml(package, spec);
+    package.Add(std::string(kSigns) + "Signatures.xml",
+                "<ofd:Signatures xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:MaxSignId>2</ofd:MaxSignId>"
+                "<ofd:Signature ID=\"1\" Type=\"" + spec.type + "\" BaseLoc=\"/Doc_0/Signs/Sign_0/Signature.xml\"/>"
+                "</ofd:Signatures>");
+    package.Add(std::string(kSigns) + "Sign_0/Signature.xml", xml);
+    package.Add(std::string(kSigns) + "Sign_0/SignedValue.dat", sign(xml));
+}
+
+std::string Sm3Of(const std::string& data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sm3(), nullptr);
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string Base64Of(const std::string& bytes)
+{
+    std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
+    const int length = EVP_EncodeBlock(text.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<int>(bytes.size()));
+    return std::string(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(length));
+}
+
+}  // namespace ofdTest
