@@ -144,6 +144,7 @@ private slots:
     void outlineRowsJumpAndFit();
     void signatureListAndSealRows();
     void lateSignatureListsChangeNothing();
+    void aStampRefreshesTheOpenSignatureList();
     void overlayClickShowsTheChecksOfThatSignature();
     void overlaysLieOverTheSeals();
     void attachmentsOpenSaveAndShowInvoices();
@@ -348,6 +349,28 @@ void SidePanelTest::lateSignatureListsChangeNothing()
     QVERIFY(!m_progress->isVisible());
     Ofd_SignThread::WaitForAll();
     QCoreApplication::processEvents();
+}
+
+void SidePanelTest::aStampRefreshesTheOpenSignatureList()
+{
+    const QString path = m_folder.filePath("restamped.ofd");
+    QVERIFY(QFile::copy(stamped(), path));
+    ofd_filedisplaywindow window(path);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(WaitUntilShown(&window));
+    Press(window.leftToolBar()->signButton());
+    QTRY_VERIFY_WITH_TIMEOUT(window.leftToolBar()->signaturePanel()->treeView()->model(), 60000);
+    QCOMPARE(window.leftToolBar()->signaturePanel()->treeView()->model()->rowCount(), 2);
+
+    ofdSession::StampWorkflow workflow;
+    QVERIFY(workflow.Login("2468").ok);
+    QVERIFY(workflow.Stamp(*window.document()->session(), 0, 0, ofdBase::ST_Box(60, 60, 40, 40)).ok);
+    window.addSignature(1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.leftToolBar()->signaturePanel()->treeView()->model()->rowCount() == 3, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.pageLabels()[0]->sealOverlays().size(), 1, 60000);
+    QVERIFY(WaitUntilIdle(&window));
+    Ofd_SignThread::WaitForAll();
 }
 
 void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
