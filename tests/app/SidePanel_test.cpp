@@ -179,6 +179,8 @@ void SidePanelTest::initTestCase()
 
 void SidePanelTest::cleanupTestCase()
 {
+    // Controllers of closed windows end on their own; here, before the test program does.
+    Ofd_Document::WaitForRetired();
     Ofd_SignThread::WaitForAll();
     Ofd_Global::m_ProgressDialog = nullptr;
     delete m_progress;

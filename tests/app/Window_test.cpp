@@ -21,6 +21,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void opensAt125WithPlaceholders();
     void zoomFitAndRotate();
     void scrollingMakesThePageCurrent();
@@ -47,6 +48,9 @@ void WindowTest::initTestCase()
         QVERIFY(WriteDocument(m_files.last(), 10));
     }
 }
+
+// Controllers of closed windows end on their own; here, before the test program does.
+void WindowTest::cleanupTestCase() { Ofd_Document::WaitForRetired(); }
 
 void WindowTest::opensAt125WithPlaceholders()
 {
