@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QMenu;
 class Ofd_SealLab;
 
 // One page of the display window: the rendered page image and a clickable overlay over
@@ -38,9 +39,13 @@ public:
 signals:
     // A stamp on this page (its number) or starting from it succeeded.
     void addSignature(int index);
+    void showCertificateBySealRef(int ref);
 
 public slots:
     void addStampFinished(int result, const QString& message);
+    // Opens the details dialog of signature `ref` and verifies it on a job of its own;
+    // nothing while stamping.
+    void showVerifyCertificateInfo(int ref);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +53,7 @@ protected:
 
 private:
     void startStamp(const Ofd_StampJob& job);
+    QWidget* dialogParent();
 
     std::weak_ptr<ofdSession::DocumentSession> m_document;
     float m_ratio = 1.0f;
@@ -58,12 +64,14 @@ private:
     QList<Ofd_SealLab*> m_overlays;
 };
 
-// A transparent label over a seal on a page; framed while the pointer is over it. Its
-// object name is the signature's number.
+// A transparent label over a seal on a page; framed while the pointer is over it. A click
+// or its context menu's "验章" asks for the signature's details. Its object name is the
+// signature's number.
 class Ofd_SealLab : public QLabel {
     Q_OBJECT
 public:
     explicit Ofd_SealLab(QWidget* parent = nullptr);
+    QMenu* contextMenu() const { return m_menu; }
 
 signals:
     void clicked(int ref);
@@ -72,4 +80,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QMenu* m_menu;
 };

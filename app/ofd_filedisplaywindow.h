@@ -10,6 +10,7 @@
 #include <functional>
 
 class QVBoxLayout;
+class Ofd_LeftToolBar;
 class Ofd_PictureLable;
 class Ofd_ToolBarSelf;
 
@@ -54,6 +55,7 @@ public:
     int totalPages() const { return m_totalPages; }
     bool isLoaded() const { return m_loaded; }
     Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
+    Ofd_LeftToolBar* leftToolBar() const { return m_leftToolBar; }
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
     Ofd_Document* document() const { return m_document; }
@@ -96,6 +98,17 @@ public slots:
     void showMsg(QString msg, int errorCode);
     void openStarted();
     void openFinished();
+    // The side panel asks for the contents of the panel it opened.
+    void leftToolbarPreesed(QString name);
+    // A row of the outline or signature list: the page with that ID, fitted for "Fit",
+    // scrolled to the seal whose box starts `step` millimetres down the page for "Seal";
+    // nothing for a "Signature" shown on no page.
+    void gotoPageByPageId(int pageId, QString type, int step);
+    // The signature list of the latest list job.
+    void showSealOutlines(QString text);
+    // A stamp was added on page `index`: the page is drawn again, and the signature list
+    // too when it is open.
+    void addSignature(int index);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -122,12 +135,21 @@ private:
     void applyScrollTarget();
     void makeCurrent(int page);
     bool saveAs(const QString& path);
+    void startSignatureList();
+    // Drops the result of a list job still running.
+    void dropSignatureList();
+    // Where on its page the seal whose box starts `topMm` down page `page` lies, in pixels.
+    int sealOffset(int page, int topMm) const;
 
     int m_retryTimerId = -1;
     Ofd_ScrollArea* m_scrollArea = nullptr;
     QWidget* m_pagesWidget = nullptr;
     QVBoxLayout* m_pagesLayout = nullptr;
     Ofd_ToolBarSelf* m_toolBar = nullptr;
+    Ofd_LeftToolBar* m_leftToolBar = nullptr;
+    // The number of the latest signature list job; a result of an earlier one is dropped.
+    int m_signJob = 0;
+    bool m_signJobPending = false;
     QString m_filePath;
     Ofd_Document* m_document = nullptr;
     float m_zoomRatio = 1.25f;
