@@ -182,6 +182,18 @@ QString Ofd_Global::byteArrayToHexString(const std::string& bytes)
     return QString::fromStdString(ofdAlg::HexString(bytes));
 }
 
+QString Ofd_Global::SigningToolText(const ofdBase::Provider& provider)
+{
+    QString text = QString::fromStdString(provider.GetProviderName()).trimmed();
+    const QString version = QString::fromStdString(provider.GetVersion()).trimmed();
+    const QString company = QString::fromStdString(provider.GetCompany()).trimmed();
+    if (!version.isEmpty())
+        text += (text.isEmpty() ? "" : " ") + version;
+    if (!company.isEmpty())
+        text += (text.isEmpty() ? "" : "（") + company + (text.isEmpty() ? "" : "）");
+    return text.isEmpty() ? QStringLiteral("未注明") : text;
+}
+
 void Ofd_Global::quitStamping()
 {
     m_SelectedSeal.reset();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "SignatureModel.h"
 #include "StampLayout.h"
 
 #include <memory>
@@ -77,4 +78,7 @@ public:
     static QString GetCryptographicAlgorithmsNameFromOID(const QString& oid);
     // "0A FF ": two upper-case hex digits and a blank per byte.
     static QString byteArrayToHexString(const std::string& bytes);
+    // The software that made a signature, as its signature file names it ("name version
+    // (company)"); "未注明" when the file names none.
+    static QString SigningToolText(const ofdBase::Provider& provider);
 };

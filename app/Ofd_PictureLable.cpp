@@ -79,7 +79,7 @@ void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
                        Ofd_Global::GetCryptographicAlgorithmsNameFromOID(
                            QString::fromStdString(info.GetReferences().GetCheckMethod())),
                        Ofd_Global::GetCryptographicAlgorithmsNameFromOID(QString::fromStdString(info.GetSignatureMethod())),
-                       "SolvaneOFD印章阅读器");
+                       Ofd_Global::SigningToolText(info.GetProvider()));
     dialog->show();
 
     const std::shared_ptr<ofdSession::DocumentSession> session = m_document.lock();

@@ -158,6 +158,11 @@ void SidePanelModelsTest::algorithmNamesAndHex()
     QCOMPARE(Ofd_Global::GetCryptographicAlgorithmsNameFromOID("1.2.3"), QString("1.2.3"));
     QCOMPARE(Ofd_Global::byteArrayToHexString(std::string("\x0a\xff", 2)), QString("0A FF "));
     QCOMPARE(Ofd_Global::byteArrayToHexString(std::string()), QString());
+    // The signing tool is the one the signature file names, never this viewer's own name.
+    ofdBase::Provider provider;
+    provider.Init("seal_tool", "2.0", "Maker");
+    QCOMPARE(Ofd_Global::SigningToolText(provider), QString("seal_tool 2.0（Maker）"));
+    QCOMPARE(Ofd_Global::SigningToolText(ofdBase::Provider()), QString("未注明"));
 }
 
 // Three signatures whose stamps lie on pages 1, 3 and 2 of a document whose page IDs count
