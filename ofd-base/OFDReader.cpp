@@ -264,11 +264,8 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
     std::vector<PageSlot> slots;
     bool anyReadable = false;
     for (const Page& page : m_document.GetPages()) {
-        std::string content = Resolve(page.GetBaseLoc().GetLoc());
-        if (IsFolder(content))
-            content = ofdPkg::PageDir(content).GetContent();
-        anyReadable = anyReadable || HasContent(content);
-        slots.push_back({content, page.GetID().ToString()});
+        slots.push_back({LocPath(m_filePath, m_docFolder, page.GetBaseLoc().GetLoc()), page.GetID().ToString()});
+        anyReadable = anyReadable || !ContentFile(slots.back().content).empty();
     }
     return anyReadable ? slots : std::vector<PageSlot>();
 }
@@ -294,19 +291,25 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
     return slots;
 }
 
-// Whether the page content file is there, or can be had from a package extracted on demand.
-bool OFDReader::HasContent(const std::string& path) const
+// The page's content file, had from a package extracted on demand and found ignoring letter
+// case; a location naming the page's folder means its Content.xml. Empty when there is none.
+std::string OFDReader::ContentFile(const std::string& location) const
 {
-    return !path.empty() && (!m_fetcher || m_fetcher(path)) && IsRegularFile(path);
+    if (location.empty() || (m_fetcher && !m_fetcher(location)))
+        return {};
+    const std::string found = ExistingIgnoringCase(m_filePath, location);
+    if (IsRegularFile(found))
+        return found;
+    return IsFolder(found) ? ContentFile(ofdPkg::PageDir(found).GetContent()) : std::string();
 }
 
 // The page's size from the start of its content file; the whole page is read only when that
 // does not tell. A page without a size of its own takes the document's.
 ST_Box OFDReader::MeasurePage(unsigned index) const
 {
-    const std::string& content = m_slots[index].content;
+    const std::string content = ContentFile(m_slots[index].content);
     std::string box;
-    if (HasContent(content)) {
+    if (!content.empty()) {
         const PageAreaScan scan = ScanPageArea(content);
         if (scan.complete) {
             box = scan.physicalBox;
@@ -400,8 +403,9 @@ bool OFDReader::ReadPageContent(unsigned index, PageElement& page) const
     XmlHelper xml;
     xml.SetPackageRoot(m_filePath);
     const int number = static_cast<int>(index) + 1;
-    const bool present = HasContent(slot.content);
-    const bool read = present && PraseSignlePage(xml, slot.content, page, false);
+    const std::string content = ContentFile(slot.content);
+    const bool present = !content.empty();
+    const bool read = present && PraseSignlePage(xml, content, page, false);
     if (!read) {
         page = PageElement();
         m_diagnostics->Add(Warning::Kind::PageUnreadable, number,

@@ -152,13 +152,13 @@ private:
                               const std::string& folderAtPosition) const;
     void LoadTemplates(const XmlHelper& xml);
     struct PageSlot {
-        std::string content;  // the page's Content.xml; empty when it has no location
+        std::string content;  // where the page's Content.xml is named to be; empty without a location
         std::string id;       // its ID in Document.xml's page list
     };
     bool LoadPages();
     std::vector<PageSlot> PagesFromDocumentList() const;
     std::vector<PageSlot> PagesFromFolders() const;
-    bool HasContent(const std::string& path) const;
+    std::string ContentFile(const std::string& location) const;
     ST_Box MeasurePage(unsigned index) const;
     std::shared_ptr<const PageElement> ReadPage(unsigned index) const;
     bool ReadPageContent(unsigned index, PageElement& page) const;

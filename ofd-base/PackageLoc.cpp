@@ -42,9 +42,23 @@ std::string Join(const std::vector<std::string>& segments, bool absolute)
     return path;
 }
 
+// The package root as LocPath writes paths below it ("." and ".." resolved).
+std::string RootPath(const std::string& packageRoot)
+{
+    std::vector<std::string> segments;
+    AppendSegments(packageRoot, 0, segments);
+    return Join(segments, !packageRoot.empty() && packageRoot[0] == '/');
+}
+
 }  // namespace
 
 std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc)
+{
+    const std::string path = LocPath(packageRoot, baseFolder, loc);
+    return path.empty() || packageRoot.empty() ? path : ExistingIgnoringCase(RootPath(packageRoot), path);
+}
+
+std::string LocPath(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc)
 {
     if (loc.empty())
         return {};
@@ -60,12 +74,7 @@ std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFo
     if (!AppendSegments(loc, floor, segments))
         return {};
     const std::string& anchor = packageRoot.empty() ? baseFolder : packageRoot;
-    const bool absolute = !anchor.empty() && anchor[0] == '/';
-    const std::string path = Join(segments, absolute);
-    if (packageRoot.empty())
-        return path;
-    segments.resize(floor);
-    return ExistingIgnoringCase(Join(segments, absolute), path);
+    return Join(segments, !anchor.empty() && anchor[0] == '/');
 }
 
 std::string ParentFolder(const std::string& path)

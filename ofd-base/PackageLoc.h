@@ -11,6 +11,8 @@ namespace ofdBase {
 // in any letter case: when nothing exists at the exact path but an entry matches it
 // ignoring case, that entry's path is returned.
 std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc);
+// The same path without looking at the files: where the location points, letter for letter.
+std::string LocPath(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc);
 
 // The folder part of a full path (before the last "/"), or the whole path when it has none.
 std::string ParentFolder(const std::string& path);

@@ -1,6 +1,7 @@
 #include "PackageExtraction.h"
 
 #include "FileHandle.h"
+#include "MappedArchive.h"
 #include "ZipEntryName.h"
 
 #include <minizip/unzip.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -129,6 +131,12 @@ int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBud
     return result;
 }
 
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 // An archive without entries is only its end record. The unzip library never looks for
 // that record at offset 0 and so refuses such an archive; it is recognised here instead.
 bool IsEmptyArchive(const std::string& archive)
@@ -194,7 +202,8 @@ int PackageExtraction::Extract(const std::string& archive, const std::string& de
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_archive = std::make_unique<Archive>(m_limits, FileSize(archive));
-    m_archive->handle = unzOpen64(archive.c_str());
+    zlib_filefunc64_def mapped = MappedReading();
+    m_archive->handle = unzOpen2_64(archive.c_str(), &mapped);
     if (!m_archive->handle) {
         if (!IsEmptyArchive(archive))
             return -1;
@@ -230,6 +239,7 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
             unz64_file_pos position;
             unzGetFilePos64(handle, &position);
             Deferred& entry = m_deferred[output];
+            m_deferredByLowerCase.emplace(Lower(output), output);
             entry.positions.push_back({position.pos_in_zip_directory, position.num_of_file});
             m_waiting += entry.positions.size() == 1 ? 1 : 0;
         } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
@@ -246,9 +256,13 @@ bool PackageExtraction::Ensure(const std::string& path)
     if (path.empty())
         return Finish();
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_deferred.find(path);
-    if (found == m_deferred.end())
-        return true;
+    auto found = m_deferred.find(path);
+    if (found == m_deferred.end()) {
+        const auto named = m_deferredByLowerCase.find(Lower(path));
+        if (named == m_deferredByLowerCase.end())
+            return true;
+        found = m_deferred.find(named->second);
+    }
     return ExtractDeferred(found->first, found->second);
 }
 

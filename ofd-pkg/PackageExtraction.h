@@ -35,9 +35,10 @@ public:
 
     // The codes of ZipExtract. The deferred entries' names are checked here already.
     int Extract(const std::string& archive, const std::string& destination, const Defer& defer = nullptr);
-    // Extracts now the deferred entry whose file or folder is `path`, when it is not out yet.
-    // False when extracting it fails (the file is then absent); true for any other path. An
-    // empty path asks for every deferred entry (Finish).
+    // Extracts now the deferred entry whose file or folder is `path` (compared ignoring letter
+    // case, as package parts are named), when it is not out yet. False when extracting it fails
+    // (the file is then absent); true for any other path. An empty path asks for every
+    // deferred entry (Finish).
     bool Ensure(const std::string& path);
     void FinishInBackground();
     // Ends all extraction for good (the destination is about to go): the background work
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<Archive> m_archive;
     std::mutex m_mutex;
     std::map<std::string, Deferred> m_deferred;  // by output path
+    std::map<std::string, std::string> m_deferredByLowerCase;  // output path in lower case → key
     size_t m_waiting = 0;
     std::atomic<bool> m_stop{false};
     std::once_flag m_backgroundStarted;

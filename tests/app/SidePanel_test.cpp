@@ -408,7 +408,8 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
     QCOMPARE(LabelText(dialog, "lab_documentchanged"), QString("-自应用本签名以来，“文档”未被修改"));
     QVERIFY(!LabelText(dialog, "lab_check_trust").contains("可信"));
     QCOMPARE(LabelText(dialog, "lab_checkmethod"), QString("SM3"));
-    QCOMPARE(LabelText(dialog, "lab_signtool"), QString("SolvaneOFD印章阅读器"));
+    // The software the signature file names (this system's stamper here).
+    QCOMPARE(LabelText(dialog, "lab_signtool"), QString("SolvaneReader 1.0（QVRA）"));
     QCOMPARE(dialog->certificateDialog()->Items().value("版本"), QString("2"));
     QVERIFY(!dialog->certificateDialog()->Items().value("有效截止日期").isEmpty());
 

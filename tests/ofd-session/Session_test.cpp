@@ -298,6 +298,25 @@ TEST_F(SessionTest, WarningsTellWhatCouldNotBeRead)
     EXPECT_EQ(2, unreadable->page);
 }
 
+// Pages are extracted when first read; a page part named in another letter case than the
+// document's list names it is still found.
+TEST_F(SessionTest, PagesExtractedOnDemandAreFoundIgnoringLetterCase)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kText, kPath})
+        .Remove("Doc_0/Pages/Page_0/Content.xml")
+        .Remove("Doc_0/Pages/Page_1/Content.xml")
+        .Add("Doc_0/pages/PAGE_0/content.xml", ofdTest::PageContentXml(kText))
+        .Add("Doc_0/pages/PAGE_1/content.xml", ofdTest::PageContentXml(kPath));
+    ASSERT_TRUE(package.WriteZip(At("cased.ofd")));
+    auto session = Open(At("cased.ofd"));
+    EXPECT_FALSE(ofdTest::Exists(session->WorkingFolder() + "/Doc_0/pages/PAGE_1/content.xml")) << "not read yet";
+    const auto page = session->Document()->GetPageInfo(1);
+    ASSERT_EQ(1u, page->GetContent().GetLayers().size());
+    EXPECT_EQ(1u, page->GetContent().GetLayers()[0].GetPathObjectList().size());
+    EXPECT_TRUE(session->Warnings().empty());
+}
+
 // At this zoom a millimetre is one pixel.
 const float kOnePixelPerMm = static_cast<float>(25.4 / 72);
 
