@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ofd_Document.h"
+#include "Ofd_JobThread.h"
 
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -8,9 +9,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QPrinter;
+class QProgressDialog;
 class QVBoxLayout;
+class Ofd_FindBar;
+class Ofd_FindController;
 class Ofd_PictureLable;
+class Ofd_TextSelector;
 class Ofd_ToolBarSelf;
 
 // The scroll area of the pages: reports wheel scrolling, and turns Ctrl+wheel into zoom steps.
@@ -57,6 +64,10 @@ public:
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
     Ofd_Document* document() const { return m_document; }
+    Ofd_FindBar* findBar() const { return m_findBar; }
+    Ofd_FindController* finder() const { return m_finder; }
+    Ofd_TextSelector* selector() const { return m_selector; }
+    bool isSelectTool() const { return m_selectTool; }
     static constexpr int kPageSpacing = 6;
 
 signals:
@@ -67,6 +78,8 @@ signals:
     void closeTab();
     // The first page of the document is on screen.
     void documentShown();
+    // A print run or PDF export ended; `ok` when every page was written.
+    void outputFinished(bool ok);
 
 public slots:
     void openFile();
@@ -96,6 +109,23 @@ public slots:
     void showMsg(QString msg, int errorCode);
     void openStarted();
     void openFinished();
+    // Opens the find bar (Ctrl+F); F3 and Shift+F3 go to the next and previous match.
+    void openFindBar();
+    void findNext();
+    void findPrevious();
+    // The text-selection tool: drags on a page select its text.
+    void setSelectTool(bool on);
+    // Ctrl+C: the selected text to the clipboard. Ctrl+A: every line of the current page.
+    void copySelection();
+    void selectPageText();
+    // Ctrl+P: the system print dialog, then printing on a job of its own.
+    void printPreesed();
+    // Prints with a printer already set up (page range, copies, output).
+    void print(std::shared_ptr<QPrinter> printer);
+    // "另存为PDF": asks for a file, then exports.
+    void saveAsPdfPreesed();
+    // Writes the document as a PDF file on a job of its own.
+    void exportPdf(const QString& path);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -122,12 +152,25 @@ private:
     void applyScrollTarget();
     void makeCurrent(int page);
     bool saveAs(const QString& path);
+    void connectTextTools();
+    void refreshMarks(int page);
+    void showMatch(int page, const QRectF& boxMm);
+    void textDragged(int page, const QRectF& areaMm, bool finished);
+    void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
+    // Runs a print run or an export with a progress dialog that can cancel it.
+    void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
 
     int m_retryTimerId = -1;
     Ofd_ScrollArea* m_scrollArea = nullptr;
     QWidget* m_pagesWidget = nullptr;
     QVBoxLayout* m_pagesLayout = nullptr;
     Ofd_ToolBarSelf* m_toolBar = nullptr;
+    Ofd_FindBar* m_findBar = nullptr;
+    Ofd_FindController* m_finder = nullptr;
+    Ofd_TextSelector* m_selector = nullptr;
+    bool m_selectTool = false;
+    Ofd_OutputThread* m_output = nullptr;
+    QProgressDialog* m_outputProgress = nullptr;
     QString m_filePath;
     Ofd_Document* m_document = nullptr;
     float m_zoomRatio = 1.25f;
