@@ -61,7 +61,7 @@ Ofd_FindBar::Ofd_FindBar(QWidget* parent) : QWidget(parent)
 
     m_count = new QLabel(this);
     m_count->setObjectName("labFindCount");
-    m_count->setAccessibleName("查找结果");
+    m_count->setAccessibleDescription("查找结果");
     m_count->setMinimumWidth(120);
     row->addWidget(m_count);
     row->addStretch(1);
