@@ -2,6 +2,7 @@
 
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "OutlineText.h"
 #include "PageGeometry.h"
 #include "Units.h"
 #include "ST_ID.h"
@@ -120,6 +121,12 @@ int Ofd_Document::GetPageIndex(int pageId) const
 {
     const auto document = session();
     return document ? document->Document()->GetPageIndex(std::to_string(pageId)) : 0;
+}
+
+QString Ofd_Document::GetOutLines() const
+{
+    const auto document = session();
+    return document ? ofdBase::GetOutLines(document->Document()->GetDocument().GetOutlines()) : QString();
 }
 
 QVector<int> Ofd_Document::cachedPages() const
@@ -261,15 +268,17 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
         for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
             if (stamp.GetPageRef().GetRefID().GetID() != pageId)
                 continue;
-            // A strip of a seal across pages covers only its part of the boundary.
+            // A strip of a seal across pages covers only its part of the boundary; every pixel
+            // the seal touches lies under its overlay.
             const ofdBase::ST_Box box = stamp.VisibleBox();
-            const QRectF rect = geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight()));
+            const QRect rect =
+                geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight())).toAlignedRect();
             Seal_Info seal;
             seal.index = static_cast<int>(k) + 1;
-            seal.x = static_cast<int>(rect.x());
-            seal.y = static_cast<int>(rect.y());
-            seal.width = static_cast<int>(rect.width());
-            seal.height = static_cast<int>(rect.height());
+            seal.x = rect.x();
+            seal.y = rect.y();
+            seal.width = rect.width();
+            seal.height = rect.height();
             seal.signedValuePath = QString::fromStdString(signatures[k].GetSignedValuePath());
             seal.signedInfo = info;
             out.AddSealInfo(seal);

@@ -1,13 +1,18 @@
 #include "Ofd_Global.h"
 
+#include "CertificateText.h"
 #include "Ofd_ProgressDialog.h"
 #include "StampWorkflow.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cstdlib>
 
 bool Ofd_Global::m_isInstallQvraClient = true;
 QWidget* Ofd_Global::m_MainDialog = nullptr;
@@ -22,6 +27,88 @@ Ofd_StampPlan Ofd_Global::m_StampPlan;
 namespace {
 
 QSettings Settings() { return QSettings("QVRA", "SolvaneOFDReader"); }
+
+// The zone a local time is in, "UTC+08:00"; "UTC" when it is UTC.
+QString ZoneName(const QDateTime& local)
+{
+    const int offset = local.offsetFromUtc();
+    if (offset == 0)
+        return "UTC";
+    const int minutes = std::abs(offset) / 60;
+    return QString("UTC%1%2:%3")
+        .arg(offset < 0 ? '-' : '+')
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Seconds east of UTC that a zone text gives: "Z", "+0800", "+08:00" or "-05".
+int ZoneOffset(const QString& zone)
+{
+    if (zone == "Z")
+        return 0;
+    const QString digits = QString(zone).remove(':');
+    const int hours = digits.mid(1, 2).toInt();
+    const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+    return (zone.startsWith('-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
+struct TimeParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    QString zone;  // empty when the time does not name its zone
+};
+
+// ASN.1 times: UTCTime YYMMDDhhmm[ss]Z|±hhmm, GeneralizedTime YYYYMMDDhhmm[ss][.f][Z|±hhmm].
+bool ReadAsn1Time(const QString& text, TimeParts& parts)
+{
+    static const QRegularExpression pattern(
+        "^(\\d{2}|\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})?(?:[.,]\\d+)?(Z|[+-]\\d{4})?$");
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const bool twoDigitYear = match.capturedLength(1) == 2;
+    if (twoDigitYear && match.captured(7).isEmpty())
+        return false;  // a UTCTime always names its zone
+    parts.year = match.captured(1).toInt();
+    if (twoDigitYear)
+        parts.year += parts.year < 50 ? 2000 : 1900;
+    parts.month = match.captured(2).toInt();
+    parts.day = match.captured(3).toInt();
+    parts.hour = match.captured(4).toInt();
+    parts.minute = match.captured(5).toInt();
+    parts.second = match.captured(6).toInt();
+    parts.zone = match.captured(7);
+    return true;
+}
+
+// ISO 8601 date and time with an optional zone: 2021-03-15T08:30:00.5+08:00.
+bool ReadIsoTime(const QString& text, TimeParts& parts)
+{
+    static const QRegularExpression pattern("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?(?:[.,]\\d+)?"
+                                            "(Z|[+-]\\d{2}(?::?\\d{2})?)?$");
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    parts.year = match.captured(1).toInt();
+    parts.month = match.captured(2).toInt();
+    parts.day = match.captured(3).toInt();
+    parts.hour = match.captured(4).toInt();
+    parts.minute = match.captured(5).toInt();
+    parts.second = match.captured(6).toInt();
+    parts.zone = match.captured(7);
+    return true;
+}
+
+QString ShowTime(const TimeParts& parts)
+{
+    const QDate date(parts.year, parts.month, parts.day);
+    const QTime time(parts.hour, parts.minute, parts.second);
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    if (parts.zone.isEmpty())
+        return QDateTime(date, time).toString("yyyy-MM-dd hh:mm:ss");
+    const QDateTime local = QDateTime(date, time, Qt::OffsetFromUTC, ZoneOffset(parts.zone)).toLocalTime();
+    return local.toString("yyyy-MM-dd hh:mm:ss") + " (" + ZoneName(local) + ")";
+}
 
 }  // namespace
 
@@ -69,6 +156,42 @@ void Ofd_Global::hideProgressDlg()
 {
     if (m_ProgressDialog)
         m_ProgressDialog->hideProgress();
+}
+
+QString Ofd_Global::UTCTimeToDateString(const QString& time)
+{
+    const QString text = time.trimmed();
+    TimeParts parts;
+    if (ReadAsn1Time(text, parts) || ReadIsoTime(text, parts)) {
+        const QString shown = ShowTime(parts);
+        if (!shown.isEmpty())
+            return shown;
+    }
+    if (text.contains('T'))
+        return QString(text).replace('T', ' ');
+    return time;
+}
+
+QString Ofd_Global::GetCryptographicAlgorithmsNameFromOID(const QString& oid)
+{
+    return QString::fromStdString(ofdAlg::AlgorithmName(oid.toStdString()));
+}
+
+QString Ofd_Global::byteArrayToHexString(const std::string& bytes)
+{
+    return QString::fromStdString(ofdAlg::HexString(bytes));
+}
+
+QString Ofd_Global::SigningToolText(const ofdBase::Provider& provider)
+{
+    QString text = QString::fromStdString(provider.GetProviderName()).trimmed();
+    const QString version = QString::fromStdString(provider.GetVersion()).trimmed();
+    const QString company = QString::fromStdString(provider.GetCompany()).trimmed();
+    if (!version.isEmpty())
+        text += (text.isEmpty() ? "" : " ") + version;
+    if (!company.isEmpty())
+        text += (text.isEmpty() ? "" : "（") + company + (text.isEmpty() ? "" : "）");
+    return text.isEmpty() ? QStringLiteral("未注明") : text;
 }
 
 void Ofd_Global::quitStamping()

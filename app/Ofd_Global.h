@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include "SignatureModel.h"
 #include "StampLayout.h"
 
 #include <memory>
+#include <string>
 
 class QWidget;
 class Ofd_ProgressDialog;
@@ -65,4 +67,18 @@ public:
 
     static void showProgressDlg();
     static void hideProgressDlg();
+
+    // A time as people read it, "2020-10-04 15:28:55 (UTC+08:00)": UTCTime (a two-digit
+    // year below 50 is 20xx, else 19xx) and GeneralizedTime values and ISO 8601 times that
+    // name their zone are shown in the local time zone with the zone named; times without a
+    // zone are shown as written, an ISO "T" as a blank; anything else unchanged.
+    static QString UTCTimeToDateString(const QString& time);
+    // The display name of an algorithm OID ("SM3", "SM3WithSM2", ...); the trimmed OID when
+    // it has none.
+    static QString GetCryptographicAlgorithmsNameFromOID(const QString& oid);
+    // "0A FF ": two upper-case hex digits and a blank per byte.
+    static QString byteArrayToHexString(const std::string& bytes);
+    // The software that made a signature, as its signature file names it ("name version
+    // (company)"); "未注明" when the file names none.
+    static QString SigningToolText(const ofdBase::Provider& provider);
 };

@@ -4,12 +4,15 @@
 #include "Logger.h"
 #include "Ofd_Global.h"
 #include "Ofd_Messages.h"
+#include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
 #include "PageGeometry.h"
 #include "Units.h"
 #include "ViewRules.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -54,9 +57,53 @@ void Ofd_PictureLable::updateSeals()
         overlay->setObjectName(QString::number(seal.index));
         overlay->setToolTip(QString("第%1个签章").arg(seal.index));
         overlay->move(seal.x, seal.y);
+        connect(overlay, &Ofd_SealLab::clicked, this, &Ofd_PictureLable::showVerifyCertificateInfo);
         overlay->show();
         m_overlays.append(overlay);
     }
+}
+
+// The display window that holds the page: the dialog goes with it when its tab closes.
+QWidget* Ofd_PictureLable::dialogParent()
+{
+    QWidget* ancestor = this;
+    for (int i = 0; i < 4 && ancestor->parentWidget(); ++i)
+        ancestor = ancestor->parentWidget();
+    return ancestor;
+}
+
+void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
+{
+    if (Ofd_StampCursor::IsActive())
+        return;
+    emit showCertificateBySealRef(ref);
+    const Seal_Info* seal = nullptr;
+    for (const Seal_Info& info : m_sealInfos)
+        if (info.index == ref)
+            seal = &info;
+    if (!seal) {
+        qDebug() << "can not find seal ref:" << ref;
+        return;
+    }
+
+    auto* dialog = new Ofd_SignatureVerificationinfo(dialogParent());
+    const ofdBase::SignedInfo& info = seal->signedInfo;
+    dialog->setDetails(Ofd_Global::UTCTimeToDateString(QString::fromStdString(info.GetSignatureDateTime())),
+                       Ofd_Global::GetCryptographicAlgorithmsNameFromOID(
+                           QString::fromStdString(info.GetReferences().GetCheckMethod())),
+                       Ofd_Global::GetCryptographicAlgorithmsNameFromOID(QString::fromStdString(info.GetSignatureMethod())),
+                       Ofd_Global::SigningToolText(info.GetProvider()));
+    dialog->show();
+
+    const std::shared_ptr<ofdSession::DocumentSession> session = m_document.lock();
+    if (!session) {
+        dialog->setNotVerified("文档已关闭");
+        return;
+    }
+    auto* job = new Ofd_SignThread(Ofd_SignThread::VerifyOne, session);
+    job->setSignatureNumber(ref);
+    connect(job, &Ofd_SignThread::signatureVerified, dialog, &Ofd_SignatureVerificationinfo::setReport);
+    job->Launch();
 }
 
 void Ofd_PictureLable::setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle)
@@ -241,10 +288,20 @@ void Ofd_PageMarks::paintEvent(QPaintEvent*)
     }
 }
 
-Ofd_SealLab::Ofd_SealLab(QWidget* parent) : QLabel(parent)
+Ofd_SealLab::Ofd_SealLab(QWidget* parent) : QLabel(parent), m_menu(new QMenu(this))
 {
     setStyleSheet("background:transparent");
     setCursor(Qt::PointingHandCursor);
+    m_menu->setStyleSheet("QMenu{background-color: white; border: 1px solid #C8C8C8;}"
+                          "QMenu::item{color: rgb(0, 0, 0); padding: 4px 24px;}"
+                          "QMenu::item:selected{color: rgb(100, 100, 100); background-color: rgb(235, 235, 235);}");
+    QAction* verify = m_menu->addAction("验章");
+    connect(verify, &QAction::triggered, this, [this] { emit clicked(objectName().toInt()); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        qDebug() << "seal context menu at" << point;
+        m_menu->popup(QCursor::pos());
+    });
 }
 
 void Ofd_SealLab::enterEvent(QEvent* event)

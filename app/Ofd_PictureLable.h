@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class Ofd_PageMarks;
+class QMenu;
 class Ofd_SealLab;
 namespace ofdRender {
 class PageGeometry;
@@ -56,9 +57,13 @@ signals:
     // A drag of the text-selection tool over `areaMm` (page millimetres) of this page (its
     // number); `finished` once the button is released.
     void textDragged(int page, QRectF areaMm, bool finished);
+    void showCertificateBySealRef(int ref);
 
 public slots:
     void addStampFinished(int result, const QString& message);
+    // Opens the details dialog of signature `ref` and verifies it on a job of its own;
+    // nothing while stamping.
+    void showVerifyCertificateInfo(int ref);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +76,7 @@ private:
     ofdRender::PageGeometry geometry() const;
     QVector<QRectF> toLabel(const std::vector<QRectF>& boxesMm) const;
     void reportDrag(const QPoint& to, bool finished);
+    QWidget* dialogParent();
 
     std::weak_ptr<ofdSession::DocumentSession> m_document;
     float m_ratio = 1.0f;
@@ -103,12 +109,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A transparent label over a seal on a page; framed while the pointer is over it. Its
-// object name is the signature's number.
+// A transparent label over a seal on a page; framed while the pointer is over it. A click
+// or its context menu's "验章" asks for the signature's details. Its object name is the
+// signature's number.
 class Ofd_SealLab : public QLabel {
     Q_OBJECT
 public:
     explicit Ofd_SealLab(QWidget* parent = nullptr);
+    QMenu* contextMenu() const { return m_menu; }
 
 signals:
     void clicked(int ref);
@@ -117,4 +125,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QMenu* m_menu;
 };

@@ -2,8 +2,11 @@
 
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "SignatureListText.h"
 #include "StampWorkflow.h"
+#include "TrustFolder.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -33,6 +36,20 @@ QString BrokenText(const std::vector<int>& broken)
     return QString("签章后，文档中已有的有效签章（第 %1 个）将会失效。").arg(numbers.join("、"));
 }
 
+// Launched jobs not yet ended (interface thread only).
+QSet<Ofd_SignThread*>& Running()
+{
+    static QSet<Ofd_SignThread*> running;
+    return running;
+}
+
+// What the command-line tool verifies with when no trust folder is named, so that both say
+// the same of a document.
+ofdBase::VerifyOptions DefaultOptions()
+{
+    return ofdSession::VerifyOptionsFor(ofdSession::DefaultTrustFolder());
+}
+
 }  // namespace
 
 Ofd_SignThread::Ofd_SignThread(type jobType, std::shared_ptr<ofdSession::StampWorkflow> workflow, QObject* parent)
@@ -40,12 +57,55 @@ Ofd_SignThread::Ofd_SignThread(type jobType, std::shared_ptr<ofdSession::StampWo
 {
 }
 
+Ofd_SignThread::Ofd_SignThread(type jobType, std::shared_ptr<const ofdSession::DocumentSession> document,
+                               QObject* parent)
+    : QThread(parent), m_type(jobType), m_document(std::move(document))
+{
+    qRegisterMetaType<ofdSession::SignatureReport>("ofdSession::SignatureReport");
+}
+
+void Ofd_SignThread::Launch()
+{
+    setParent(nullptr);
+    Running().insert(this);
+    connect(this, &QThread::finished, this, [this] {
+        if (Running().remove(this))
+            deleteLater();
+    });
+    start(QThread::InheritPriority);
+}
+
+void Ofd_SignThread::WaitForAll()
+{
+    const QSet<Ofd_SignThread*> running = Running();
+    Running().clear();
+    for (Ofd_SignThread* job : running) {
+        job->wait();
+        delete job;
+    }
+}
+
+QString Ofd_SignThread::GetSealOutlines() const
+{
+    return SignatureListText(*m_document->Document(), m_document->VerifyAll(DefaultOptions()));
+}
+
 void Ofd_SignThread::run()
 {
-    if (m_type == Login)
+    switch (m_type) {
+    case Login:
         login();
-    else
+        break;
+    case AddStamp:
         addStamp();
+        break;
+    case SealList:
+        emit showSealOutlines(GetSealOutlines());
+        break;
+    case VerifyOne:
+        emit signatureVerified(m_document->Verify(m_signatureNumber, DefaultOptions()));
+        break;
+    }
 }
 
 void Ofd_SignThread::login()

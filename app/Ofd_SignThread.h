@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Ofd_Global.h"
+#include "SignatureReport.h"
 
+#include <QMetaType>
 #include <QPointF>
 #include <QString>
 #include <QThread>
@@ -12,6 +14,8 @@ namespace ofdSession {
 class DocumentSession;
 class StampWorkflow;
 }  // namespace ofdSession
+
+Q_DECLARE_METATYPE(ofdSession::SignatureReport)
 
 // What a stamp job stamps: where the user clicked, in page millimetres, and how.
 struct Ofd_StampJob {
@@ -25,21 +29,35 @@ struct Ofd_StampJob {
     bool force = false;
 };
 
-// A job on the USB key, away from the interface thread: logging in with the PIN, or stamping.
-// Results come back by queued signals, by value. The job keeps the workflow and the document
-// alive until it ends.
+// A signing job away from the interface thread: on the USB key, logging in with the PIN or
+// stamping; on a document, verifying every signature for the signature list or one for its
+// details. Results come back by queued signals, by value. The job keeps the workflow or the
+// document alive until it ends.
 class Ofd_SignThread : public QThread {
     Q_OBJECT
 public:
-    enum type { AddStamp = 0, Login = 2 };
+    enum type { AddStamp = 0, SealList = 1, Login = 2, VerifyOne = 3 };
     // Result codes of addStampFinished.
     enum StampOutcome { Stamped = 0, Failed = -1, WouldBreakSignatures = 1 };
 
+    // A job on the key (AddStamp, Login).
     Ofd_SignThread(type jobType, std::shared_ptr<ofdSession::StampWorkflow> workflow, QObject* parent = nullptr);
+    // A verification job (SealList, VerifyOne).
+    Ofd_SignThread(type jobType, std::shared_ptr<const ofdSession::DocumentSession> document, QObject* parent = nullptr);
 
     void setPwd(const QString& pin) { m_pin = pin; }
     void setStampJob(const Ofd_StampJob& job) { m_job = job; }
     const Ofd_StampJob& stampJob() const { return m_job; }
+    // For VerifyOne: the signature's number, from 1.
+    void setSignatureNumber(int number) { m_signatureNumber = number; }
+
+    // Starts a job whose owner does not wait for it: the thread deletes itself once it ended.
+    void Launch();
+    // Waits for every launched job still running (at exit, before the application goes).
+    static void WaitForAll();
+
+    // The signature list text of the document (see SignatureListText).
+    QString GetSealOutlines() const;
 
 signals:
     // `message` says why, with the tries left; `locked` when the key refuses every PIN now.
@@ -47,6 +65,8 @@ signals:
     void loginSucceed();
     // `message` says why it failed, or which signatures the stamp would make invalid.
     void addStampFinished(int result, QString message);
+    void showSealOutlines(QString text);
+    void signatureVerified(ofdSession::SignatureReport report);
 
 protected:
     void run() override;
@@ -57,6 +77,8 @@ private:
 
     type m_type;
     std::shared_ptr<ofdSession::StampWorkflow> m_workflow;
+    std::shared_ptr<const ofdSession::DocumentSession> m_document;
     QString m_pin;
     Ofd_StampJob m_job;
+    int m_signatureNumber = 0;
 };

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "Ofd_Document.h"
+#include "Ofd_SignThread.h"
 #include "TempRoot.h"
 
 #include <QApplication>
@@ -51,5 +52,6 @@ int main(int argc, char* argv[])
         status = application.exec();
     }
     Ofd_Document::WaitForRetired();
+    Ofd_SignThread::WaitForAll();
     return status;
 }

@@ -5,11 +5,13 @@
 #include "Ofd_FindBar.h"
 #include "Ofd_FindController.h"
 #include "Ofd_Global.h"
+#include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_Print.h"
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
+#include "Ofd_SignThread.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_StampPagesFrame.h"
 #include "Ofd_TextSelector.h"
@@ -106,6 +108,7 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     m_scrollArea->verticalScrollBar()->disconnect(this);
     if (m_output)
         m_output->disconnect(this);
+    dropSignatureList();
     deletePageLabels();
     Ofd_Document::Retire(m_document);
 }
@@ -124,6 +127,11 @@ void ofd_filedisplaywindow::buildLayout()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     column->addLayout(row, 1);
+
+    m_leftToolBar = new Ofd_LeftToolBar(this);
+    row->addWidget(m_leftToolBar, 1);
+    connect(m_leftToolBar, &Ofd_LeftToolBar::signalToolBarClicked, this, &ofd_filedisplaywindow::leftToolbarPreesed);
+    connect(m_leftToolBar, &Ofd_LeftToolBar::jumpToPage, this, &ofd_filedisplaywindow::gotoPageByPageId);
 
     m_scrollArea = new Ofd_ScrollArea(this);
     m_scrollArea->setObjectName("scrollArea");
@@ -233,6 +241,8 @@ void ofd_filedisplaywindow::connectTextTools()
 void ofd_filedisplaywindow::loadDocument(const QString& path)
 {
     Ofd_Document::Retire(m_document);
+    dropSignatureList();
+    m_leftToolBar->closeLeftToolBar();
     m_filePath = path;
     m_loaded = false;
     m_firstPageShown = false;
@@ -416,10 +426,7 @@ void ofd_filedisplaywindow::createPageLabels()
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { showPageMenu(label, at); });
         connect(label, &Ofd_PictureLable::textDragged, this, &ofd_filedisplaywindow::textDragged);
-        connect(label, &Ofd_PictureLable::addSignature, this, [this](int stamped) {
-            m_currentPage = stamped;
-            request(Ofd_Document::Refresh);
-        });
+        connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
         refreshMarks(page);
@@ -855,4 +862,94 @@ void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThr
         emit outputFinished(ok);
     });
     m_output->launch();
+}
+
+// ---- side panel ----
+
+void ofd_filedisplaywindow::leftToolbarPreesed(QString name)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (name.contains("Sign"))
+        startSignatureList();
+    else if (name.contains("Attach"))
+        m_leftToolBar->leftToolbarSetAttachments(session);
+    else
+        m_leftToolBar->leftToolbarSetOutlines(m_document ? m_document->GetOutLines() : QString(), false);
+}
+
+void ofd_filedisplaywindow::startSignatureList()
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session) {
+        m_leftToolBar->leftToolbarSetOutlines(QString(), true);
+        return;
+    }
+    // Verification runs on a job of its own; a list still being made is not waited for,
+    // its result is dropped.
+    const int job = ++m_signJob;
+    auto* thread = new Ofd_SignThread(Ofd_SignThread::SealList, session);
+    connect(thread, &Ofd_SignThread::showSealOutlines, this, [this, job](QString text) {
+        if (job == m_signJob)
+            showSealOutlines(text);
+    });
+    if (!m_signJobPending)
+        Ofd_Global::showProgressDlg();
+    m_signJobPending = true;
+    thread->Launch();
+}
+
+void ofd_filedisplaywindow::dropSignatureList()
+{
+    ++m_signJob;
+    if (m_signJobPending)
+        Ofd_Global::hideProgressDlg();
+    m_signJobPending = false;
+}
+
+void ofd_filedisplaywindow::showSealOutlines(QString text)
+{
+    m_leftToolBar->leftToolbarSetOutlines(text, true);
+    m_signJobPending = false;
+    Ofd_Global::hideProgressDlg();
+}
+
+void ofd_filedisplaywindow::addSignature(int index)
+{
+    m_currentPage = index;
+    request(Ofd_Document::Refresh);
+    if (m_leftToolBar->signaturePanel())
+        startSignatureList();
+}
+
+void ofd_filedisplaywindow::gotoPageByPageId(int pageId, QString type, int step)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || type == "Signature")  // a signature shown on no page
+        return;
+    const int page = qMax(1, session->Document()->FindPage(std::to_string(pageId)) + 1);
+    if (type == "Fit") {
+        gotoPageByIndex(page);
+        fitPage();
+    } else if (type == "Seal") {
+        gotoPageByIndex(page, sealOffset(page, step));
+    } else {
+        gotoPageByIndex(page);
+    }
+}
+
+int ofd_filedisplaywindow::sealOffset(int page, int topMm) const
+{
+    const auto session = m_document->session();
+    const auto document = session->Document();
+    QRectF boxMm(0, topMm, 0, 0);
+    for (const ofdBase::Signature& signature : document->GetSignatureList())
+        for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
+            const ofdBase::ST_Box& box = stamp.GetBoundary();
+            if (document->FindPage(stamp.GetPageRef().ToString()) == page - 1
+                && static_cast<int>(box.GetRawLY()) == topMm)
+                boxMm = QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+        }
+    const ofdRender::PageGeometry geometry(session->PageBox(page - 1), m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
+    // A little room above the seal, so that it does not touch the top of the view.
+    return qMax(0, static_cast<int>(geometry.ToImage(boxMm).top()) - 20);
 }

@@ -16,6 +16,7 @@ class QProgressDialog;
 class QVBoxLayout;
 class Ofd_FindBar;
 class Ofd_FindController;
+class Ofd_LeftToolBar;
 class Ofd_PictureLable;
 class Ofd_TextSelector;
 class Ofd_ToolBarSelf;
@@ -61,6 +62,7 @@ public:
     int totalPages() const { return m_totalPages; }
     bool isLoaded() const { return m_loaded; }
     Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
+    Ofd_LeftToolBar* leftToolBar() const { return m_leftToolBar; }
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
     Ofd_Document* document() const { return m_document; }
@@ -126,6 +128,17 @@ public slots:
     void saveAsPdfPreesed();
     // Writes the document as a PDF file on a job of its own.
     void exportPdf(const QString& path);
+    // The side panel asks for the contents of the panel it opened.
+    void leftToolbarPreesed(QString name);
+    // A row of the outline or signature list: the page with that ID, fitted for "Fit",
+    // scrolled to the seal whose box starts `step` millimetres down the page for "Seal";
+    // nothing for a "Signature" shown on no page.
+    void gotoPageByPageId(int pageId, QString type, int step);
+    // The signature list of the latest list job.
+    void showSealOutlines(QString text);
+    // A stamp was added on page `index`: the page is drawn again, and the signature list
+    // too when it is open.
+    void addSignature(int index);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -159,6 +172,11 @@ private:
     void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
     // Runs a print run or an export with a progress dialog that can cancel it.
     void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
+    void startSignatureList();
+    // Drops the result of a list job still running.
+    void dropSignatureList();
+    // Where on its page the seal whose box starts `topMm` down page `page` lies, in pixels.
+    int sealOffset(int page, int topMm) const;
 
     int m_retryTimerId = -1;
     Ofd_ScrollArea* m_scrollArea = nullptr;
@@ -171,6 +189,10 @@ private:
     bool m_selectTool = false;
     Ofd_OutputThread* m_output = nullptr;
     QProgressDialog* m_outputProgress = nullptr;
+    Ofd_LeftToolBar* m_leftToolBar = nullptr;
+    // The number of the latest signature list job; a result of an earlier one is dropped.
+    int m_signJob = 0;
+    bool m_signJobPending = false;
     QString m_filePath;
     Ofd_Document* m_document = nullptr;
     float m_zoomRatio = 1.25f;

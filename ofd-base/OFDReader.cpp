@@ -175,11 +175,15 @@ void OFDReader::LoadAnnotations(XmlHelper xml)
 
 void OFDReader::LoadAttachments(XmlHelper xml)
 {
-    const std::string list = Resolve(m_document.GetAttachmentsPath().GetLoc());
-    if (list.empty())
+    const std::string location = m_document.GetAttachmentsPath().GetLoc();
+    if (location.empty())
         return;
+    const std::string list = Resolve(location);
     xml.SetFilePath(list);
-    xml.DecodeAttachments(m_attachments);
+    if (list.empty() || !xml.DecodeAttachments(m_attachments)) {
+        m_attachmentListUnreadable = true;
+        m_diagnostics->Add(Warning::Kind::ResourceMissing, 0, "附件列表无法读取：" + location);
+    }
     for (const CT_Attachment& attachment : m_attachments.GetAttachments()) {
         const std::string path = GetAttachmentFile(attachment);
         OriginalInvoice invoice;

@@ -108,6 +108,9 @@ public:
     const std::map<std::string, OriginalInvoice>& GetInvoices() const { return m_invoices; }
     // The full path of an attachment's file; empty when it has no usable location.
     std::string GetAttachmentFile(const CT_Attachment& attachment) const;
+    // Document.xml names an attachment list that is missing or cannot be read; the
+    // document opens all the same, without the attachments the list could not give.
+    bool AttachmentListUnreadable() const { return m_attachmentListUnreadable; }
 
     // Signatures, numbered by their place in the signature list file.
     const Signatures& GetSignatures() const { return m_signatures; }
@@ -177,6 +180,7 @@ private:
     std::map<std::string, std::vector<CT_PageBlock>> m_annotAppearances;
     Attachments m_attachments;
     std::map<std::string, OriginalInvoice> m_invoices;
+    bool m_attachmentListUnreadable = false;
     Signatures m_signatures;
     std::vector<Signature> m_signatureList;
     std::string m_docFolder;

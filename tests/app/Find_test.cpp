@@ -10,6 +10,7 @@
 #include "TextFixtures.h"
 #include "TextSelection.h"
 #include "Units.h"
+#include "WindowWaits.h"
 #include "ofd_filedisplaywindow.h"
 
 #include <QClipboard>
@@ -36,20 +37,6 @@ ofdRender::TextLine Line(double x, double y, const QString& text)
         line.chars.push_back({gap ? QString(" ") : QString(text[i]), QRectF(x + 4 * i, y, 4, 5), gap});
     }
     return line;
-}
-
-bool WaitUntilIdle(ofd_filedisplaywindow* window)
-{
-    if (!QTest::qWaitFor([window] { return !window->document()->isBusy(); }, 60000))
-        return false;
-    QCoreApplication::processEvents();
-    return true;
-}
-
-bool WaitUntilShown(ofd_filedisplaywindow* window)
-{
-    QSignalSpy shown(window, &ofd_filedisplaywindow::documentShown);
-    return (!window->pageLabels().isEmpty() || shown.wait(60000)) && WaitUntilIdle(window);
 }
 
 // The page label's point at page millimetres `mm`, at the window's zoom and rotation.

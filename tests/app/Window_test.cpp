@@ -4,6 +4,7 @@
 #include "Ofd_ToolBarSelf.h"
 #include "TabWidget.h"
 #include "ViewerFixtures.h"
+#include "WindowWaits.h"
 #include "ofd_filedisplaywindow.h"
 
 #include <QComboBox>
@@ -15,43 +16,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// Waits until the controller is idle and the window has taken what it handed over.
-bool WaitUntilIdle(ofd_filedisplaywindow* window)
-{
-    if (!QTest::qWaitFor([window] { return !window->document()->isBusy(); }, 60000))
-        return false;
-    QCoreApplication::processEvents();
-    return true;
-}
-
-// Waits until the window shows its first page and its neighbours are drawn.
-bool WaitUntilShown(ofd_filedisplaywindow* window)
-{
-    QSignalSpy shown(window, &ofd_filedisplaywindow::documentShown);
-    return (!window->pageLabels().isEmpty() || shown.wait(60000)) && WaitUntilIdle(window);
-}
-
-// Waits until the page labels are those of a view of `ratio` and the current page is drawn.
-bool WaitForView(ofd_filedisplaywindow* window, const QSize& firstPage)
-{
-    return QTest::qWaitFor(
-               [&] {
-                   const auto& labels = window->pageLabels();
-                   return !labels.isEmpty() && labels[0]->size() == firstPage &&
-                          !labels[window->currentPage() - 1]->pixmap().isNull();
-               },
-               60000) &&
-           WaitUntilIdle(window);
-}
-
-}  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void opensAt125WithPlaceholders();
     void zoomFitAndRotate();
     void scrollingMakesThePageCurrent();
@@ -78,6 +48,9 @@ void WindowTest::initTestCase()
         QVERIFY(WriteDocument(m_files.last(), 10));
     }
 }
+
+// Controllers of closed windows end on their own; here, before the test program does.
+void WindowTest::cleanupTestCase() { Ofd_Document::WaitForRetired(); }
 
 void WindowTest::opensAt125WithPlaceholders()
 {

@@ -7,7 +7,9 @@
 # seal on a page, one on a page turned by 90 degrees, one across the right edge of all three
 # pages; saves it as a new file and checks with the tool that every signature is valid, that
 # each seal lies where it was clicked and that the strips of the cross-page seal meet at the
-# page edges and make up the seal.
+# page edges and make up the seal. On a signed corpus file it opens the signature panel and
+# the details dialog of its seal, and keeps screenshots of both (copied to
+# $SOLVANE_ACCEPTANCE_SHOTS when that is set).
 # Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH
 set -euo pipefail
 
@@ -62,6 +64,20 @@ start_viewer() {
   window=$(timeout 60 xdotool search --sync --name "$title" | head -1) || fail "no viewer window"
 }
 
+# shot NAME: keeps a screenshot of the screen.
+shot() {
+  import -window root "$scratch/$1.png"
+  if [ -n "${SOLVANE_ACCEPTANCE_SHOTS:-}" ]; then
+    mkdir -p "$SOLVANE_ACCEPTANCE_SHOTS"
+    cp "$scratch/$1.png" "$SOLVANE_ACCEPTANCE_SHOTS/"
+  fi
+}
+
+click_window() {  # click_window "X Y": a click at that place of the window
+  read -r x y <<<"$1"
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+}
+
 keys() {
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers "$@"
@@ -92,6 +108,32 @@ expect_page "$fixture" 2 1.25
 keys ctrl+equal
 expect_page "$fixture" 2 1.5
 quit_viewer
+
+signed="$corpus/ofd/keyword2.ofd"
+if [ -f "$signed" ]; then
+  echo "== signed corpus $signed"
+  start_viewer "$signed"
+  where=$(expect_page "$signed" 1 1.25) || exit 1
+  read -r page_x page_y _ <<< "${where##*= }"
+  sleep 1
+  # The signature button of the side panel: third in the strip below the toolbar.
+  click_window "23 232"
+  where=$(expect_page "$signed" 1 1.25) || exit 1
+  read -r shifted_x page_y _ <<< "${where##*= }"
+  [ "$shifted_x" -gt "$page_x" ] || fail "the signature panel did not open beside the page"
+  sleep 2
+  shot signature-panel
+  # The seal's box is 90 8 30 20 mm; at 125 % a millimetre is 1.25 × 1.34 × 72 / 25.4 pixels.
+  xdotool mousemove --sync $((shifted_x + 498)) $((page_y + 85)) click 1
+  dialog=$(timeout 20 xdotool search --sync --name "签名验证信息" | head -1) || fail "no details dialog for the seal"
+  sleep 2
+  shot seal-details
+  xdotool windowfocus --sync "$dialog" key --clearmodifiers Escape
+  sleep 0.5
+  quit_viewer
+else
+  echo "corpus absent: skipped the signed file"
+fi
 
 invoice="$corpus/ofd/发票示例.ofd"
 if [ -f "$invoice" ]; then

@@ -9,11 +9,6 @@ readonly ROTATE_RIGHT="368 65" ROTATE_LEFT="322 65"
 readonly PIN=123456
 readonly PX_PER_MM=$(awk 'BEGIN { printf "%.6f", 1.25 * 1.34 * 72 / 25.4 }')
 
-click_window() {  # click_window "X Y": a click at that place of the window
-  read -r x y <<<"$1"
-  xdotool mousemove --window "$window" "$x" "$y" click 1
-}
-
 click_page() {  # click_page ORIGIN-X ORIGIN-Y MM-X MM-Y: a click at a point of the page shown at 125 %
   read -r x y < <(awk -v ox="$1" -v oy="$2" -v mx="$3" -v my="$4" -v s="$PX_PER_MM" \
     'BEGIN { printf "%d %d\n", ox + mx * s + 0.5, oy + my * s + 0.5 }')

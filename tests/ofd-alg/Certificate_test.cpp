@@ -1,4 +1,5 @@
 #include "CertificateMaker.h"
+#include "CertificateText.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TransformEntityMgr.h"
@@ -94,6 +95,18 @@ TEST(CertificateTest, Sm2CertificateCarriesThePointAndTheSm3Algorithm)
     EXPECT_EQ('\x30', cert.signatureValue.data[0]);  // DER SEQUENCE { r, s }
     EXPECT_EQ(V_ASN1_OCTET_STRING, cert.encoded.type);
     EXPECT_EQ(der, cert.encoded.data);
+}
+
+// SM3 is the digest nearly every seal signature names; unknown OIDs show as written.
+TEST(CertificateTest, AlgorithmNamesOfOids)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.2.156.10197.1.401", "SM3"},          {" 1.2.156.10197.1.501 ", "SM3WithSM2"},
+        {"2.16.840.1.101.3.4.2.1", "sha-256"},   {"1.2.840.113549.1.1.11", "sha256WithRSAEncryption"},
+        {"1.2.156.10197.1.401.1", "1.2.156.10197.1.401.1"}, {" 1.9.9 ", "1.9.9"},
+    };
+    for (const auto& [oid, name] : cases)
+        EXPECT_EQ(name, ofdAlg::AlgorithmName(oid)) << oid;
 }
 
 TEST(CertificateTest, Version1CertificateHasNoExtensionsAndNoUniqueIds)

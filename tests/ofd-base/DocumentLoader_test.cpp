@@ -512,6 +512,24 @@ TEST_F(DocumentLoaderTest, InvoicesComeFromXmlAttachmentsOnly)
     ASSERT_EQ(1u, doc.GetInvoices().size());
     EXPECT_EQ(folder->Path() + "/Doc_0/Attachs/invoice.xml", doc.GetInvoices().begin()->first);
     EXPECT_EQ("1", doc.GetInvoices().begin()->second.GetInvoiceNO());
+    EXPECT_FALSE(doc.AttachmentListUnreadable());
+}
+
+// A missing or broken attachment list is said, and the document still opens.
+TEST_F(DocumentLoaderTest, AnUnreadableAttachmentListIsToldAndTheDocumentOpens)
+{
+    for (const char* list : {"", "<ofd:Attachments"}) {
+        PackageBuilder package;
+        package.Add("OFD.xml", OfdXml())
+            .Add("Doc_0/Document.xml", DocumentXml(1, "", "<ofd:Attachments>Attachs/Attachments.xml</ofd:Attachments>"))
+            .Add("Doc_0/Pages/Page_0/Content.xml", PageContentXml(kText));
+        if (*list)
+            package.Add("Doc_0/Attachs/Attachments.xml", list);
+        const OFDReader& doc = Load(package);
+        EXPECT_EQ(1, doc.GetPageCount()) << list;
+        EXPECT_TRUE(doc.AttachmentListUnreadable()) << list;
+        EXPECT_TRUE(doc.GetAttachments().GetAttachments().empty());
+    }
 }
 
 TEST_F(DocumentLoaderTest, SignaturesFollowTheirList)

@@ -1,0 +1,106 @@
+#include "Ofd_CertificationInfo.h"
+
+#include "CertificateText.h"
+#include "Ofd_Global.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kAuthorityKeyId = "2.5.29.35";
+const char* const kSubjectKeyId = "2.5.29.14";
+
+// A key identifier is the last 20 bytes of its extension (the SHA-1 of the key); a shorter
+// value is shown whole.
+QString KeyIdentifier(const std::string& extensionValue)
+{
+    const size_t length = std::min<size_t>(20, extensionValue.size());
+    return Ofd_Global::byteArrayToHexString(extensionValue.substr(extensionValue.size() - length));
+}
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+Ofd_CertificationInfo::Ofd_CertificationInfo(QWidget* parent) : Ofd_DialogFrame("证书信息", QSize(800, 500), parent)
+{
+    setObjectName("Ofd_CertificationInfo");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QVBoxLayout* column = body();
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
+    m_name = new QTextEdit(this);
+    m_name->setObjectName("txtb_certificatename");
+    m_name->setLineWrapMode(QTextEdit::NoWrap);
+    m_name->setReadOnly(true);
+    m_name->setFixedHeight(32);
+    m_name->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_name);
+
+    m_table = new QTableWidget(0, 2, this);
+    m_table->setObjectName("tableWidget");
+    m_table->setHorizontalHeaderLabels({"名称", "值"});
+    m_table->setShowGrid(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAutoScroll(false);
+    m_table->horizontalHeader()->setDefaultSectionSize(150);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+    column->addWidget(m_table, 3);
+
+    m_value = new QTextEdit(this);
+    m_value->setObjectName("textEdit");
+    m_value->setReadOnly(true);
+    column->addWidget(m_value, 1);
+
+    connect(m_table, &QTableWidget::cellClicked, this, &Ofd_CertificationInfo::ItemSelected);
+}
+
+void Ofd_CertificationInfo::AddCertificateItem(const QString& name, const QString& value)
+{
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    m_table->setItem(row, 0, new QTableWidgetItem(name));
+    m_table->setItem(row, 1, new QTableWidgetItem(value));
+    m_items.insert(name, value);
+}
+
+void Ofd_CertificationInfo::SetCertificate(const ofdAlg::Certificate& certificate)
+{
+    m_table->setRowCount(0);
+    m_items.clear();
+    m_value->clear();
+    const ofdAlg::TBSCertificate& tbs = certificate.tbsCertificate;
+    AddCertificateItem("版本", QString::number(tbs.version));
+    AddCertificateItem("签名算法", Text(certificate.signatureAlgorithm.algorithm.shortName));
+    AddCertificateItem("主题", Text(ofdAlg::SubjectText(certificate)));
+    AddCertificateItem("颁发者", Text(ofdAlg::IssuerText(certificate)));
+    AddCertificateItem("序列号", Ofd_Global::byteArrayToHexString(tbs.serialNumber.data));
+    AddCertificateItem("有效起始日期", Ofd_Global::UTCTimeToDateString(Text(tbs.validity.notBefore.data)));
+    AddCertificateItem("有效截止日期", Ofd_Global::UTCTimeToDateString(Text(tbs.validity.notAfter.data)));
+    AddCertificateItem("公钥", Ofd_Global::byteArrayToHexString(tbs.subjectPublicKeyInfo.subjectPublicKey.data));
+    for (const ofdAlg::ExtData& extension : tbs.extensions) {
+        if (extension.extnID.data == kAuthorityKeyId)
+            AddCertificateItem("授权秘钥标识符", KeyIdentifier(extension.extnValue.data));
+        else if (extension.extnID.data == kSubjectKeyId)
+            AddCertificateItem("使用者秘钥标识符", KeyIdentifier(extension.extnValue.data));
+    }
+    SetCertificateNamn(Text(ofdAlg::CommonName(certificate)));
+}
+
+void Ofd_CertificationInfo::SetCertificateNamn(const QString& name)
+{
+    m_certificateName = " " + name;
+    m_name->setPlainText(m_certificateName);
+}
+
+void Ofd_CertificationInfo::ItemSelected(int row, int)
+{
+    const QTableWidgetItem* value = m_table->item(row, 1);
+    m_value->setPlainText(value ? value->text() : QString());
+}

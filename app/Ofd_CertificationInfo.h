@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Ofd_DialogFrame.h"
+
+#include <QMap>
+#include <QString>
+
+class QTableWidget;
+class QTextEdit;
+namespace ofdAlg {
+class Certificate;
+}
+
+// The signer certificate's fields in a two-column table; the value of the selected row
+// shows whole below it. Closing it hides it: its details dialog shows it again.
+class Ofd_CertificationInfo : public Ofd_DialogFrame {
+    Q_OBJECT
+public:
+    explicit Ofd_CertificationInfo(QWidget* parent = nullptr);
+
+    void AddCertificateItem(const QString& name, const QString& value);
+    // Replaces the rows by the certificate's version, algorithm, subject, issuer, serial
+    // number, validity, public key and key identifiers, and names it by its CN.
+    void SetCertificate(const ofdAlg::Certificate& certificate);
+    void SetCertificateNamn(const QString& name);
+    QString GetCertificateName() const { return m_certificateName; }
+    // Caption to value, as the table shows them.
+    const QMap<QString, QString>& Items() const { return m_items; }
+
+public slots:
+    void ItemSelected(int row, int cloumn);
+
+private:
+    QMap<QString, QString> m_items;
+    QString m_certificateName;
+    QTextEdit* m_name;
+    QTableWidget* m_table;
+    QTextEdit* m_value;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+
+#include <memory>
+
+class QHBoxLayout;
+class Ofd_AttachmentPanel;
+class Ofd_BookMark;
+class Ofd_Lable;
+namespace ofdSession {
+class DocumentSession;
+}
+
+// The side panel: a strip of three buttons (outline, attachments, signatures) and beside it
+// at most one open list panel. Opening a panel closes the other; its contents are asked for
+// afresh each time it opens. The open panel is widened by dragging the strip's right edge.
+class Ofd_LeftToolBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit Ofd_LeftToolBar(QWidget* parent = nullptr);
+
+    Ofd_Lable* outlineButton() const { return m_labOutline; }
+    Ofd_Lable* attachButton() const { return m_labAttach; }
+    Ofd_Lable* signButton() const { return m_labSign; }
+    Ofd_BookMark* outlinePanel() const { return m_outline; }
+    Ofd_BookMark* signaturePanel() const { return m_sealOutline; }
+    Ofd_AttachmentPanel* attachmentPanel() const { return m_attachments; }
+    // Updates the edge mode and the cursor for the pointer at `globalPos`.
+    void region(const QPoint& globalPos);
+
+signals:
+    void signalToolBarClicked(QString name);
+    void jumpToPage(int pageId, QString type, int step);
+
+public slots:
+    void toolBarClicked(QString name);
+    // Fills the signature panel (`isSealOutline`) or the outline panel; dropped when that
+    // panel is not open.
+    void leftToolbarSetOutlines(QString outlines, bool isSealOutline = false);
+    // Fills the attachments panel with the document's attachments, when it is open.
+    void leftToolbarSetAttachments(std::shared_ptr<ofdSession::DocumentSession> session);
+    void outlineClosed();
+    void sealOutlineClosed();
+    void attachmentsClosed();
+    void closeLeftToolBar();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum EdgeMode { Normal = 8, Resizing = 3 };
+
+    Ofd_Lable* addButton(const QString& groupName, const char* name, const QString& normal, const QString& hover,
+                         const QString& toolTip);
+    // Closes the open panel, whichever it is.
+    void closeOpenPanel();
+    void showPanel(Ofd_BookMark* panel, const QString& title, const QString& name);
+    QList<QFrame*> openPanels() const;
+
+    QHBoxLayout* m_layout;
+    QWidget* m_strip;
+    Ofd_Lable* m_labOutline;
+    Ofd_Lable* m_labAttach;
+    Ofd_Lable* m_labSign;
+    Ofd_BookMark* m_outline = nullptr;
+    Ofd_BookMark* m_sealOutline = nullptr;
+    Ofd_AttachmentPanel* m_attachments = nullptr;
+    QPoint m_dragPosition;
+    bool m_pressed = false;
+    int m_edgeMode = Normal;
+};
