@@ -158,17 +158,18 @@ void Ofd_PictureLable::setSelecting(bool selecting)
         unsetCursor();
 }
 
-// The area from where the drag began to `to`, kept inside the page, in page millimetres.
+// The area from where the drag began to `to`, kept inside the page, in page millimetres; it
+// shows framed until the drag is `finished`.
 void Ofd_PictureLable::reportDrag(const QPoint& to, bool finished)
 {
     const QPoint end(qBound(0, to.x(), width() - 1), qBound(0, to.y(), height() - 1));
-    m_marks->dragArea = finished ? QRect() : QRect(m_dragStart, end).normalized();
-    m_marks->update();
     // A click, or a hand that shook, selects nothing.
     const bool moved = (end - m_dragStart).manhattanLength() >= QApplication::startDragDistance();
+    m_marks->dragArea = moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
+    m_marks->update();
     const ofdRender::PageGeometry pageGeometry = geometry();
     const QRectF area = moved ? QRectF(pageGeometry.ToPage(m_dragStart), pageGeometry.ToPage(end)).normalized() : QRectF();
-    emit textDragged(objectName().toInt(), area, finished);
+    emit textDragged(objectName().toInt(), area);
 }
 
 void Ofd_PictureLable::mouseMoveEvent(QMouseEvent* event)

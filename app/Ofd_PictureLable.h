@@ -55,8 +55,8 @@ signals:
     // A stamp on this page (its number) or starting from it succeeded.
     void addSignature(int index);
     // A drag of the text-selection tool over `areaMm` (page millimetres) of this page (its
-    // number); `finished` once the button is released.
-    void textDragged(int page, QRectF areaMm, bool finished);
+    // number); a null area for a click.
+    void textDragged(int page, QRectF areaMm);
     void showCertificateBySealRef(int ref);
 
 public slots:

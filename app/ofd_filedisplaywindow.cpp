@@ -749,7 +749,7 @@ void ofd_filedisplaywindow::setSelectTool(bool on)
         label->setSelecting(on);
 }
 
-void ofd_filedisplaywindow::textDragged(int page, const QRectF& areaMm, bool)
+void ofd_filedisplaywindow::textDragged(int page, const QRectF& areaMm)
 {
     m_selector->selectArea(page - 1, areaMm);
 }
