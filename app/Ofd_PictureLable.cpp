@@ -6,13 +6,26 @@
 #include "Ofd_Messages.h"
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
+#include "PageGeometry.h"
+#include "Units.h"
 #include "ViewRules.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
-Ofd_PictureLable::Ofd_PictureLable(QWidget* parent) : QWidget(parent), m_picture(new QLabel(this))
+namespace {
+
+const QColor kMatchColour(255, 226, 64);
+const QColor kCurrentColour(255, 140, 0);
+const QColor kSelectedColour(120, 170, 255);
+
+}  // namespace
+
+Ofd_PictureLable::Ofd_PictureLable(QWidget* parent)
+    : QWidget(parent), m_picture(new QLabel(this)), m_marks(new Ofd_PageMarks(this))
 {
     m_picture->setObjectName("picture");
 }
@@ -100,10 +113,91 @@ void Ofd_PictureLable::setPageView(std::weak_ptr<ofdSession::DocumentSession> do
     m_angle = angle;
 }
 
-// In stamping mode every press ends it; a left press stamps where it was first.
+ofdRender::PageGeometry Ofd_PictureLable::geometry() const
+{
+    const auto document = m_document.lock();
+    return ofdRender::PageGeometry(document ? document->PageBox(objectName().toInt() - 1) : ofdBase::ST_Box(),
+                                   m_ratio * ofdBase::kViewerZoomFactor, m_angle);
+}
+
+QVector<QRectF> Ofd_PictureLable::toLabel(const std::vector<QRectF>& boxesMm) const
+{
+    QVector<QRectF> boxes;
+    if (boxesMm.empty())
+        return boxes;
+    const ofdRender::PageGeometry pageGeometry = geometry();
+    for (const QRectF& box : boxesMm)
+        boxes.append(pageGeometry.ToImage(box));
+    return boxes;
+}
+
+void Ofd_PictureLable::setMarks(const std::vector<QRectF>& matchesMm, const std::vector<QRectF>& currentMm,
+                                const std::vector<QRectF>& selectedMm)
+{
+    m_marks->matches = toLabel(matchesMm);
+    m_marks->current = toLabel(currentMm);
+    m_marks->selected = toLabel(selectedMm);
+    m_marks->update();
+}
+
+QVector<QRectF> Ofd_PictureLable::matchMarks() const { return m_marks->matches; }
+
+QVector<QRectF> Ofd_PictureLable::currentMarks() const { return m_marks->current; }
+
+QVector<QRectF> Ofd_PictureLable::selectionMarks() const { return m_marks->selected; }
+
+void Ofd_PictureLable::setSelecting(bool selecting)
+{
+    m_selecting = selecting;
+    m_dragging = false;
+    m_marks->dragArea = QRect();
+    m_marks->update();
+    if (selecting)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+}
+
+// The area from where the drag began to `to`, kept inside the page, in page millimetres; it
+// shows framed until the drag is `finished`.
+void Ofd_PictureLable::reportDrag(const QPoint& to, bool finished)
+{
+    const QPoint end(qBound(0, to.x(), width() - 1), qBound(0, to.y(), height() - 1));
+    // A click, or a hand that shook, selects nothing.
+    const bool moved = (end - m_dragStart).manhattanLength() >= QApplication::startDragDistance();
+    m_marks->dragArea = moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
+    m_marks->update();
+    const ofdRender::PageGeometry pageGeometry = geometry();
+    const QRectF area = moved ? QRectF(pageGeometry.ToPage(m_dragStart), pageGeometry.ToPage(end)).normalized() : QRectF();
+    emit textDragged(objectName().toInt(), area);
+}
+
+void Ofd_PictureLable::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        reportDrag(event->pos(), false);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Ofd_PictureLable::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        reportDrag(event->pos(), true);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+// In stamping mode every press ends it; a left press stamps where it was first. With the
+// selection tool a left press begins a drag.
 void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
 {
     if (!Ofd_StampCursor::IsActive()) {
+        if (m_selecting && event->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragStart = event->pos();
+            reportDrag(event->pos(), false);
+        }
         QWidget::mousePressEvent(event);
         return;
     }
@@ -162,7 +256,37 @@ void Ofd_PictureLable::resizeEvent(QResizeEvent* event)
     m_picture->setMinimumSize(minimumSize());
     m_picture->setMaximumSize(maximumSize());
     m_picture->resize(size());
+    m_marks->resize(size());
     QWidget::resizeEvent(event);
+}
+
+Ofd_PageMarks::Ofd_PageMarks(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("marks");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// Multiplying keeps the text beneath as dark as it was, as a highlighter does.
+void Ofd_PageMarks::paintEvent(QPaintEvent*)
+{
+    if (matches.isEmpty() && current.isEmpty() && selected.isEmpty() && dragArea.isNull())
+        return;
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const auto fill = [&painter](const QVector<QRectF>& boxes, const QColor& colour) {
+        for (const QRectF& box : boxes)
+            painter.fillRect(box, colour);
+    };
+    fill(matches, kMatchColour);
+    fill(current, kCurrentColour);
+    fill(selected, kSelectedColour);
+    if (!dragArea.isNull()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(kSelectedColour.darker(130), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(dragArea);
+    }
 }
 
 Ofd_SealLab::Ofd_SealLab(QWidget* parent) : QLabel(parent), m_menu(new QMenu(this))

@@ -9,8 +9,12 @@
 #include <QVector>
 #include <QWidget>
 
+class Ofd_PageMarks;
 class QMenu;
 class Ofd_SealLab;
+namespace ofdRender {
+class PageGeometry;
+}
 
 // One page of the display window: the rendered page image and a clickable overlay over
 // every seal on it. Its object name is its page number. In stamping mode a left click
@@ -36,9 +40,23 @@ public:
     void setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle);
     bool isStamping() const { return m_stampThread != nullptr; }
 
+    // Marks over the page, given in page millimetres: every match found, the match the user
+    // is at, and the text selected.
+    void setMarks(const std::vector<QRectF>& matchesMm, const std::vector<QRectF>& currentMm,
+                  const std::vector<QRectF>& selectedMm);
+    // The marks as drawn, in this label's pixels.
+    QVector<QRectF> matchMarks() const;
+    QVector<QRectF> currentMarks() const;
+    QVector<QRectF> selectionMarks() const;
+    // The text-selection tool: an I-beam pointer, and drags reported as page areas.
+    void setSelecting(bool selecting);
+
 signals:
     // A stamp on this page (its number) or starting from it succeeded.
     void addSignature(int index);
+    // A drag of the text-selection tool over `areaMm` (page millimetres) of this page (its
+    // number); a null area for a click.
+    void textDragged(int page, QRectF areaMm);
     void showCertificateBySealRef(int ref);
 
 public slots:
@@ -50,9 +68,14 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void startStamp(const Ofd_StampJob& job);
+    ofdRender::PageGeometry geometry() const;
+    QVector<QRectF> toLabel(const std::vector<QRectF>& boxesMm) const;
+    void reportDrag(const QPoint& to, bool finished);
     QWidget* dialogParent();
 
     std::weak_ptr<ofdSession::DocumentSession> m_document;
@@ -61,7 +84,29 @@ private:
     Ofd_SignThread* m_stampThread = nullptr;
     QVector<Seal_Info> m_sealInfos;
     QLabel* m_picture;
+    Ofd_PageMarks* m_marks;
     QList<Ofd_SealLab*> m_overlays;
+    bool m_selecting = false;
+    // A drag of the selection tool under way, and where it began.
+    bool m_dragging = false;
+    QPoint m_dragStart;
+};
+
+// What lies marked over a page: matches found, the current match and the selected text,
+// painted like a highlighter over the page image, and the area being dragged over. Lets
+// every mouse event through.
+class Ofd_PageMarks : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ofd_PageMarks(QWidget* parent);
+
+    QVector<QRectF> matches;
+    QVector<QRectF> current;
+    QVector<QRectF> selected;
+    QRect dragArea;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A transparent label over a seal on a page; framed while the pointer is over it. A click

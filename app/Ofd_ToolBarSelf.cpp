@@ -71,8 +71,9 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     Ofd_Lable* labOpen = addButton("labOpen", "open_file", "打开文件 (Ctrl+O)");
     Ofd_Lable* labSaveAs = addButton("labSaveAs", "save_as", "另存为 (Ctrl+Shift+S)");
     addLine("line_6");
-    addButton("labPrint", "print", "打印");
-    addButton("labPointer", "pointer", "选择工具");
+    Ofd_Lable* labPrint = addButton("labPrint", "print", "打印 (Ctrl+P)");
+    m_labPointer = addButton("labPointer", "pointer", "选择工具 (拖动选择文字，Ctrl+C 复制)");
+    m_labPointer->setCanbeChecked(true);
     addLine("line_7");
     Ofd_Lable* labFitWidth = addButton("labFitWidth", "fit_width", "适合宽度");
     Ofd_Lable* labFitPage = addButton("labFitPage", "fit_page", "适合页面");
@@ -135,6 +136,8 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     labSave->setAccessibleName("保存");
     row->addWidget(labSave);
     row->addStretch(1);
+    Ofd_Lable* labFind = addButton("labFind", "find", "查找 (Ctrl+F)");
+    row->addSpacing(8);
 
     if (!Ofd_Global::m_isInstallQvraClient) {
         for (Ofd_Lable* stampButton : {labStampMenu, m_labStamp, labStamMore}) {
@@ -147,6 +150,10 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     connect(labOpen, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actOpenTriggered);
     connect(labSaveAs, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::acSaveToPreesed);
     connect(labSave, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::acSavePreesed);
+    connect(labPrint, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPrintTriggered);
+    connect(m_labPointer, qOverload<>(&Ofd_Lable::mousePressed), this,
+            [this] { emit actPointerToggled(m_labPointer->isChecked()); });
+    connect(labFind, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFindTriggered);
     connect(labFitWidth, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitWidthTriggered);
     connect(labFitPage, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitPageTriggered);
     connect(labLeftRotate, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actContrarotateTriggered);
@@ -284,6 +291,12 @@ void Ofd_ToolBarSelf::on_actQuitStamp()
     Ofd_Global::quitStamping();
     if (m_stampMore)
         m_stampMore->hide();
+}
+
+void Ofd_ToolBarSelf::setPointerChecked(bool on)
+{
+    if (m_labPointer->isChecked() != on)
+        m_labPointer->setIsChecked(on);
 }
 
 void Ofd_ToolBarSelf::closeActQuitStamp()

@@ -18,6 +18,7 @@ public:
     QComboBox* zoomBox() const { return m_comBox; }
     QLineEdit* pageField() const { return m_edtCurrPage; }
     QString totalPagesText() const;
+    Ofd_Lable* pointerButton() const { return m_labPointer; }
     Ofd_StampMore* stampPopup() const { return m_stampMore; }
 
 signals:
@@ -38,12 +39,18 @@ signals:
     void actStampPagesPreesed(bool acrossPages);
     void acSaveToPreesed();
     void acSavePreesed();
+    void actPrintTriggered();
+    void actFindTriggered();
+    // The text-selection tool was turned on or off.
+    void actPointerToggled(bool on);
 
 public slots:
     void on_setRadioValue(int radio);
     void on_setEdtCurrPage(int num);
     void on_setLabTatolPages(int num);
     void closeActQuitStamp();
+    // Shows the text-selection tool on or off.
+    void setPointerChecked(bool on);
 
     void on_actZoomIn_Triggered();
     void on_actZoomOut_Triggered();
@@ -61,6 +68,7 @@ private:
 
     QWidget* m_row = nullptr;
     Ofd_Lable* m_labStamp = nullptr;
+    Ofd_Lable* m_labPointer = nullptr;
     QComboBox* m_comBox = nullptr;
     QLineEdit* m_edtCurrPage = nullptr;
     QLabel* m_labTatolPages = nullptr;

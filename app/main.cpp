@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -37,6 +39,10 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     UseChineseInterfaceFont();
+    // The toolkit's own dialogs (printing, files) speak the interface's language.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
     int status = 0;
     {
         MainWindow window;

@@ -2,15 +2,19 @@
 
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "Ofd_FindBar.h"
+#include "Ofd_FindController.h"
 #include "Ofd_Global.h"
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
+#include "Ofd_Print.h"
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_StampPagesFrame.h"
+#include "Ofd_TextSelector.h"
 #include "Ofd_ToolBarSelf.h"
 #include "PageGeometry.h"
 #include "StampWorkflow.h"
@@ -22,6 +26,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMenu>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimerEvent>
@@ -54,6 +61,16 @@ int Rank(Ofd_Document::RequstType type)
 
 int Percent(float ratio) { return static_cast<int>(ratio * 100.0f + 0.001f); }
 
+// `path` with the suffix .pdf, in place of .ofd where it has that.
+QString PdfPath(const QString& path)
+{
+    if (path.endsWith(".pdf", Qt::CaseInsensitive))
+        return path;
+    return (path.endsWith(".ofd", Qt::CaseInsensitive) ? path.chopped(4) : path) + ".pdf";
+}
+
+const char* const kPdfFilter = "PDF文件(*.pdf)";
+
 }  // namespace
 
 void Ofd_ScrollArea::wheelEvent(QWheelEvent* event)
@@ -77,6 +94,7 @@ ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* paren
     setObjectName("ofd_filedisplaywindow");
     buildLayout();
     connectToolBar();
+    connectTextTools();
     addShortcuts();
     loadDocument(path);
 }
@@ -88,6 +106,8 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     m_toolBar->disconnect(this);
     m_scrollArea->disconnect(this);
     m_scrollArea->verticalScrollBar()->disconnect(this);
+    if (m_output)
+        m_output->disconnect(this);
     dropSignatureList();
     deletePageLabels();
     Ofd_Document::Retire(m_document);
@@ -100,6 +120,8 @@ void ofd_filedisplaywindow::buildLayout()
     column->setSpacing(0);
     m_toolBar = new Ofd_ToolBarSelf(this);
     column->addWidget(m_toolBar);
+    m_findBar = new Ofd_FindBar(this);
+    column->addWidget(m_findBar);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +184,9 @@ void ofd_filedisplaywindow::connectToolBar()
     connect(bar, &Ofd_ToolBarSelf::actStampPagesPreesed, this, &ofd_filedisplaywindow::stampPagesPreesed);
     connect(bar, &Ofd_ToolBarSelf::acSaveToPreesed, this, &ofd_filedisplaywindow::saveToPreesed);
     connect(bar, &Ofd_ToolBarSelf::acSavePreesed, this, &ofd_filedisplaywindow::savePreesed);
+    connect(bar, &Ofd_ToolBarSelf::actPrintTriggered, this, &ofd_filedisplaywindow::printPreesed);
+    connect(bar, &Ofd_ToolBarSelf::actFindTriggered, this, &ofd_filedisplaywindow::openFindBar);
+    connect(bar, &Ofd_ToolBarSelf::actPointerToggled, this, &ofd_filedisplaywindow::setSelectTool);
     connect(this, &ofd_filedisplaywindow::updateToolBarRadioComboBox, bar, &Ofd_ToolBarSelf::on_setRadioValue);
     connect(this, &ofd_filedisplaywindow::setCurrPageNum, bar, &Ofd_ToolBarSelf::on_setEdtCurrPage);
     connect(this, &ofd_filedisplaywindow::setTatolPageNum, bar, &Ofd_ToolBarSelf::on_setLabTatolPages);
@@ -183,6 +208,34 @@ void ofd_filedisplaywindow::addShortcuts()
     add(QKeySequence(Qt::CTRL + Qt::Key_Plus), [this] { m_toolBar->on_actZoomIn_Triggered(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_Minus), [this] { m_toolBar->on_actZoomOut_Triggered(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_0), [this] { zoomOutIn(100); });
+    add(QKeySequence::Find, [this] { openFindBar(); });
+    add(QKeySequence(Qt::Key_F3), [this] { findNext(); });
+    add(QKeySequence(Qt::SHIFT + Qt::Key_F3), [this] { findPrevious(); });
+    add(QKeySequence::Copy, [this] { copySelection(); });
+    add(QKeySequence::SelectAll, [this] { selectPageText(); });
+    add(QKeySequence::Print, [this] { printPreesed(); });
+}
+
+void ofd_filedisplaywindow::connectTextTools()
+{
+    m_finder = new Ofd_FindController(this);
+    m_selector = new Ofd_TextSelector(this);
+    connect(m_findBar, &Ofd_FindBar::findRequested, this,
+            [this](const QString& query, bool matchCase) { m_finder->find(query, matchCase, m_currentPage - 1); });
+    connect(m_findBar, &Ofd_FindBar::nextRequested, m_finder, &Ofd_FindController::next);
+    connect(m_findBar, &Ofd_FindBar::previousRequested, m_finder, &Ofd_FindController::previous);
+    connect(m_findBar, &Ofd_FindBar::closed, this, [this] {
+        m_finder->clear();
+        m_scrollArea->setFocus();
+    });
+    connect(m_finder, &Ofd_FindController::countChanged, m_findBar, &Ofd_FindBar::setCount);
+    connect(m_finder, &Ofd_FindController::pageMarksChanged, this, [this](int page) { refreshMarks(page + 1); });
+    connect(m_finder, &Ofd_FindController::allMarksChanged, this, [this] {
+        for (int page = 1; page <= m_labels.size(); ++page)
+            refreshMarks(page);
+    });
+    connect(m_finder, &Ofd_FindController::currentMatchChanged, this, &ofd_filedisplaywindow::showMatch);
+    connect(m_selector, &Ofd_TextSelector::selectionChanged, this, [this](int page) { refreshMarks(page + 1); });
 }
 
 void ofd_filedisplaywindow::loadDocument(const QString& path)
@@ -204,6 +257,8 @@ void ofd_filedisplaywindow::loadDocument(const QString& path)
     connect(m_document, &Ofd_Document::openStared, this, &ofd_filedisplaywindow::openStarted);
     connect(m_document, &Ofd_Document::openFinished, this, &ofd_filedisplaywindow::openFinished);
     m_pendingType = Ofd_Document::None;
+    m_finder->setDocument({});
+    m_selector->setDocument({});
     request(Ofd_Document::Open);
 }
 
@@ -292,6 +347,10 @@ void ofd_filedisplaywindow::documentOpened(int totalPages)
     m_loaded = true;
     m_totalPages = totalPages;
     emit setTatolPageNum(totalPages);
+    m_finder->setDocument(m_document->session());
+    m_selector->setDocument(m_document->session());
+    if (m_findBar->isVisible() && !m_findBar->query().isEmpty())
+        m_finder->find(m_findBar->query(), m_findBar->matchCase(), 0);
     Ofd_Global::AddRecentFile(m_filePath);
     if (isVisible())
         Ofd_Global::m_OfdReander = m_document->session();
@@ -362,9 +421,15 @@ void ofd_filedisplaywindow::createPageLabels()
         label->setObjectName(QString::number(page));
         label->setFixedSize(m_pageSizes[page - 1]);
         label->setPageView(m_document->session(), m_zoomRatio, m_angle);
+        label->setSelecting(m_selectTool);
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [this, label](const QPoint& at) { showPageMenu(label, at); });
+        connect(label, &Ofd_PictureLable::textDragged, this, &ofd_filedisplaywindow::textDragged);
         connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
+        refreshMarks(page);
     }
 }
 
@@ -528,10 +593,17 @@ bool ofd_filedisplaywindow::savePreesed()
     return true;
 }
 
+// Saves under another name, or as a PDF file when that type or name is chosen.
 void ofd_filedisplaywindow::saveToPreesed()
 {
-    const QString path = QFileDialog::getSaveFileName(this, "保存文件", m_filePath, "ofd文件(*.ofd)");
-    if (!path.isEmpty())
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(this, "保存文件", m_filePath,
+                                                      QString("ofd文件(*.ofd);;") + kPdfFilter, &filter);
+    if (path.isEmpty())
+        return;
+    if (filter == kPdfFilter || path.endsWith(".pdf", Qt::CaseInsensitive))
+        exportPdf(PdfPath(path));
+    else
         saveAs(path.endsWith(".ofd", Qt::CaseInsensitive) ? path : path + ".ofd");
 }
 
@@ -612,6 +684,184 @@ void ofd_filedisplaywindow::mousePressEvent(QMouseEvent* event)
 {
     m_toolBar->closeActQuitStamp();
     QWidget::mousePressEvent(event);
+}
+
+// ---- find, select, copy ----
+
+void ofd_filedisplaywindow::openFindBar() { m_findBar->open(); }
+
+void ofd_filedisplaywindow::findNext()
+{
+    if (!m_findBar->isVisible() || m_findBar->query().isEmpty())
+        openFindBar();
+    else
+        m_finder->next();
+}
+
+void ofd_filedisplaywindow::findPrevious()
+{
+    if (!m_findBar->isVisible() || m_findBar->query().isEmpty())
+        openFindBar();
+    else
+        m_finder->previous();
+}
+
+void ofd_filedisplaywindow::refreshMarks(int page)
+{
+    if (page < 1 || page > m_labels.size())
+        return;
+    const int index = page - 1;
+    const FindResults& found = m_finder->results();
+    m_labels[index]->setMarks(found.BoxesOn(index), found.CurrentBoxesOn(index),
+                              m_selector->page() == index ? m_selector->selection().boxes : std::vector<QRectF>());
+}
+
+// Brings a match into view: the page scrolls only when the match is not in view already.
+void ofd_filedisplaywindow::showMatch(int page, const QRectF& boxMm)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || page < 0 || page >= m_pageSizes.size())
+        return;
+    const ofdRender::PageGeometry geometry(session->PageBox(page), m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
+    const QRectF box = geometry.ToImage(boxMm);
+    const QScrollBar* vertical = m_scrollArea->verticalScrollBar();
+    const int viewHeight = m_scrollArea->viewport()->height();
+    const int top = ViewRules::OffsetOfPage(pageHeights(), kPageSpacing, page + 1) + static_cast<int>(box.top());
+    if (top < vertical->value() || top + box.height() > vertical->value() + viewHeight)
+        gotoPageByIndex(page + 1, qMax(0, static_cast<int>(box.top()) - viewHeight / 3));
+    else
+        makeCurrent(page + 1);
+
+    QScrollBar* horizontal = m_scrollArea->horizontalScrollBar();
+    if (page < m_labels.size()) {
+        const int viewWidth = m_scrollArea->viewport()->width();
+        const int left = m_labels[page]->x() + static_cast<int>(box.left());
+        if (left < horizontal->value() || left + box.width() > horizontal->value() + viewWidth)
+            horizontal->setValue(left - viewWidth / 3);
+    }
+}
+
+void ofd_filedisplaywindow::setSelectTool(bool on)
+{
+    m_selectTool = on;
+    m_toolBar->setPointerChecked(on);
+    for (Ofd_PictureLable* label : m_labels)
+        label->setSelecting(on);
+}
+
+void ofd_filedisplaywindow::textDragged(int page, const QRectF& areaMm)
+{
+    m_selector->selectArea(page - 1, areaMm);
+}
+
+void ofd_filedisplaywindow::copySelection() { m_selector->copy(); }
+
+void ofd_filedisplaywindow::selectPageText()
+{
+    if (m_loaded)
+        m_selector->selectPage(m_currentPage - 1);
+}
+
+void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& at)
+{
+    QMenu menu(this);
+    QAction* copy = menu.addAction("复制", this, &ofd_filedisplaywindow::copySelection, QKeySequence::Copy);
+    copy->setEnabled(!m_selector->selection().IsEmpty());
+    const int page = label->objectName().toInt();
+    menu.addAction("全选本页", this, [this, page] { m_selector->selectPage(page - 1); }, QKeySequence::SelectAll);
+    QAction* tool = menu.addAction("选择工具", this, [this](bool on) { setSelectTool(on); });
+    tool->setCheckable(true);
+    tool->setChecked(m_selectTool);
+    menu.addSeparator();
+    menu.addAction("查找", this, &ofd_filedisplaywindow::openFindBar, QKeySequence::Find);
+    menu.addSeparator();
+    menu.addAction("打印", this, &ofd_filedisplaywindow::printPreesed, QKeySequence::Print);
+    menu.addAction("另存为PDF", this, &ofd_filedisplaywindow::saveAsPdfPreesed);
+    for (QAction* action : menu.actions())
+        action->setShortcutVisibleInContextMenu(true);
+    menu.exec(label->mapToGlobal(at));
+}
+
+// ---- print and export ----
+
+void ofd_filedisplaywindow::printPreesed()
+{
+    if (!m_loaded || m_output)
+        return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QFileInfo(m_filePath).fileName());
+    if (Ofd_Print::AskPrintSettings(*printer, m_currentPage, m_totalPages, this))
+        print(printer);
+}
+
+void ofd_filedisplaywindow::print(std::shared_ptr<QPrinter> printer)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || m_output)
+        return;
+    const std::vector<int> pages = Ofd_Print::PrintOrder(*printer, m_currentPage, m_totalPages);
+    Logger::GetObj()->Info(QString("打印%1页：%2").arg(pages.size()).arg(m_filePath));
+    startOutput("正在打印", [session, printer, pages](const std::atomic<bool>* cancel,
+                                                     const Ofd_OutputThread::Progress& progress, QString& error) {
+        return Ofd_Print::PrintPages(*session, *printer, pages, cancel, progress, error);
+    });
+}
+
+void ofd_filedisplaywindow::saveAsPdfPreesed()
+{
+    if (!m_loaded || m_output)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
+    if (!path.isEmpty())
+        exportPdf(PdfPath(path));
+}
+
+void ofd_filedisplaywindow::exportPdf(const QString& path)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || m_output)
+        return;
+    Logger::GetObj()->Info("另存为PDF：" + path);
+    const std::string file = QFile::encodeName(path).toStdString();
+    startOutput("正在导出PDF", [session, file](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
+                                              QString& error) {
+        ofdSession::ExportRequest request;
+        request.cancel = cancel;
+        request.progress = progress;
+        std::string reason;
+        const bool ok = session->ExportPdf(file, request, reason);
+        error = QString::fromStdString(reason);
+        return ok;
+    });
+}
+
+void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThread::Work& work)
+{
+    m_outputProgress = new QProgressDialog(what + "…", "取消", 0, m_totalPages, this);
+    m_outputProgress->setWindowTitle("提示");
+    m_outputProgress->setWindowModality(Qt::WindowModal);
+    m_outputProgress->setMinimumDuration(400);
+    m_outputProgress->setAutoClose(false);
+    m_outputProgress->setAutoReset(false);
+    m_outputProgress->setValue(0);
+
+    m_output = new Ofd_OutputThread(work, this);
+    connect(m_outputProgress, &QProgressDialog::canceled, m_output, &Ofd_OutputThread::cancel);
+    connect(m_output, &Ofd_OutputThread::pageDone, m_outputProgress, [this, what](int done, int total) {
+        m_outputProgress->setMaximum(total);
+        m_outputProgress->setValue(done);
+        m_outputProgress->setLabelText(QString("%1…第 %2 / %3 页").arg(what).arg(done).arg(total));
+    });
+    connect(m_output, &Ofd_OutputThread::outputFinished, this, [this, what](bool ok, bool cancelled, QString error) {
+        m_output = nullptr;
+        m_outputProgress->deleteLater();
+        m_outputProgress = nullptr;
+        Logger::GetObj()->Info(what + (ok ? "完成" : cancelled ? "已取消" : "失败：" + error));
+        if (!ok && !cancelled)
+            Ofd_Messages::Critical(this, "错误", error);
+        emit outputFinished(ok);
+    });
+    m_output->launch();
 }
 
 // ---- side panel ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ofd_Document.h"
+#include "Ofd_JobThread.h"
 
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -8,10 +9,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QPrinter;
+class QProgressDialog;
 class QVBoxLayout;
+class Ofd_FindBar;
+class Ofd_FindController;
 class Ofd_LeftToolBar;
 class Ofd_PictureLable;
+class Ofd_TextSelector;
 class Ofd_ToolBarSelf;
 
 // The scroll area of the pages: reports wheel scrolling, and turns Ctrl+wheel into zoom steps.
@@ -59,6 +66,10 @@ public:
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
     Ofd_Document* document() const { return m_document; }
+    Ofd_FindBar* findBar() const { return m_findBar; }
+    Ofd_FindController* finder() const { return m_finder; }
+    Ofd_TextSelector* selector() const { return m_selector; }
+    bool isSelectTool() const { return m_selectTool; }
     static constexpr int kPageSpacing = 6;
 
 signals:
@@ -69,6 +80,8 @@ signals:
     void closeTab();
     // The first page of the document is on screen.
     void documentShown();
+    // A print run or PDF export ended; `ok` when every page was written.
+    void outputFinished(bool ok);
 
 public slots:
     void openFile();
@@ -98,6 +111,23 @@ public slots:
     void showMsg(QString msg, int errorCode);
     void openStarted();
     void openFinished();
+    // Opens the find bar (Ctrl+F); F3 and Shift+F3 go to the next and previous match.
+    void openFindBar();
+    void findNext();
+    void findPrevious();
+    // The text-selection tool: drags on a page select its text.
+    void setSelectTool(bool on);
+    // Ctrl+C: the selected text to the clipboard. Ctrl+A: every line of the current page.
+    void copySelection();
+    void selectPageText();
+    // Ctrl+P: the system print dialog, then printing on a job of its own.
+    void printPreesed();
+    // Prints with a printer already set up (page range, copies, output).
+    void print(std::shared_ptr<QPrinter> printer);
+    // "另存为PDF": asks for a file, then exports.
+    void saveAsPdfPreesed();
+    // Writes the document as a PDF file on a job of its own.
+    void exportPdf(const QString& path);
     // The side panel asks for the contents of the panel it opened.
     void leftToolbarPreesed(QString name);
     // A row of the outline or signature list: the page with that ID, fitted for "Fit",
@@ -135,6 +165,13 @@ private:
     void applyScrollTarget();
     void makeCurrent(int page);
     bool saveAs(const QString& path);
+    void connectTextTools();
+    void refreshMarks(int page);
+    void showMatch(int page, const QRectF& boxMm);
+    void textDragged(int page, const QRectF& areaMm);
+    void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
+    // Runs a print run or an export with a progress dialog that can cancel it.
+    void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
     void startSignatureList();
     // Drops the result of a list job still running.
     void dropSignatureList();
@@ -146,6 +183,12 @@ private:
     QWidget* m_pagesWidget = nullptr;
     QVBoxLayout* m_pagesLayout = nullptr;
     Ofd_ToolBarSelf* m_toolBar = nullptr;
+    Ofd_FindBar* m_findBar = nullptr;
+    Ofd_FindController* m_finder = nullptr;
+    Ofd_TextSelector* m_selector = nullptr;
+    bool m_selectTool = false;
+    Ofd_OutputThread* m_output = nullptr;
+    QProgressDialog* m_outputProgress = nullptr;
     Ofd_LeftToolBar* m_leftToolBar = nullptr;
     // The number of the latest signature list job; a result of an earlier one is dropped.
     int m_signJob = 0;

@@ -11,7 +11,9 @@ PACKAGES=(
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea
-  xvfb xauth xdotool imagemagick libxfixes-dev
+  qttranslations5-l10n jq
+  dbus-daemon dbus-bin at-spi2-core
+  xvfb xauth xdotool xclip imagemagick libxfixes-dev
   dpkg-dev
   zip unzip
   poppler-utils mupdf-tools

@@ -9,17 +9,18 @@
 # each seal lies where it was clicked and that the strips of the cross-page seal meet at the
 # page edges and make up the seal. On a signed corpus file it opens the signature panel and
 # the details dialog of its seal, and keeps screenshots of both (copied to
-# $SOLVANE_ACCEPTANCE_SHOTS when that is set).
-# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH
+# $SOLVANE_ACCEPTANCE_SHOTS when that is set). On the fixture it finds, selects and copies
+# text (text.sh), reading the find bar through the accessibility bus of its own session bus.
+# Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH ACCESSIBLE-NAMES
 set -euo pipefail
 
 # Always on a screen of known size, so that the window is laid out the same every time.
 if [ -z "${SOLVANE_ACCEPTANCE_SCREEN:-}" ]; then
   export SOLVANE_ACCEPTANCE_SCREEN=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
 fi
 
-viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5 makedocument=$6 cursorwidth=$7
+viewer=$1 tool=$2 findpage=$3 fixture=$4 corpus=$5 makedocument=$6 cursorwidth=$7 accessiblenames=$8
 scratch=$(mktemp -d)
 viewer_pid=
 cleanup() {
@@ -108,6 +109,7 @@ expect_page "$fixture" 2 1.25
 keys ctrl+equal
 expect_page "$fixture" 2 1.5
 quit_viewer
+. "$(dirname "$0")/text.sh"
 
 signed="$corpus/ofd/keyword2.ofd"
 if [ -f "$signed" ]; then

@@ -1,0 +1,303 @@
+#include "DocumentSession.h"
+#include "FindResults.h"
+#include "Ofd_FindBar.h"
+#include "Ofd_FindController.h"
+#include "Ofd_Lable.h"
+#include "Ofd_PictureLable.h"
+#include "Ofd_TextSelector.h"
+#include "Ofd_ToolBarSelf.h"
+#include "PageGeometry.h"
+#include "TextFixtures.h"
+#include "TextSelection.h"
+#include "Units.h"
+#include "WindowWaits.h"
+#include "ofd_filedisplaywindow.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ofdRender::TextMatch Match(int page, double y)
+{
+    return ofdRender::TextMatch{page, {QRectF(10, y, 20, 5)}};
+}
+
+// A line of characters 4 mm wide from `x` on a 5 mm high line at `y`; "_" stands for a
+// space read from a gap.
+ofdRender::TextLine Line(double x, double y, const QString& text)
+{
+    ofdRender::TextLine line;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool gap = text[i] == '_';
+        line.chars.push_back({gap ? QString(" ") : QString(text[i]), QRectF(x + 4 * i, y, 4, 5), gap});
+    }
+    return line;
+}
+
+// The page label's point at page millimetres `mm`, at the window's zoom and rotation.
+QPoint LabelPoint(ofd_filedisplaywindow& window, int page, const QPointF& mm)
+{
+    const ofdRender::PageGeometry geometry(window.document()->session()->PageBox(page - 1),
+                                           window.zoomRatio() * ofdBase::kViewerZoomFactor, window.angle());
+    return geometry.PageToImage().map(mm).toPoint();
+}
+
+// Dark pixels of the label's page image inside `rect` (label pixels).
+int InkIn(const Ofd_PictureLable* label, const QRectF& rect)
+{
+    const QImage image = label->pixmap().toImage();
+    const QRect pixels = QRectF(rect.topLeft() * image.devicePixelRatio(), rect.size() * image.devicePixelRatio())
+                             .toAlignedRect()
+                             .intersected(image.rect());
+    int ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+}  // namespace
+
+class FindTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    // Controllers of closed windows still drawing a page end before the program does.
+    void cleanupTestCase() { Ofd_Document::WaitForRetired(); }
+    void resultsKeepDocumentOrderAndWrap();
+    void selectionTakesTheCharactersTouched();
+    void findBarCountsAndStepsAcrossPages();
+    void highlightsLieOverTheWordsAtAnyZoomAndRotation();
+    void dragSelectsALineAndCopies();
+    void selectAllTakesTheCurrentPage();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_file;
+};
+
+void FindTest::initTestCase()
+{
+    m_file = m_folder.filePath("text.ofd");
+    QVERIFY(WriteTextDocument(m_file, {TextLine(20, 40, "Hello world") + TextLine(20, 60, "second line here"),
+                                       TextLine(20, 40, "nothing to see") + TextLine(20, 200, "hello again"),
+                                       TextLine(20, 100, "Say HELLO and hello")}));
+}
+
+// Pages arrive from the page the search began on, round the end of the document.
+void FindTest::resultsKeepDocumentOrderAndWrap()
+{
+    FindResults results;
+    QCOMPARE(results.Current(), -1);
+    QVERIFY(!results.Next());
+    results.AddPage(2, {Match(2, 50), Match(2, 90)});
+    QCOMPARE(results.Current(), 0);
+    results.AddPage(3, {});
+    results.AddPage(0, {Match(0, 10)});
+    results.AddPage(1, {Match(1, 30)});
+    QCOMPARE(results.Count(), 4);
+    // Still the first match found, now after the pages before it.
+    QCOMPARE(results.Current(), 2);
+    QCOMPARE(results.CurrentMatch()->page, 2);
+    QCOMPARE(results.CurrentBoxesOn(2), std::vector<QRectF>{QRectF(10, 50, 20, 5)});
+    QCOMPARE(results.BoxesOn(2).size(), size_t(2));
+    QVERIFY(results.CurrentBoxesOn(1).empty());
+
+    const std::vector<std::pair<bool, double>> steps{{true, 90}, {true, 10}, {true, 30}, {false, 10}, {false, 90}};
+    for (const auto& [forward, y] : steps) {
+        QVERIFY(forward ? results.Next() : results.Previous());
+        QCOMPARE(results.CurrentMatch()->boxes.front().top(), y);
+    }
+    results.Clear();
+    QCOMPARE(results.Count(), 0);
+    QVERIFY(!results.CurrentMatch());
+}
+
+void FindTest::selectionTakesTheCharactersTouched()
+{
+    ofdRender::PageText page;
+    page.blocks.push_back({{Line(10, 10, "first_line"), Line(10, 20, "second_line")}, QRectF()});
+    page.blocks.push_back({{Line(10, 40, "other")}, QRectF()});
+
+    const struct {
+        const char* name;
+        QRectF area;
+        QString text;
+        size_t boxes;
+    } cases[] = {
+        {"a drag along a line, of no height", QRectF(QPointF(5, 12), QPointF(80, 12)), "first line", 1},
+        {"the middle of one line and of the next", QRectF(QPointF(35, 12), QPointF(45, 22)), "lin\nli", 2},
+        {"a gap at the edge is left out", QRectF(QPointF(30, 12), QPointF(31, 12)), "t", 1},
+        {"two lines of two blocks", QRectF(QPointF(11, 22), QPointF(13, 42)), "s\no", 2},
+        {"a click", QRectF(QPointF(12, 12), QPointF(12, 12)), "", 0},
+        {"beside the text", QRectF(QPointF(100, 10), QPointF(150, 50)), "", 0},
+    };
+    for (const auto& c : cases) {
+        const TextSelection selection = TextSelection::InArea(page, c.area);
+        QVERIFY2(selection.text == c.text && selection.boxes.size() == c.boxes,
+                 qPrintable(QString("%1: \"%2\"").arg(c.name, selection.text)));
+    }
+    const TextSelection whole = TextSelection::WholePage(page);
+    QCOMPARE(whole.text, QString("first line\nsecond line\nother"));
+    QCOMPARE(whole.boxes.front(), QRectF(10, 10, 40, 5));
+}
+
+void FindTest::findBarCountsAndStepsAcrossPages()
+{
+    ofd_filedisplaywindow window(m_file);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(WaitUntilShown(&window));
+    window.scrollArea()->setFocus();
+    window.gotoPageByIndex(2);
+    QVERIFY(!window.findBar()->isVisible());
+    QTest::keyClick(window.scrollArea(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(window.findBar()->isVisible());
+    QLineEdit* field = window.findBar()->queryField();
+    QVERIFY(field->hasFocus());
+
+    // Typing searches once the user pauses; the search starts at the page in view.
+    QTest::keyClicks(field, "hello");
+    QTRY_COMPARE(window.findBar()->countText(), QString("第 2 / 4 处"));
+    QCOMPARE(window.finder()->results().CurrentMatch()->page, 1);
+    QCOMPARE(window.currentPage(), 2);
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        int page;
+    } steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, 3, 3},
+        {Qt::Key_F3, Qt::NoModifier, 4, 3},
+        {Qt::Key_F3, Qt::NoModifier, 1, 1},  // round to the first page
+        {Qt::Key_Return, Qt::ShiftModifier, 4, 3},
+        {Qt::Key_F3, Qt::ShiftModifier, 3, 3},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(field, step.key, step.modifiers);
+        QCOMPARE(window.findBar()->countText(), QString("第 %1 / 4 处").arg(step.current));
+        QCOMPARE(window.currentPage(), step.page);
+    }
+
+    // Matching case, from the page in view: "hello again" and the last "hello" of page 3.
+    QTest::mouseClick(window.findBar()->findChild<QWidget*>("chkMatchCase"), Qt::LeftButton);
+    QTRY_COMPARE(window.findBar()->countText(), QString("第 2 / 2 处"));
+    field->clear();
+    QTest::keyClicks(field, "absent");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(window.findBar()->countText(), QString("未找到"));
+
+    // Escape closes the bar and takes the marks away.
+    field->setText("hello");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(window.findBar()->countText(), QString("第 2 / 2 处"));
+    QVERIFY(!window.pageLabels()[2]->matchMarks().isEmpty());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!window.findBar()->isVisible());
+    for (Ofd_PictureLable* label : window.pageLabels())
+        QVERIFY(label->matchMarks().isEmpty());
+}
+
+void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
+{
+    ofd_filedisplaywindow window(m_file);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(WaitUntilShown(&window));
+    window.openFindBar();
+    window.findBar()->queryField()->setText("second");
+    QTest::keyClick(window.findBar()->queryField(), Qt::Key_Return);
+    QTRY_COMPARE(window.findBar()->countText(), QString("第 1 / 1 处"));
+
+    for (const auto& [percent, clockwise] : std::vector<std::pair<int, bool>>{{125, false}, {150, true}, {75, true}}) {
+        window.zoomOutIn(percent);
+        if (clockwise)
+            window.clockwiseRotation();
+        QTRY_VERIFY(!window.pageLabels().isEmpty() && !window.pageLabels()[0]->pixmap().isNull());
+        QVERIFY(WaitUntilIdle(&window));
+        const Ofd_PictureLable* label = window.pageLabels()[0];
+        QCOMPARE(label->matchMarks().size(), 1);
+        QCOMPARE(label->currentMarks(), label->matchMarks());
+        const QRectF mark = label->matchMarks().front();
+        QVERIFY(QRectF(label->rect()).contains(mark));
+        // The word runs down the image when the page is turned by 90 or 270 degrees.
+        const bool upright = window.angle() % 180 == 0;
+        QCOMPARE(mark.width() > mark.height(), upright);
+        // Ink of the word beneath; none beside its line.
+        QVERIFY2(InkIn(label, mark) > mark.width() * mark.height() / 20, qPrintable(QString::number(window.angle())));
+        const QRectF beside = upright ? mark.translated(0, mark.height() * 2) : mark.translated(mark.width() * 2, 0);
+        QCOMPARE(InkIn(label, beside), 0);
+        QVERIFY(window.pageLabels()[1]->matchMarks().isEmpty());
+    }
+}
+
+void FindTest::dragSelectsALineAndCopies()
+{
+    ofd_filedisplaywindow window(m_file);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(WaitUntilShown(&window));
+    window.scrollArea()->setFocus();
+    QTest::mouseClick(window.toolBar()->pointerButton(), Qt::LeftButton);
+    QVERIFY(window.isSelectTool());
+    Ofd_PictureLable* label = window.pageLabels()[0];
+    QCOMPARE(label->cursor().shape(), Qt::IBeamCursor);
+
+    // Along "second line here", from before its start to past its end, 2 mm above the baseline.
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {15, 58}));
+    QTest::mouseMove(label, LabelPoint(window, 1, {80, 58}));
+    QTest::mouseMove(label, LabelPoint(window, 1, {150, 58}));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {150, 58}));
+    QTRY_COMPARE(window.selector()->selection().text, QString("second line here"));
+    QCOMPARE(label->selectionMarks().size(), 1);
+    QVERIFY(InkIn(label, label->selectionMarks().front()) > 0);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("second line here"));
+
+    // A click clears the selection; copying then leaves the clipboard alone.
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {100, 150}));
+    QTRY_VERIFY(window.selector()->selection().IsEmpty());
+    QVERIFY(label->selectionMarks().isEmpty());
+    QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("second line here"));
+
+    // Off again: drags no longer select.
+    QTest::mouseClick(window.toolBar()->pointerButton(), Qt::LeftButton);
+    QVERIFY(!window.isSelectTool());
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {15, 58}));
+    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {150, 58}));
+    QTest::qWait(50);
+    QVERIFY(window.selector()->selection().IsEmpty());
+}
+
+void FindTest::selectAllTakesTheCurrentPage()
+{
+    ofd_filedisplaywindow window(m_file);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(WaitUntilShown(&window));
+    window.scrollArea()->setFocus();
+    QTest::keyClick(window.scrollArea(), Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(window.selector()->selection().text, QString("Hello world\nsecond line here"));
+    QCOMPARE(window.pageLabels()[0]->selectionMarks().size(), 2);
+    window.gotoPageByIndex(3);
+    QTest::keyClick(window.scrollArea(), Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(window.selector()->selection().text, QString("Say HELLO and hello"));
+    QVERIFY(window.pageLabels()[0]->selectionMarks().isEmpty());
+    QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("Say HELLO and hello"));
+}
+
+QTEST_MAIN(FindTest)
+#include "Find_test.moc"
