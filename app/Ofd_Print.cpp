@@ -1,5 +1,6 @@
 #include "Ofd_Print.h"
 
+#include "AtomicFile.h"
 #include "DocumentSession.h"
 
 #include <QFile>
@@ -33,15 +34,6 @@ QRectF PlaceOnSheet(const QSizeF& pageMm, const QSizeF& sheet, int dpi)
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
 
-// Ends the print run; a cancelled run to a file leaves no file behind.
-void Finish(QPainter& painter, QPrinter& printer, bool cancelled)
-{
-    if (painter.isActive())
-        painter.end();
-    if (cancelled && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        QFile::remove(printer.outputFileName());
-}
-
 }  // namespace
 
 bool AskPrintSettings(QPrinter& printer, int currentPage, int pageCount, QWidget* parent)
@@ -51,8 +43,10 @@ bool AskPrintSettings(QPrinter& printer, int currentPage, int pageCount, QWidget
     dialog.setMinMax(1, pageCount);
     printer.setFromTo(currentPage, currentPage);
     printer.setPrintRange(QPrinter::AllPages);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
-                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    // Printing to a file stays offered: on a machine without a printer it is the only entry.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -84,14 +78,12 @@ std::vector<int> PrintOrder(const QPrinter& printer, int currentPage, int pageCo
     return order;
 }
 
-bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, const std::vector<int>& pages,
-                const std::atomic<bool>* cancel, const std::function<void(int done, int total)>& progress,
-                QString& error)
+namespace {
+
+bool PrintSheets(const ofdSession::DocumentSession& document, QPrinter& printer, const std::vector<int>& pages,
+                 const std::atomic<bool>* cancel, const std::function<void(int done, int total)>& progress,
+                 QString& error)
 {
-    if (pages.empty()) {
-        error = "没有要打印的页面";
-        return false;
-    }
     printer.setFullPage(true);
     QPainter painter;
     const int total = static_cast<int>(pages.size());
@@ -103,20 +95,49 @@ bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, 
         const bool begun = i == 0 ? painter.begin(&printer) : printer.newPage();
         if (!begun) {
             error = "打印机无法开始打印";
-            Finish(painter, printer, true);
+            printer.abort();
             return false;
         }
         const QSizeF sheet = printer.paperRect(QPrinter::DevicePixel).size();
         if (!document.DrawPage(painter, page, PlaceOnSheet(pageMm, sheet, printer.resolution()), cancel)) {
             error = Cancelled(cancel) ? "打印已取消" : QString("第%1页无法打印").arg(page + 1);
-            Finish(painter, printer, true);
+            printer.abort();
             return false;
         }
         if (progress)
             progress(i + 1, total);
     }
-    Finish(painter, printer, false);
-    return true;
+    return painter.end();
+}
+
+}  // namespace
+
+bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, const std::vector<int>& pages,
+                const std::atomic<bool>* cancel, const std::function<void(int done, int total)>& progress,
+                QString& error)
+{
+    if (pages.empty()) {
+        error = "没有要打印的页面";
+        return false;
+    }
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (target.isEmpty())
+        return PrintSheets(document, printer, pages, cancel, progress, error);
+
+    // Printing to a file replaces it only once the whole run succeeded: a cancelled or failed
+    // run leaves a file of that name as it was.
+    std::string reason;
+    const bool ok = ofdPublic::AtomicFile::WriteWith(
+        QFile::encodeName(target).toStdString(),
+        [&](int, const std::string& temporaryPath) {
+            printer.setOutputFileName(QFile::decodeName(temporaryPath.c_str()));
+            return PrintSheets(document, printer, pages, cancel, progress, error);
+        },
+        &reason);
+    printer.setOutputFileName(target);
+    if (!ok && error.isEmpty())
+        error = QString("无法写入%1：%2").arg(target, QString::fromStdString(reason));
+    return ok;
 }
 
 }  // namespace Ofd_Print

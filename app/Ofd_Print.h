@@ -29,7 +29,8 @@ std::vector<int> PrintOrder(const QPrinter& printer, int currentPage, int pageCo
 // Prints `pages` one after another, each on a sheet turned the way the page is, at its
 // physical size in the middle of the sheet, or made smaller to fit when it is larger.
 // `progress` is called after each page on the calling thread. False, with `error` set, when
-// a page cannot be drawn, the printer fails or the run was cancelled (then nothing is sent).
+// a page cannot be drawn, the printer fails or the run was cancelled: the printer is then told
+// to abort the run, and printing to a file leaves a file of that name as it was.
 bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, const std::vector<int>& pages,
                 const std::atomic<bool>* cancel, const std::function<void(int done, int total)>& progress,
                 QString& error);

@@ -70,7 +70,7 @@ private slots:
     void cleanupTestCase() { Ofd_Document::WaitForRetired(); }
     void printOrderFollowsRangeAndCopies();
     void printsEveryPageOnASheetTurnedLikeIt();
-    void cancelledPrintLeavesNoFile();
+    void cancelledPrintLeavesTheFileAsItWas();
     void savesAsPdf();
     void failedExportIsReported();
 
@@ -158,7 +158,7 @@ void PrintTest::printsEveryPageOnASheetTurnedLikeIt()
     QCOMPARE(PdfPageSizes(range), (QVector<QSize>{kA4Landscape, kA4Landscape, kA4, kA4}));
 }
 
-void PrintTest::cancelledPrintLeavesNoFile()
+void PrintTest::cancelledPrintLeavesTheFileAsItWas()
 {
     std::string error;
     const auto session = ofdSession::DocumentSession::Open(m_file.toStdString(), error);
@@ -170,6 +170,16 @@ void PrintTest::cancelledPrintLeavesNoFile()
     QVERIFY(!Ofd_Print::PrintPages(*session, *printer, {0, 1, 2}, &cancel, {}, why));
     QCOMPARE(why, QString("打印已取消"));
     QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden).filter("cancelled"), QStringList());
+
+    // A file of that name that was there before keeps its contents.
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write("the user's own file");
+    before.close();
+    QVERIFY(!Ofd_Print::PrintPages(*session, *printer, {0, 1, 2}, &cancel, {}, why));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), QByteArray("the user's own file"));
 }
 
 void PrintTest::savesAsPdf()
