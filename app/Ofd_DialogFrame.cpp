@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -69,4 +70,20 @@ void Ofd_DialogFrame::showEvent(QShowEvent* event)
     QFrame::showEvent(event);
     raise();
     activateWindow();
+}
+
+QPushButton* Ofd_DialogFrame::addOkCancel(QBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName("btn_ok");
+    ok->setShortcut(QKeySequence("Return"));
+    auto* cancel = new QPushButton("取消", this);
+    cancel->setObjectName("btn_cancel");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    return ok;
 }

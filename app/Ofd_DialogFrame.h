@@ -2,7 +2,9 @@
 
 #include <QFrame>
 
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // The frame of the viewer's own dialogs: frameless, application-modal, centred on the screen,
@@ -15,6 +17,9 @@ public:
 protected:
     // Where the dialog's own widgets go, below the title bar.
     QVBoxLayout* body() const { return m_body; }
+    // Adds a row with "确定" (Return) and "取消" (closes the dialog) at the right of `layout`;
+    // returns the "确定" button for the caller to connect.
+    QPushButton* addOkCancel(QBoxLayout* layout);
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

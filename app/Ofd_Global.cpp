@@ -57,6 +57,19 @@ struct TimeParts {
     QString zone;  // empty when the time does not name its zone
 };
 
+// The fields both time patterns capture, in the same order: year, month, day, hour, minute,
+// second (may be missing) and zone (may be missing).
+void TakeFields(const QRegularExpressionMatch& match, TimeParts& parts)
+{
+    parts.year = match.captured(1).toInt();
+    parts.month = match.captured(2).toInt();
+    parts.day = match.captured(3).toInt();
+    parts.hour = match.captured(4).toInt();
+    parts.minute = match.captured(5).toInt();
+    parts.second = match.captured(6).toInt();
+    parts.zone = match.captured(7);
+}
+
 // ASN.1 times: UTCTime YYMMDDhhmm[ss]Z|±hhmm, GeneralizedTime YYYYMMDDhhmm[ss][.f][Z|±hhmm].
 bool ReadAsn1Time(const QString& text, TimeParts& parts)
 {
@@ -68,15 +81,9 @@ bool ReadAsn1Time(const QString& text, TimeParts& parts)
     const bool twoDigitYear = match.capturedLength(1) == 2;
     if (twoDigitYear && match.captured(7).isEmpty())
         return false;  // a UTCTime always names its zone
-    parts.year = match.captured(1).toInt();
+    TakeFields(match, parts);
     if (twoDigitYear)
         parts.year += parts.year < 50 ? 2000 : 1900;
-    parts.month = match.captured(2).toInt();
-    parts.day = match.captured(3).toInt();
-    parts.hour = match.captured(4).toInt();
-    parts.minute = match.captured(5).toInt();
-    parts.second = match.captured(6).toInt();
-    parts.zone = match.captured(7);
     return true;
 }
 
@@ -88,13 +95,7 @@ bool ReadIsoTime(const QString& text, TimeParts& parts)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;
-    parts.year = match.captured(1).toInt();
-    parts.month = match.captured(2).toInt();
-    parts.day = match.captured(3).toInt();
-    parts.hour = match.captured(4).toInt();
-    parts.minute = match.captured(5).toInt();
-    parts.second = match.captured(6).toInt();
-    parts.zone = match.captured(7);
+    TakeFields(match, parts);
     return true;
 }
 

@@ -40,19 +40,9 @@ Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安
     body()->addWidget(m_labTipError);
     body()->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_btnOk = new QPushButton("确定", this);
-    m_btnOk->setObjectName("btn_ok");
-    m_btnOk->setShortcut(QKeySequence("Return"));
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("btn_cancel");
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(cancel);
-    body()->addLayout(buttons);
+    m_btnOk = addOkCancel(body());
 
     connect(m_btnOk, &QPushButton::clicked, this, &Ofd_PinInputFrame::on_btn_ok_clicked);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     m_edtPin->setFocus();
 }
 

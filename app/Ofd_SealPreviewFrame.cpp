@@ -89,20 +89,10 @@ Ofd_SealPreviewFrame::Ofd_SealPreviewFrame(QWidget* parent) : Ofd_DialogFrame("�
     right->addStretch(1);
     right->addLayout(grid);
     right->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_btnOk = new QPushButton("确定", this);
-    m_btnOk->setObjectName("btn_ok");
-    m_btnOk->setShortcut(QKeySequence("Return"));
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("btn_cancel");
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(cancel);
-    right->addLayout(buttons);
+    m_btnOk = addOkCancel(right);
     row->addLayout(right, 1);
 
     connect(m_btnOk, &QPushButton::clicked, this, &Ofd_SealPreviewFrame::on_btn_ok_clicked);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_comboBox, qOverload<int>(&QComboBox::activated), this,
             &Ofd_SealPreviewFrame::on_comboBox_currentIndexChanged);
     connect(m_editWidth, &QLineEdit::textEdited, this, &Ofd_SealPreviewFrame::on_editWidth_textEdited);

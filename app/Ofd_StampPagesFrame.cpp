@@ -45,18 +45,8 @@ Ofd_StampPagesFrame::Ofd_StampPagesFrame(Ofd_StampPlan::Kind kind, int pageCount
     body()->addWidget(m_labTipError);
     body()->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("确定", this);
-    ok->setObjectName("btn_ok");
-    ok->setShortcut(QKeySequence("Return"));
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("btn_cancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    body()->addLayout(buttons);
+    auto* ok = addOkCancel(body());
     connect(ok, &QPushButton::clicked, this, &Ofd_StampPagesFrame::on_btn_ok_clicked);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     m_edtPages->setFocus();
 }
 

@@ -2,7 +2,6 @@
 
 #include "ExitCodes.h"
 #include "OpenDocument.h"
-#include "PageList.h"
 
 #include <iostream>
 #include <optional>
@@ -41,14 +40,13 @@ int RunPdfCommand(const std::vector<std::string>& args)
     const std::optional<PdfOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    const auto session = OpenDocument(options->file);
-    if (!session)
-        return ExitCannotOpen;
-    const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
-    if (!pages)
-        return ExitUsageExplained;
+    const ChosenPages chosen = OpenDocumentPages(options->file, options->pages);
+    if (!chosen.session)
+        return chosen.failure;
+    const auto& session = chosen.session;
+    const std::vector<int>& pages = chosen.pages;
     ofdSession::ExportRequest request;
-    for (int page : *pages)
+    for (int page : pages)
         request.pages.push_back(page - 1);
     std::string error;
     if (!session->ExportPdf(options->output, request, error)) {

@@ -4,7 +4,6 @@
 #include "ExitCodes.h"
 #include "FolderListing.h"
 #include "OpenDocument.h"
-#include "PageList.h"
 #include "STBase.h"
 #include "Units.h"
 #include "zlibHelper.h"
@@ -136,19 +135,18 @@ int RunRenderCommand(const std::vector<std::string>& args)
     const std::optional<RenderOptions> options = ParseOptions(args, explained);
     if (!options)
         return explained ? ExitUsageExplained : ExitUsage;
-    const auto session = OpenDocument(options->file);
-    if (!session)
-        return ExitCannotOpen;
-    const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
-    if (!pages)
-        return ExitUsageExplained;
+    const ChosenPages chosen = OpenDocumentPages(options->file, options->pages);
+    if (!chosen.session)
+        return chosen.failure;
+    const auto& session = chosen.session;
+    const std::vector<int>& pages = chosen.pages;
     ofdZlib::zlibHelper::CreateFolderPath(options->outDir);
     if (!ofdZlib::FolderExists(options->outDir)) {
         std::cerr << "无法创建输出目录：" << options->outDir << "\n";
         return ExitFailure;
     }
     int failures = 0;
-    for (int page : *pages) {
+    for (int page : pages) {
         std::string error;
         if (!RenderOne(*session, page, *options, error)) {
             std::cerr << "第 " << page << " 页渲染失败：" << error << "\n";

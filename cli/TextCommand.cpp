@@ -3,7 +3,6 @@
 #include "ExitCodes.h"
 #include "JsonWriter.h"
 #include "OpenDocument.h"
-#include "PageList.h"
 
 #include <iostream>
 #include <optional>
@@ -67,23 +66,22 @@ int RunTextCommand(const std::vector<std::string>& args)
     const std::optional<TextOptions> options = ParseOptions(args);
     if (!options)
         return ExitUsage;
-    const auto session = OpenDocument(options->file);
-    if (!session)
-        return ExitCannotOpen;
-    const std::optional<std::vector<int>> pages = ChoosePages(options->pages, session->PageCount());
-    if (!pages)
-        return ExitUsageExplained;
+    const ChosenPages chosen = OpenDocumentPages(options->file, options->pages);
+    if (!chosen.session)
+        return chosen.failure;
+    const auto& session = chosen.session;
+    const std::vector<int>& pages = chosen.pages;
     if (options->asJson) {
         JsonWriter json;
         json.BeginObject().BeginArray("pages");
-        for (int page : *pages)
+        for (int page : pages)
             AddPage(json, *session, page);
         json.EndArray().EndObject();
         std::cout << json.Text() << "\n";
         return ExitOk;
     }
     // Pages end with a form feed, as text tools that read documents page by page expect.
-    for (int page : *pages) {
+    for (int page : pages) {
         const QString text = session->Text(page - 1).Text();
         std::cout << text.toStdString() << (text.isEmpty() ? "" : "\n") << "\f";
     }
