@@ -87,3 +87,14 @@ QPushButton* Ofd_DialogFrame::addOkCancel(QBoxLayout* layout)
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     return ok;
 }
+
+QLabel* Ofd_DialogFrame::addErrorTip()
+{
+    auto* tip = new QLabel(this);
+    tip->setObjectName("lab_tiperror");
+    tip->setStyleSheet("color: rgb(200, 0, 0);");
+    tip->setWordWrap(true);
+    body()->addWidget(tip);
+    body()->addStretch(1);
+    return tip;
+}

@@ -20,6 +20,8 @@ protected:
     // Adds a row with "确定" (Return) and "取消" (closes the dialog) at the right of `layout`;
     // returns the "确定" button for the caller to connect.
     QPushButton* addOkCancel(QBoxLayout* layout);
+    // Adds the red line that tells why the input was refused, below what is in the body.
+    QLabel* addErrorTip();
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -33,12 +33,7 @@ Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安
     row->addWidget(m_edtPin, 1);
     body()->addLayout(row);
 
-    m_labTipError = new QLabel(this);
-    m_labTipError->setObjectName("lab_tiperror");
-    m_labTipError->setStyleSheet("color: rgb(200, 0, 0);");
-    m_labTipError->setWordWrap(true);
-    body()->addWidget(m_labTipError);
-    body()->addStretch(1);
+    m_labTipError = addErrorTip();
 
     m_btnOk = addOkCancel(body());
 

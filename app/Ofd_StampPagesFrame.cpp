@@ -38,12 +38,7 @@ Ofd_StampPagesFrame::Ofd_StampPagesFrame(Ofd_StampPlan::Kind kind, int pageCount
     }
     body()->addLayout(form);
 
-    m_labTipError = new QLabel(this);
-    m_labTipError->setObjectName("lab_tiperror");
-    m_labTipError->setStyleSheet("color: rgb(200, 0, 0);");
-    m_labTipError->setWordWrap(true);
-    body()->addWidget(m_labTipError);
-    body()->addStretch(1);
+    m_labTipError = addErrorTip();
 
     auto* ok = addOkCancel(body());
     connect(ok, &QPushButton::clicked, this, &Ofd_StampPagesFrame::on_btn_ok_clicked);
