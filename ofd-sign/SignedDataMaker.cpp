@@ -61,53 +61,53 @@ std::string IssuerAndSerial(const std::string& certDer)
     return out;
 }
 
-std::string ContentTypeOf(const SignedDataSpec& spec)
+std::string ContentTypeOf(const SignedDataSpec& recipe)
 {
-    if (!spec.contentType.empty())
-        return spec.contentType;
-    return spec.gbTypes ? "1.2.156.10197.6.1.4.2.1" : "1.2.840.113549.1.7.1";
+    if (!recipe.contentType.empty())
+        return recipe.contentType;
+    return recipe.gbTypes ? "1.2.156.10197.6.1.4.2.1" : "1.2.840.113549.1.7.1";
 }
 
 // The attributes one after the other: the content of their SET and of their [0].
-std::string SignedAttributes(const SignedDataSpec& spec)
+std::string SignedAttributes(const SignedDataSpec& recipe)
 {
-    std::string attributes = Attribute(kContentTypeAttribute, Oid(ContentTypeOf(spec)))
-        + Attribute(kMessageDigestAttribute, Octets(spec.messageDigest));
-    if (!spec.signingTime.empty())
-        attributes += Attribute(kSigningTimeAttribute, UtcTime(spec.signingTime));
+    std::string attributes = Attribute(kContentTypeAttribute, Oid(ContentTypeOf(recipe)))
+        + Attribute(kMessageDigestAttribute, Octets(recipe.messageDigest));
+    if (!recipe.signingTime.empty())
+        attributes += Attribute(kSigningTimeAttribute, UtcTime(recipe.signingTime));
     return attributes;
 }
 
 }  // namespace
 
-std::string MakeSignedData(const SignedDataSpec& spec, const std::string& signerCertDer, EVP_PKEY* signerKey)
+std::string MakeSignedData(const SignedDataSpec& recipe, const std::string& signerCertDer, EVP_PKEY* signerKey)
 {
     const bool sm2 = EVP_PKEY_is_a(signerKey, "SM2");
     const std::string digestAlgorithm = AlgorithmId(sm2 ? kSm3 : kSha256);
-    const std::string attributes = SignedAttributes(spec);
+    const std::string attributes = SignedAttributes(recipe);
     // The signature covers the attributes as a SET; the SignerInfo carries them as [0].
-    const std::string signature = Sm2Sign(signerKey, spec.signedAttributes ? Set({attributes}) : spec.content);
+    const std::string signature = Sm2Sign(signerKey, recipe.signedAttributes ? Set({attributes}) : recipe.content);
     std::vector<std::string> signerInfo = {Int(1), IssuerAndSerial(signerCertDer), digestAlgorithm};
-    if (spec.signedAttributes)
+    if (recipe.signedAttributes)
         signerInfo.push_back(Context(0, attributes));
     signerInfo.push_back(sm2 ? Seq({Oid(kSm3WithSm2)}) : AlgorithmId(kRsaEncryption));
     signerInfo.push_back(Octets(signature));
-    if (!spec.timeStampToken.empty())
-        signerInfo.push_back(Context(1, Attribute(kTimeStampTokenAttribute, spec.timeStampToken)));
+    if (!recipe.timeStampToken.empty())
+        signerInfo.push_back(Context(1, Attribute(kTimeStampTokenAttribute, recipe.timeStampToken)));
 
-    std::vector<std::string> encapsulated = {Oid(ContentTypeOf(spec))};
-    if (!spec.detached)
-        encapsulated.push_back(Context(0, Octets(spec.content)));
+    std::vector<std::string> encapsulated = {Oid(ContentTypeOf(recipe))};
+    if (!recipe.detached)
+        encapsulated.push_back(Context(0, Octets(recipe.content)));
     std::vector<std::string> signedData = {Int(1), Set({digestAlgorithm}), Seq(encapsulated)};
     std::string certificates;
-    for (const std::string& other : spec.otherCertificates)
+    for (const std::string& other : recipe.otherCertificates)
         certificates += other;
-    if (spec.carryCertificate)
+    if (recipe.carryCertificate)
         certificates += signerCertDer;
     if (!certificates.empty())
         signedData.push_back(Context(0, certificates));
     signedData.push_back(Set({Seq(signerInfo)}));
-    const std::string type = spec.gbTypes ? "1.2.156.10197.6.1.4.2.2" : "1.2.840.113549.1.7.2";
+    const std::string type = recipe.gbTypes ? "1.2.156.10197.6.1.4.2.2" : "1.2.840.113549.1.7.2";
     return Seq({Oid(type), Context(0, Seq(signedData))});
 }
 
@@ -116,12 +116,12 @@ std::string MakeTimeStampToken(const std::string& signature, const std::string& 
 {
     const std::string imprint = Seq({AlgorithmId(kSm3), Octets(Digest(signature, EVP_sm3()))});
     const std::string tstInfo = Seq({Int(1), Oid("1.2.3.4"), imprint, Int(42), GeneralizedTime(genTime)});
-    SignedDataSpec spec;
-    spec.gbTypes = false;
-    spec.content = tstInfo;
-    spec.contentType = kTstInfo;
-    spec.messageDigest = Digest(tstInfo, EVP_PKEY_is_a(tsaKey, "SM2") ? EVP_sm3() : EVP_sha256());
-    return MakeSignedData(spec, tsaCertDer, tsaKey);
+    SignedDataSpec recipe;
+    recipe.gbTypes = false;
+    recipe.content = tstInfo;
+    recipe.contentType = kTstInfo;
+    recipe.messageDigest = Digest(tstInfo, EVP_PKEY_is_a(tsaKey, "SM2") ? EVP_sm3() : EVP_sha256());
+    return MakeSignedData(recipe, tsaCertDer, tsaKey);
 }
 
 }  // namespace ofdSign

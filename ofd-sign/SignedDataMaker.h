@@ -24,7 +24,7 @@ struct SignedDataSpec {
 // A ContentInfo holding a SignedData with one signer: SM2 keys sign with SM3 and the signer
 // ID "1234567812345678" (SM3WithSM2), RSA keys with SHA-256 (PKCS#1 v1.5); over the signed
 // attributes as a SET when there are any, else over the content.
-std::string MakeSignedData(const SignedDataSpec& spec, const std::string& signerCertDer, EVP_PKEY* signerKey);
+std::string MakeSignedData(const SignedDataSpec& recipe, const std::string& signerCertDer, EVP_PKEY* signerKey);
 
 // An RFC 3161 time-stamp token at `genTime` (GeneralizedTime text) whose message imprint
 // is the SM3 digest of `signature`, signed by the time-stamping authority's key.

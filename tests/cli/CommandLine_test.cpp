@@ -889,11 +889,11 @@ protected:
     {
         PackageBuilder package;
         package.AddStandardDocument({""});
-        ofdTest::SignatureSpec spec;
-        spec.type = bare ? "Sign" : "Seal";
-        spec.stamp = !bare;
-        spec.seal = bare ? "" : seal;
-        ofdTest::AddSignature(package, spec, [&](const std::string& xml) {
+        ofdTest::SignatureSpec recipe;
+        recipe.type = bare ? "Sign" : "Seal";
+        recipe.stamp = !bare;
+        recipe.seal = bare ? "" : seal;
+        ofdTest::AddSignature(package, recipe, [&](const std::string& xml) {
             return bare ? ofdSign::Sm2Sign(key.get(), xml)
                         : ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());
         });

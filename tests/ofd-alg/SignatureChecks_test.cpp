@@ -179,11 +179,11 @@ TEST(SignedDataTest, ReadsAndChecksWhatOpenSslSigns)
 TEST(SignedDataTest, TheSignerIsFoundAmongTheCertificates)
 {
     const ofdSign::PKey key = ofdSign::MakeSm2Key();
-    ofdSign::CertSpec spec;
-    spec.serial = 7;
-    const std::string cert = ofdSign::MakeCertificate(spec, key.get());
-    spec.serial = 8;
-    const std::string sibling = ofdSign::MakeCertificate(spec, ofdSign::MakeSm2Key().get());
+    ofdSign::CertSpec recipe;
+    recipe.serial = 7;
+    const std::string cert = ofdSign::MakeCertificate(recipe, key.get());
+    recipe.serial = 8;
+    const std::string sibling = ofdSign::MakeCertificate(recipe, ofdSign::MakeSm2Key().get());
     ofdSign::SignedDataSpec data;
     data.content = "content";
     data.signedAttributes = false;

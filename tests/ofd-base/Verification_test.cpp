@@ -118,11 +118,11 @@ protected:
     Signer SignedData(const std::function<void(ofdSign::SignedDataSpec&, const std::string& xml)>& adjust) const
     {
         return [=](const std::string& xml) {
-            ofdSign::SignedDataSpec spec;
-            spec.messageDigest = ofdTest::Sm3Of(xml);
-            spec.content = "ignored";
-            adjust(spec, xml);
-            return ofdSign::MakeSignedData(spec, signerCert, signerKey.get());
+            ofdSign::SignedDataSpec recipe;
+            recipe.messageDigest = ofdTest::Sm3Of(xml);
+            recipe.content = "ignored";
+            adjust(recipe, xml);
+            return ofdSign::MakeSignedData(recipe, signerCert, signerKey.get());
         };
     }
 
@@ -138,27 +138,27 @@ protected:
         return OFDStamper(&reader).VerifySignatureDetails(1, options);
     }
 
-    static PackageBuilder Signed(const ofdTest::SignatureSpec& spec, const Signer& sign)
+    static PackageBuilder Signed(const ofdTest::SignatureSpec& recipe, const Signer& sign)
     {
         PackageBuilder package;
         package.AddStandardDocument({"", ""});
-        ofdTest::AddSignature(package, spec, sign);
+        ofdTest::AddSignature(package, recipe, sign);
         return package;
     }
 
     ofdTest::SignatureSpec SealSpec(const std::string& seal) const
     {
-        ofdTest::SignatureSpec spec;
-        spec.seal = seal;
-        return spec;
+        ofdTest::SignatureSpec recipe;
+        recipe.seal = seal;
+        return recipe;
     }
 
     static ofdTest::SignatureSpec SignSpec()
     {
-        ofdTest::SignatureSpec spec;
-        spec.type = "Sign";
-        spec.stamp = false;
-        return spec;
+        ofdTest::SignatureSpec recipe;
+        recipe.type = "Sign";
+        recipe.stamp = false;
+        return recipe;
     }
 
     ofdSign::PKey rootKey = ofdSign::MakeSm2Key();
@@ -314,27 +314,27 @@ TEST_F(VerificationTest, DigitalSignatures)
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec&, const std::string&) {})), "PP--P-.-P",
                      VerifyStatus::Valid, ""});
     cases.push_back({"SignedData over the wrong digest",
-                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string&) {
-                                spec.messageDigest = ofdTest::Sm3Of("another document");
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string&) {
+                                recipe.messageDigest = ofdTest::Sm3Of("another document");
                             })),
                      "PF--P-.-P", VerifyStatus::Invalid, "Signature.xml 已被修改"});
     cases.push_back({"PKCS#7 SignedData without attributes over the Base64 digest",
-                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string& xml) {
-                                spec.gbTypes = false;
-                                spec.signedAttributes = false;
-                                spec.content = ofdTest::Base64Of(ofdTest::Sm3Of(xml));
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string& xml) {
+                                recipe.gbTypes = false;
+                                recipe.signedAttributes = false;
+                                recipe.content = ofdTest::Base64Of(ofdTest::Sm3Of(xml));
                             })),
                      "PP--P-.-P", VerifyStatus::Valid, ""});
     cases.push_back({"detached SignedData without attributes over Signature.xml",
-                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string& xml) {
-                                spec.signedAttributes = false;
-                                spec.detached = true;
-                                spec.content = xml;
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string& xml) {
+                                recipe.signedAttributes = false;
+                                recipe.detached = true;
+                                recipe.content = xml;
                             })),
                      "PP--P-.-P", VerifyStatus::Valid, ""});
     cases.push_back({"SignedData without its certificate",
-                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& spec, const std::string&) {
-                                spec.carryCertificate = false;
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string&) {
+                                recipe.carryCertificate = false;
                             })),
                      "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"});
 

@@ -159,13 +159,13 @@ TEST_F(SessionTest, SessionsVerifyConcurrentlySharingATrustStore)
     sealSpec.picture = "\x89PNG";
     sealSpec.certList = {cert};
     const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
-    ofdTest::SignatureSpec spec;
-    spec.seal = seal;
+    ofdTest::SignatureSpec recipe;
+    recipe.seal = seal;
     std::vector<std::unique_ptr<DocumentSession>> sessions;
     for (int i = 0; i < 4; ++i) {
         PackageBuilder package;
         package.AddStandardDocument({kText});
-        ofdTest::AddSignature(package, spec, [&](const std::string& xml) {
+        ofdTest::AddSignature(package, recipe, [&](const std::string& xml) {
             return ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());
         });
         const std::string file = At("signed-" + std::to_string(i) + ".ofd");

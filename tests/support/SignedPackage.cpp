@@ -11,9 +11,9 @@ namespace {
 
 const char kSigns[] = "Doc_0/Signs/";
 
-std::string Reference(const std::string& name, const std::string& bytes, const SignatureSpec& spec)
+std::string Reference(const std::string& name, const std::string& bytes, const SignatureSpec& recipe)
 {
-    return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + Base64Of(Sm3Of(spec.digestPrefix + bytes))
+    return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + Base64Of(Sm3Of(recipe.digestPrefix + bytes))
          + "</ofd:CheckValue></ofd:Reference>";
 }
 
@@ -27,35 +27,35 @@ std::string Now()
     return text;
 }
 
-std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& spec)
+std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& recipe)
 {
     std::string references;
     for (const auto& [name, bytes] : package.Entries())
-        references += Reference(name, bytes, spec);
+        references += Reference(name, bytes, recipe);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Signature xmlns:ofd=\"http://www.ofdspec.org/2016\">"
                       "<ofd:SignedInfo><ofd:Provider ProviderName=\"test\" Version=\"1\" Company=\"test\"/>"
                       "<ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod><ofd:SignatureDateTime>"
-                    + (spec.dateTime.empty() ? Now() : spec.dateTime) + "</ofd:SignatureDateTime><ofd:References CheckMethod=\"" + spec.checkMethod + "\">"
+                    + (recipe.dateTime.empty() ? Now() : recipe.dateTime) + "</ofd:SignatureDateTime><ofd:References CheckMethod=\"" + recipe.checkMethod + "\">"
                     + references + "</ofd:References>";
-    if (spec.stamp)
+    if (recipe.stamp)
         xml += "<ofd:StampAnnot ID=\"1\" PageRef=\"1\" Boundary=\"10 10 40 40\"/>";
-    if (!spec.seal.empty())
+    if (!recipe.seal.empty())
         xml += "<ofd:Seal><ofd:BaseLoc>/Doc_0/Signs/Sign_0/Seal.esl</ofd:BaseLoc></ofd:Seal>";
     return xml + "</ofd:SignedInfo><ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>";
 }
 
 }  // namespace
 
-void AddSignature(PackageBuilder& package, const SignatureSpec& spec,
+void AddSignature(PackageBuilder& package, const SignatureSpec& recipe,
                   const std::function<std::string(const std::string& signatureXml)>& sign)
 {
     package.Remove("OFD.xml").Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"));
-    if (!spec.seal.empty())
-        package.Add(std::string(kSigns) + "Sign_0/Seal.esl", spec.seal);
-    const std::string xml = SignatureXml(package, spec);
+    if (!recipe.seal.empty())
+        package.Add(std::string(kSigns) + "Sign_0/Seal.esl", recipe.seal);
+    const std::string xml = SignatureXml(package, recipe);
     package.Add(std::string(kSigns) + "Signatures.xml",
                 "<ofd:Signatures xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:MaxSignId>2</ofd:MaxSignId>"
-                "<ofd:Signature ID=\"1\" Type=\"" + spec.type + "\" BaseLoc=\"/Doc_0/Signs/Sign_0/Signature.xml\"/>"
+                "<ofd:Signature ID=\"1\" Type=\"" + recipe.type + "\" BaseLoc=\"/Doc_0/Signs/Sign_0/Signature.xml\"/>"
                 "</ofd:Signatures>");
     package.Add(std::string(kSigns) + "Sign_0/Signature.xml", xml);
     package.Add(std::string(kSigns) + "Sign_0/SignedValue.dat", sign(xml));

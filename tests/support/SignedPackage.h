@@ -21,7 +21,7 @@ struct SignatureSpec {
 // Signs the package as another producer would: OFD.xml names Doc_0/Signs/Signatures.xml, which
 // lists one signature in Sign_0 whose Signature.xml references every entry of the package
 // (digests computed with OpenSSL); the signed value is `sign(the Signature.xml's bytes)`.
-void AddSignature(PackageBuilder& package, const SignatureSpec& spec,
+void AddSignature(PackageBuilder& package, const SignatureSpec& recipe,
                   const std::function<std::string(const std::string& signatureXml)>& sign);
 
 // The SM3 digest, and the Base64 text, with OpenSSL.
