@@ -1,5 +1,7 @@
 #include "TimeText.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <regex>
 
@@ -60,7 +62,14 @@ std::string TimeText(long long seconds)
     localtime_r(&time, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    const long offset = local.tm_gmtoff;
+    if (offset == 0)
+        return std::string(text) + " (UTC)";
+    const long minutes = std::labs(offset) / 60;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, " (UTC%c%02d:%02d)", offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                  static_cast<int>(minutes % 60));
+    return text + std::string(zone);
 }
 
 }  // namespace ofdAlg

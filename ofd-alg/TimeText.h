@@ -12,7 +12,8 @@ namespace ofdAlg {
 // is none of these.
 std::optional<long long> ParseTimeText(const std::string& text, bool zoneLessIsUtc);
 
-// "YYYY-MM-DD hh:mm:ss" in local time.
+// "YYYY-MM-DD hh:mm:ss (UTC+08:00)" in local time, its zone named: the times a file writes
+// are in zones of their own, and a reader compares them with this one.
 std::string TimeText(long long seconds);
 
 }  // namespace ofdAlg

@@ -19,6 +19,8 @@
 #include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using ofdAlg::Bytes;
@@ -144,6 +146,32 @@ TEST(TimeTextTest, TimesAsProducersWriteThem)
         else
             EXPECT_EQ(c.seconds, seconds.value_or(0));
     }
+}
+
+// A time is shown in local time with its zone named, so that it can be set beside the times
+// files write in zones of their own.
+TEST(TimeTextTest, NamesTheLocalZone)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    const struct {
+        const char* zone;
+        const char* text;
+    } cases[] = {
+        {"UTC0", "2020-10-04 07:28:55 (UTC)"},  // POSIX zones: no zone database needed
+        {"CST-8", "2020-10-04 15:28:55 (UTC+08:00)"},
+        {"NST+2:30", "2020-10-04 04:58:55 (UTC-02:30)"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        EXPECT_EQ(c.text, ofdAlg::TimeText(1601796535)) << c.zone;
+    }
+    if (saved)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(SignedDataTest, ReadsAndChecksWhatOpenSslSigns)
