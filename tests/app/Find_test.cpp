@@ -150,10 +150,8 @@ void FindTest::selectionTakesTheCharactersTouched()
 void FindTest::findBarCountsAndStepsAcrossPages()
 {
     ofd_filedisplaywindow window(m_file);
-    window.resize(1200, 700);
-    window.show();
+    QVERIFY(ShowAndWait(window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(WaitUntilShown(&window));
     window.scrollArea()->setFocus();
     window.gotoPageByIndex(2);
     QVERIFY(!window.findBar()->isVisible());
@@ -208,9 +206,7 @@ void FindTest::findBarCountsAndStepsAcrossPages()
 void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
 {
     ofd_filedisplaywindow window(m_file);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     window.openFindBar();
     window.findBar()->queryField()->setText("second");
     QTest::keyClick(window.findBar()->queryField(), Qt::Key_Return);
@@ -241,10 +237,8 @@ void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
 void FindTest::dragSelectsALineAndCopies()
 {
     ofd_filedisplaywindow window(m_file);
-    window.resize(1200, 700);
-    window.show();
+    QVERIFY(ShowAndWait(window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(WaitUntilShown(&window));
     window.scrollArea()->setFocus();
     QTest::mouseClick(window.toolBar()->pointerButton(), Qt::LeftButton);
     QVERIFY(window.isSelectTool());
@@ -283,10 +277,8 @@ void FindTest::dragSelectsALineAndCopies()
 void FindTest::selectAllTakesTheCurrentPage()
 {
     ofd_filedisplaywindow window(m_file);
-    window.resize(1200, 700);
-    window.show();
+    QVERIFY(ShowAndWait(window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(WaitUntilShown(&window));
     window.scrollArea()->setFocus();
     QTest::keyClick(window.scrollArea(), Qt::Key_A, Qt::ControlModifier);
     QTRY_COMPARE(window.selector()->selection().text, QString("Hello world\nsecond line here"));

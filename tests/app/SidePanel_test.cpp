@@ -264,9 +264,7 @@ void SidePanelTest::draggingTheEdgeWidensThePanel()
 void SidePanelTest::outlineRowsJumpAndFit()
 {
     ofd_filedisplaywindow window(m_folder.filePath("outlined.ofd"));
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Press(window.leftToolBar()->outlineButton());
     Ofd_BookMark* panel = window.leftToolBar()->outlinePanel();
     QVERIFY(panel);
@@ -289,9 +287,7 @@ void SidePanelTest::outlineRowsJumpAndFit()
 void SidePanelTest::signatureListAndSealRows()
 {
     ofd_filedisplaywindow window(stamped());
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Press(window.leftToolBar()->signButton());
     Ofd_BookMark* panel = window.leftToolBar()->signaturePanel();
     QVERIFY(panel);
@@ -358,9 +354,7 @@ void SidePanelTest::aStampRefreshesTheOpenSignatureList()
     const QString path = m_folder.filePath("restamped.ofd");
     QVERIFY(QFile::copy(stamped(), path));
     ofd_filedisplaywindow window(path);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Press(window.leftToolBar()->signButton());
     QTRY_VERIFY_WITH_TIMEOUT(window.leftToolBar()->signaturePanel()->treeView()->model(), 60000);
     QCOMPARE(window.leftToolBar()->signaturePanel()->treeView()->model()->rowCount(), 2);
@@ -378,9 +372,7 @@ void SidePanelTest::aStampRefreshesTheOpenSignatureList()
 void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
 {
     ofd_filedisplaywindow window(stamped());
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Ofd_PictureLable* page = window.pageLabels()[2];
     QCOMPARE(page->sealOverlays().size(), 1);
     Ofd_SealLab* overlay = page->sealOverlays()[0];
@@ -424,9 +416,7 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
 void SidePanelTest::overlaysLieOverTheSeals()
 {
     ofd_filedisplaywindow window(stamped());
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     window.gotoPageByIndex(2);
     for (int percent : {125, 75, 200}) {
         window.zoomOutIn(percent);
@@ -480,9 +470,7 @@ void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
     QVERIFY(package.WriteZip(path.toStdString()));
 
     ofd_filedisplaywindow window(path);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Press(window.leftToolBar()->attachButton());
     Ofd_AttachmentPanel* panel = window.leftToolBar()->attachmentPanel();
     QVERIFY(panel);
@@ -560,9 +548,7 @@ void SidePanelTest::unreadableAttachmentListIsTold()
     const QString path = m_folder.filePath("broken-list.ofd");
     QVERIFY(package.WriteZip(path.toStdString()));
     ofd_filedisplaywindow window(path);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     Press(window.leftToolBar()->attachButton());
     QCOMPARE(window.leftToolBar()->attachmentPanel()->Message(), QString("附件列表无法读取，文档中的附件无法显示。"));
     QVERIFY(!window.leftToolBar()->attachmentPanel()->findChild<QLabel*>("labMessage")->isHidden());
@@ -601,9 +587,7 @@ void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
         QVERIFY2(!signatures.isEmpty(), name);
 
         ofd_filedisplaywindow window(path);
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(WaitUntilShown(&window));
+        QVERIFY(ShowAndWait(window));
         Press(window.leftToolBar()->signButton());
         QAbstractItemModel* model = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((model = window.leftToolBar()->signaturePanel()->treeView()->model()), 60000);

@@ -22,6 +22,14 @@ inline bool WaitUntilShown(ofd_filedisplaywindow* window)
     return (!window->pageLabels().isEmpty() || shown.wait(60000)) && WaitUntilIdle(window);
 }
 
+// Shows the window at the size the widget tests use and waits until its first pages are drawn.
+inline bool ShowAndWait(ofd_filedisplaywindow& window)
+{
+    window.resize(1200, 700);
+    window.show();
+    return WaitUntilShown(&window);
+}
+
 // Waits until the page labels are those of a view of `ratio` and the current page is drawn.
 inline bool WaitForView(ofd_filedisplaywindow* window, const QSize& firstPage)
 {

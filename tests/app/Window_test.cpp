@@ -55,9 +55,7 @@ void WindowTest::cleanupTestCase() { Ofd_Document::WaitForRetired(); }
 void WindowTest::opensAt125WithPlaceholders()
 {
     ofd_filedisplaywindow window(m_files[0]);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     QCOMPARE(window.zoomRatio(), 1.25f);
     const auto& labels = window.pageLabels();
     QCOMPARE(labels.size(), 10);
@@ -73,9 +71,7 @@ void WindowTest::opensAt125WithPlaceholders()
 void WindowTest::zoomFitAndRotate()
 {
     ofd_filedisplaywindow window(m_files[0]);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     window.gotoPageByIndex(4);
     window.zoomIn();
     QCOMPARE(window.zoomRatio(), 1.5f);
@@ -107,9 +103,7 @@ void WindowTest::zoomFitAndRotate()
 void WindowTest::scrollingMakesThePageCurrent()
 {
     ofd_filedisplaywindow window(m_files[0]);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(WaitUntilShown(&window));
+    QVERIFY(ShowAndWait(window));
     QScrollBar* bar = window.scrollArea()->verticalScrollBar();
     const int target = 6 * (1410 + ofd_filedisplaywindow::kPageSpacing) + 100;
     QTRY_VERIFY(bar->maximum() > target);
@@ -125,10 +119,8 @@ void WindowTest::scrollingMakesThePageCurrent()
 void WindowTest::keyboardMovesThroughPages()
 {
     ofd_filedisplaywindow window(m_files[0]);
-    window.resize(1200, 700);
-    window.show();
+    QVERIFY(ShowAndWait(window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(WaitUntilShown(&window));
     window.scrollArea()->setFocus();
     QTest::keyClick(window.scrollArea(), Qt::Key_PageDown);
     QCOMPARE(window.currentPage(), 2);
