@@ -46,8 +46,10 @@ sleep 1
 click_window "$STAMP_BUTTON"
 sleep 1
 xdotool type --delay 50 "$PIN"
+shot pin
 xdotool key Return
 sleep 3
+shot seal-preview
 xdotool key Return  # the preview's OK, at the seal's own size
 wait_for_cursor
 click_page "$x1" "$y1" 60 80
@@ -79,6 +81,7 @@ sleep 1
 click_window "$RIDING_ENTRY"
 sleep 1
 xdotool type --delay 50 "1-3"
+shot stamp-pages
 xdotool key Return
 wait_for_cursor
 click_page "$x3" "$y3" 100 120
