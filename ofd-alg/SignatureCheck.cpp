@@ -117,20 +117,23 @@ bool Sm2Verifies(const Bytes& point, const Bytes& data, const Bytes& signature, 
                                          1) == 0;
 }
 
-// RSA and ECDSA keys; `message` false: `data` is the digest.
+// RSA (PKCS#1 v1.5) and ECDSA keys; `message` false: `data` is the digest.
 bool OtherKeyVerifies(EVP_PKEY* key, const Bytes& data, const Bytes& signature, unsigned long code, bool message)
 {
     if (data.empty() || signature.empty())
         return false;
-    if (EVP_PKEY_is_a(key, "RSA"))
-        return GMSSL_RSA_VerifySign(code ? code : DIGEST_SHA256, data.data(), static_cast<unsigned>(data.size()),
-                                    signature.data(), static_cast<unsigned>(signature.size()), key, message ? 1 : 0)
-            == CRYPTO_OK;
-    const Bytes digest = message ? DigestOf(code ? code : DIGEST_SHA256, data) : data;
+    const unsigned long digestCode = code ? code : DIGEST_SHA256;
+    const Bytes digest = message ? DigestOf(digestCode, data) : data;
     const std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new(key, nullptr),
                                                                              EVP_PKEY_CTX_free);
-    return context && EVP_PKEY_verify_init(context.get()) == 1
-        && EVP_PKEY_verify(context.get(), signature.data(), signature.size(), digest.data(), digest.size()) == 1;
+    if (!context || EVP_PKEY_verify_init(context.get()) != 1)
+        return false;
+    // RSA wraps the digest in a DigestInfo naming it: every digest of the signature algorithm.
+    if (EVP_PKEY_is_a(key, "RSA")
+        && (EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1
+            || EVP_PKEY_CTX_set_signature_md(context.get(), MessageDigest(digestCode)) != 1))
+        return false;
+    return EVP_PKEY_verify(context.get(), signature.data(), signature.size(), digest.data(), digest.size()) == 1;
 }
 
 bool Verifies(const Bytes& certificate, const Bytes& data, const Bytes& signature, unsigned long code, bool message)

@@ -9,6 +9,11 @@ namespace ofdAlg {
 
 namespace {
 
+// Longer than any time a producer writes. The regular expressions below recurse once per
+// character they repeat, so a hostile text of many thousand digits or blanks would overflow
+// the stack before it failed to match.
+constexpr size_t kMaxTimeText = 64;
+
 // Year, month, day, hour, minute and optional second; a fraction; a zone.
 const std::regex kCompact(R"(^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?)"
                           R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
@@ -32,6 +37,8 @@ long long ZoneOffset(const std::string& zone)
 
 std::optional<long long> ParseTimeText(const std::string& text, bool zoneLessIsUtc)
 {
+    if (text.size() > kMaxTimeText)
+        return std::nullopt;
     std::smatch match;
     if (!std::regex_match(text, match, kCompact) && !std::regex_match(text, match, kSeparated))
         return std::nullopt;

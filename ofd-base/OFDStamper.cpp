@@ -111,12 +111,10 @@ std::string OFDStamper::GetHashMethod()
 
 unsigned long OFDStamper::GetHashID(const std::string& name)
 {
-    if (NameIs(name, "SHA256") || NameIs(name, "2.16.840.1.101.3.4.2.1"))
-        return DIGEST_SHA256;
-    if (NameIs(name, "SM3") || ofdAlg::Trimmed(name).compare(0, 19, "1.2.156.10197.1.401") == 0)
+    if (const unsigned long code = ofdAlg::DigestCodeOf(name))
+        return code;
+    if (ofdAlg::Trimmed(name).compare(0, 19, "1.2.156.10197.1.401") == 0)
         return DIGEST_SM3;
-    if (NameIs(name, "MD5") || NameIs(name, "1.2.840.113549.2.5"))
-        return DIGEST_MD5;
     return DIGEST_SHA1;
 }
 

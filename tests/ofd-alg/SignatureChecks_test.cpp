@@ -3,6 +3,8 @@
 // and the time texts producers write.
 
 #include "CertificateMaker.h"
+#include "CryptoLayer.h"
+#include "SignatureCheck.h"
 #include "SignedData.h"
 #include "SignedDataMaker.h"
 #include "TempFolder.h"
@@ -146,6 +148,9 @@ TEST(TimeTextTest, TimesAsProducersWriteThem)
         else
             EXPECT_EQ(c.seconds, seconds.value_or(0));
     }
+    // A hostile file's endless fraction or blanks are no time, and reading them ends.
+    EXPECT_FALSE(ofdAlg::ParseTimeText("20200101000000." + std::string(200000, '1'), true));
+    EXPECT_FALSE(ofdAlg::ParseTimeText(std::string(200000, ' ') + "20200101000000", true));
 }
 
 // A time is shown in local time with its zone named, so that it can be set beside the times
@@ -172,6 +177,35 @@ TEST(TimeTextTest, NamesTheLocalZone)
     else
         unsetenv("TZ");
     tzset();
+}
+
+// RSA signatures with every SHA-2 digest a signature algorithm names, over the message and
+// over its digest.
+TEST(SignatureCheckTest, RsaSignaturesWithEveryShaDigest)
+{
+    const ofdSign::PKey key = ofdSign::MakeRsaKey();
+    const Bytes cert = ToBytes(ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get()));
+    const std::string message = "<ofd:Signature>the signed part</ofd:Signature>";
+    const struct {
+        unsigned long code;
+        const EVP_MD* md;
+    } cases[] = {{DIGEST_SHA1, EVP_sha1()},     {DIGEST_SHA224, EVP_sha224()}, {DIGEST_SHA256, EVP_sha256()},
+                 {DIGEST_SHA384, EVP_sha384()}, {DIGEST_SHA512, EVP_sha512()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        size_t length = 0;
+        ASSERT_EQ(1, EVP_DigestSignInit(context.get(), nullptr, c.md, nullptr, key.get()));
+        ASSERT_EQ(1, EVP_DigestSign(context.get(), nullptr, &length,
+                                    reinterpret_cast<const unsigned char*>(message.data()), message.size()));
+        Bytes signature(length);
+        ASSERT_EQ(1, EVP_DigestSign(context.get(), signature.data(), &length,
+                                    reinterpret_cast<const unsigned char*>(message.data()), message.size()));
+        signature.resize(length);
+        EXPECT_TRUE(ofdAlg::SignatureVerifies(cert, ToBytes(message), signature, c.code));
+        EXPECT_TRUE(ofdAlg::DigestSignatureVerifies(cert, ofdAlg::DigestOf(c.code, ToBytes(message)), signature, c.code));
+        EXPECT_FALSE(ofdAlg::SignatureVerifies(cert, ToBytes(message + " "), signature, c.code));
+    }
 }
 
 TEST(SignedDataTest, ReadsAndChecksWhatOpenSslSigns)

@@ -1,5 +1,6 @@
 #include "AlgorithmMgr.h"
 #include "CertificateMaker.h"
+#include "CryptoLayer.h"
 #include "GMSealParser.h"
 #include "OFDStamper.h"
 #include "OpenSslCheck.h"
@@ -259,6 +260,12 @@ TEST_F(StamperTest, AlgorithmNamesInAnyLetterCase)
     EXPECT_EQ(672u, OFDStamper::GetHashID("sha256"));
     EXPECT_EQ(4u, OFDStamper::GetHashID("md5"));
     EXPECT_EQ(64u, OFDStamper::GetHashID("sha1"));
+    // Every digest verification accepts is computed as that digest, not as SHA-1.
+    EXPECT_EQ(DIGEST_SHA512, OFDStamper::GetHashID("SHA-512"));
+    EXPECT_EQ(DIGEST_SHA384, OFDStamper::GetHashID("sha384"));
+    EXPECT_EQ(DIGEST_SHA224, OFDStamper::GetHashID("2.16.840.1.101.3.4.2.4"));
+    EXPECT_EQ(DIGEST_SHA256, OFDStamper::GetHashID("SHA-256"));
+    EXPECT_EQ(DIGEST_SM3, OFDStamper::GetHashID("1.2.156.10197.1.401.2"));
 
     // A producer that writes CheckMethod="sm3": its digests are SM3 digests, not SHA-1.
     Stamp(0, seal);
