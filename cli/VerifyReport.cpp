@@ -10,9 +10,6 @@ namespace {
 using ofdBase::Check;
 using ofdBase::CheckOutcome;
 
-const Check kDeciding[] = {Check::Integrity,         Check::Signature, Check::Seal,     Check::SealPeriod,
-                           Check::CertificatePeriod, Check::Binding,   Check::Timestamp};
-
 std::string TrustLine(const ofdBase::CheckResult& trust)
 {
     switch (trust.outcome) {
@@ -32,7 +29,7 @@ void PrintSignature(const ofdSession::SignatureReport& l, std::ostream& out)
         << (r.layout.empty() ? r.type : r.layout) << "，签名者 " << (l.signer.empty() ? "（未知）" : l.signer) << "，时间 "
         << l.time << "，摘要算法 " << l.digest << "，签名算法 " << l.method << "，"
         << (l.page > 0 ? "第 " + std::to_string(l.page) + " 页" : std::string("不在页面上")) << "\n";
-    for (const Check check : kDeciding) {
+    for (const Check check : ofdBase::kDecidingChecks) {
         const ofdBase::CheckResult& result = r.Get(check);
         if (result.outcome == CheckOutcome::Failed)
             out << "  未通过 " << ofdBase::CheckTitle(check) << "：" << result.detail << "\n";

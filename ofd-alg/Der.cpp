@@ -64,13 +64,6 @@ std::optional<DerSequence> DerSequence::Parse(const unsigned char* data, size_t 
     return ParseAt(std::make_shared<const Bytes>(data, data + length), 0, length);
 }
 
-std::optional<DerSequence> DerSequence::ParseConstructed(const Bytes& der)
-{
-    if (der.empty())
-        return std::nullopt;
-    return ParseAt(std::make_shared<const Bytes>(der), 0, der.size(), true);
-}
-
 std::optional<DerSequence> DerSequence::ParseAt(std::shared_ptr<const Bytes> bytes, size_t begin, size_t available,
                                                 bool anyTag)
 {

@@ -33,8 +33,6 @@ public:
     // The SEQUENCE at the start of the bytes; what follows it is not looked at.
     static std::optional<DerSequence> Parse(const unsigned char* data, size_t length);
     static std::optional<DerSequence> Parse(const Bytes& der) { return Parse(der.data(), der.size()); }
-    // The same for a constructed element of any tag (SET, [0], ...).
-    static std::optional<DerSequence> ParseConstructed(const Bytes& der);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     bool CountIs(int low, int high) const { return Count() >= low && Count() <= high; }

@@ -174,7 +174,7 @@ std::optional<SignedData> SignedData::Read(const Bytes& der)
     const auto signedData = explicitContent ? explicitContent->SequenceAt(0) : std::nullopt;
     const auto content = signedData ? signedData->SequenceAt(2) : std::nullopt;
     SignedData out;
-    if (!signedData || signedData->Count() < 4 || !content || !ReadContentInfo(*content, out.m_contentType, out.m_content))
+    if (!signedData || signedData->Count() < 4 || !content || !ReadContentInfo(*content, type, out.m_content))
         return std::nullopt;
     for (int i = 3; i < signedData->Count(); ++i) {
         const auto items = signedData->ChildrenAt(i);

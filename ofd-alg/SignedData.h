@@ -33,7 +33,6 @@ public:
     // A ContentInfo holding a SignedData with at least one signer; nothing otherwise.
     static std::optional<SignedData> Read(const Bytes& der);
 
-    const std::string& ContentType() const { return m_contentType; }
     // The encapsulated content; absent when the signature is detached.
     const std::optional<Bytes>& Content() const { return m_content; }
     const std::vector<Bytes>& Certificates() const { return m_certificates; }
@@ -50,7 +49,6 @@ public:
     static bool SignatureVerifies(const SignerInfo& signer, const Bytes& certificate, const Bytes& content);
 
 private:
-    std::string m_contentType;
     std::optional<Bytes> m_content;
     std::vector<Bytes> m_certificates;
     std::vector<SignerInfo> m_signers;

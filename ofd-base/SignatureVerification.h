@@ -37,6 +37,11 @@ constexpr std::array<Check, kCheckCount> kAllChecks = {
     Check::Integrity, Check::Signature, Check::Seal,  Check::SealPeriod, Check::CertificatePeriod,
     Check::Binding,   Check::Trust,     Check::Timestamp, Check::Coverage,
 };
+// The checks that decide the verdict; trust and later additions are told, never decisive.
+constexpr std::array<Check, 7> kDecidingChecks = {
+    Check::Integrity, Check::Signature, Check::Seal,      Check::SealPeriod,
+    Check::CertificatePeriod, Check::Binding, Check::Timestamp,
+};
 // The name a check has in the tool's JSON output: "integrity", "sealPeriod", ...
 const char* CheckName(Check check);
 // What a check looks at, in words for people: "文件完整性", "印章有效期", ...
@@ -93,9 +98,8 @@ struct VerifyOptions {
 // each algorithm, however many signatures reference it. Safe to share between threads.
 class DigestCache {
 public:
-    // The Base64 digest of the file; empty when it cannot be read.
-    std::string Get(unsigned long code, const std::string& path);
-    // The digest of `prefix` followed by the file (SM3 with a signer's Z).
+    // The Base64 digest of `prefix` (SM3 with a signer's Z, or none) followed by the file;
+    // empty when it cannot be read.
     std::string Get(unsigned long code, const std::string& path, const ofdAlg::Bytes& prefix);
 
 private:

@@ -37,9 +37,6 @@ const char kSignatureFails[] = "签名值验证失败";
 const char kSignatureHolds[] = "签名值验证通过";
 const char kNoSignerCertificate[] = "签名值中没有签名者证书，需提供签名者证书才能验证";
 
-const Check kDecidingChecks[] = {Check::Integrity,         Check::Signature, Check::Seal,     Check::SealPeriod,
-                                 Check::CertificatePeriod, Check::Binding,   Check::Timestamp};
-
 enum class Form { Unreadable, Seal, SignedData, Bare };
 
 // What a signed value holds, whatever its form.
@@ -475,11 +472,6 @@ VerifyResult SignatureVerifier::Verify(int position) const
     if (!result.valid)
         result.scheme.clear();
     return result;
-}
-
-std::string DigestCache::Get(unsigned long code, const std::string& path)
-{
-    return Get(code, path, {});
 }
 
 std::string DigestCache::Get(unsigned long code, const std::string& path, const ofdAlg::Bytes& prefix)

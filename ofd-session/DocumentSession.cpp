@@ -28,6 +28,16 @@ struct DocumentSession::Private {
 
 namespace {
 
+// The report of a signature whose verification failed on an error of this system (memory,
+// a file that vanished): not valid, its status unknown.
+SignatureReport Unverifiable(int index)
+{
+    SignatureReport report;
+    report.index = index;
+    report.result.reason = "验证签章时出错";
+    return report;
+}
+
 const char* const kUnexpected = "内部错误";
 const char* const kDamagedParts = "文件中有部分内容已损坏，无法解压";
 
@@ -210,10 +220,17 @@ std::vector<SignatureReport> DocumentSession::VerifyAll(const ofdBase::VerifyOpt
         d->extraction->Finish();
         const auto reader = Document();
         ofdBase::DigestCache digests;
-        for (int i = 1; i <= reader->GetSignatureCount(); ++i)
-            reports.push_back(MakeSignatureReport(*reader, i, digests, options));
+        for (int i = 1; i <= reader->GetSignatureCount(); ++i) {
+            try {
+                reports.push_back(MakeSignatureReport(*reader, i, digests, options));
+            } catch (const std::exception&) {
+                reports.push_back(Unverifiable(i));
+            }
+        }
     } catch (const std::exception&) {
-        reports.clear();
+        // Never an empty list for a document whose signatures could not be read: that would
+        // read as "no signatures", all of them valid.
+        reports.push_back(Unverifiable(static_cast<int>(reports.size()) + 1));
     }
     return reports;
 }
@@ -226,9 +243,7 @@ SignatureReport DocumentSession::Verify(int signatureNumber, const ofdBase::Veri
         ofdBase::DigestCache digests;
         return MakeSignatureReport(*Document(), signatureNumber, digests, options);
     } catch (const std::exception&) {
-        SignatureReport report;
-        report.index = signatureNumber;
-        return report;
+        return Unverifiable(signatureNumber);
     }
 }
 
