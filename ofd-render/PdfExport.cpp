@@ -72,7 +72,9 @@ void MapTable(char* begin, char* end)
             code = code * 16 + static_cast<uint>(std::max(v, 0));
         }
         const uint ideograph = hex ? EquivalentIdeograph(code) : 0;
-        if (ideograph == 0)
+        // Four digits in place name a character of the basic plane only; a radical whose
+        // ideograph lies beyond it keeps its own code rather than break the table.
+        if (ideograph == 0 || ideograph > 0xFFFF)
             continue;
         const QByteArray digits = QByteArray::number(ideograph, 16).toUpper().rightJustified(4, '0');
         std::copy(digits.begin(), digits.end(), p + 1);

@@ -1,5 +1,6 @@
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
+#include "PdfExport.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
@@ -196,3 +197,15 @@ TEST_F(ExportTest, FindGoesRoundTheDocumentPageByPage)
 }
 
 }  // namespace
+
+// A text-lookup table of an exported PDF names the ideograph a radical shares its glyph with,
+// where that fits in the four digits in place; other entries and the length stay as they were.
+TEST(PdfExportTest, RadicalsInTextLookupTablesBecomeIdeographs)
+{
+    QByteArray pdf = "beginbfrange\n<0001> <0001> [<2E81>]\n<0002> <0002> [<2E87>]\n<0003> <0004> <2E81>\nendbfrange";
+    const int size = pdf.size();
+    ofdRender::PdfExport::MapRadicalsToIdeographs(pdf);
+    EXPECT_EQ(size, pdf.size());
+    EXPECT_EQ("beginbfrange\n<0001> <0001> [<5382>]\n<0002> <0002> [<2E87>]\n<0003> <0004> <2E81>\nendbfrange",
+              pdf.toStdString());
+}
