@@ -38,6 +38,11 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, cons
 {
     if (!(text.GetSize() > 0))
         return false;
+    // Text that is neither filled nor stroked (the text over a scanned picture) only matters
+    // where it is read: to a text collector or into a PDF.
+    const bool visible = text.GetFill() || text.GetStroke();
+    if (!visible && !m_context.text && !IsPdf(painter))
+        return true;
     const FontCache::ResolvedFont& font =
         m_context.fonts.Get(m_context.reader, text.GetFont().ToString(), text.GetWeight(), text.GetItalic());
     if (!font.raw.isValid())
@@ -50,7 +55,6 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, cons
         m_context.text->Add(text, codes, font.raw, painter.worldTransform());
         return true;
     }
-    const bool visible = text.GetFill() || text.GetStroke();
     bool outlined = false;
     if (visible) {
         QRectF area;
