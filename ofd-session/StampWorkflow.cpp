@@ -322,7 +322,7 @@ std::vector<int> StampWorkflow::SignaturesBrokenByStamp(const DocumentSession& d
     const auto reader = document.Document();
     const std::vector<std::string> changed = ofdBase::OFDStamper(reader.get()).FilesChangedByStamp();
     const std::string root = reader->GetFilePath();
-    std::vector<int> broken;
+    std::vector<int> covering;
     for (int i = 1; i <= reader->GetSignatureCount(); ++i) {
         const ofdBase::References& references =
             reader->GetSignatureList()[static_cast<size_t>(i) - 1].GetSignedInfo().GetReferences();
@@ -331,7 +331,16 @@ std::vector<int> StampWorkflow::SignaturesBrokenByStamp(const DocumentSession& d
             const std::string path = ofdBase::ResolveLoc(root, root, reference.GetFileRef().GetLoc());
             covers = covers || std::find(changed.begin(), changed.end(), path) != changed.end();
         }
-        if (covers && document.Verify(i).result.valid)
+        if (covers)
+            covering.push_back(i);
+    }
+    if (covering.empty())
+        return covering;
+    // One run: each file is digested and the trust folder read once for all signatures.
+    const std::vector<SignatureReport> reports = document.VerifyAll();
+    std::vector<int> broken;
+    for (int i : covering) {
+        if (static_cast<size_t>(i) <= reports.size() && reports[static_cast<size_t>(i) - 1].result.valid)
             broken.push_back(i);
     }
     return broken;
