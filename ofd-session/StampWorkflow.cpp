@@ -65,32 +65,23 @@ QImage Picture(const std::string& type, const Bytes& data, double widthMm, doubl
     return ofdRender::ReadPicture(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())));
 }
 
-// A seal of either layout, decoded for preview and placement; nothing when it does not
-// decode or has no size.
+// A seal of either layout, decoded for preview and placement the way a stamped seal is
+// drawn (a picture after a writer's own prefix included); nothing when it does not decode or
+// has no size.
 std::optional<KeySeal> DecodeSeal(const Bytes& bytes)
 {
-    const ofdAlg::GMSealParser parser;
+    ofdAlg::OFDStamp stamp;
+    ofdAlg::SealFacts facts;
+    if (ofdAlg::GMSealParser().AnalySESeal(bytes.data(), bytes.size(), stamp) != 0
+        || !ofdAlg::ReadSealFacts(bytes, facts) || !(stamp.width > 0) || !(stamp.height > 0))
+        return std::nullopt;
     KeySeal seal;
     seal.bytes = bytes;
-    ofdAlg::GB_SESEAL gb;
-    ofdAlg::Struct_SES_SESEAL gm;
-    if (parser.Func_AnalySESeal_GB(bytes.data(), bytes.size(), &gb) == 0) {
-        seal.layout = "GB";
-        seal.name = gb.sealInfo.property.name;
-        seal.widthMm = gb.sealInfo.picture.width;
-        seal.heightMm = gb.sealInfo.picture.height;
-        seal.picture = Picture(gb.sealInfo.picture.type, gb.sealInfo.picture.data, seal.widthMm, seal.heightMm);
-    } else if (parser.Func_AnalySESeal_GMT0031(bytes.data(), bytes.size(), &gm) == 0) {
-        seal.layout = "GM";
-        seal.name = gm.name;
-        seal.widthMm = gm.width;
-        seal.heightMm = gm.height;
-        seal.picture = Picture(gm.pictureType, gm.pictureData, seal.widthMm, seal.heightMm);
-    } else {
-        return std::nullopt;
-    }
-    if (seal.widthMm <= 0 || seal.heightMm <= 0)
-        return std::nullopt;
+    seal.layout = facts.layout == ofdAlg::SealLayout::GB ? "GB" : "GM";
+    seal.name = facts.name;
+    seal.widthMm = stamp.width;
+    seal.heightMm = stamp.height;
+    seal.picture = Picture(stamp.imageType, stamp.pictureData, seal.widthMm, seal.heightMm);
     return seal;
 }
 

@@ -11,6 +11,8 @@
 #include "TrustStore.h"
 #include "Units.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPainter>
 #include <QTransform>
 
@@ -549,6 +551,35 @@ TEST_F(StampWorkflowTest, SealsThatWouldMakeInvalidStampsAreRefused)
         }
     }
     EXPECT_TRUE(session->Verify(1).result.valid) << "the one stamp made";
+}
+
+// A seal on the key whose PNG picture follows a writer's own prefix is shown for preview as
+// it is drawn once stamped.
+TEST_F(StampWorkflowTest, ASealPictureAfterAWritersPrefixIsShown)
+{
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "PNG"));
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string cert = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    ofdSign::SealSpec recipe;
+    recipe.picture = "PICTURE:" + png.toStdString();
+    recipe.validStart = recipe.createDate = "200101000000Z";
+    recipe.validEnd = "491231000000Z";
+    ofdTest::WriteText(At("seal.esl"), ofdSign::MakeGmSeal(recipe, cert, key.get()));
+    ofdTest::WriteText(At("holder.der"), cert);
+    ofdTest::WriteText(At("holder.pem"), ofdSign::PrivateKeyPem(key.get()));
+    const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
+    ASSERT_EQ(0, tool.Run("softkey create '" + At("key") + "' --seal '" + At("seal.esl") + "' --cert '"
+                          + At("holder.der") + "' --key '" + At("holder.pem") + "' --pin 2468 --force")
+                     .status);
+    ofdSession::StampWorkflow workflow;
+    ASSERT_TRUE(workflow.Login("2468").ok);
+    ASSERT_EQ(1u, workflow.Seals().size());
+    EXPECT_EQ("GM", workflow.Seals()[0].layout);
+    EXPECT_EQ(QSize(40, 40), workflow.Seals()[0].picture.size());
 }
 
 }  // namespace
