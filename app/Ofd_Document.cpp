@@ -48,16 +48,15 @@ void Ofd_Document::Retire(Ofd_Document* document)
         return;
     document->disconnect();
     document->setParent(nullptr);
-    document->stop();
-    if (!document->isRunning()) {
-        delete document;
-        return;
-    }
+    // Listened for before the thread is told to stop: it may end at once.
     Retired().insert(document);
     connect(document, &QThread::finished, document, [document] {
         if (Retired().remove(document))
             document->deleteLater();
     });
+    document->stop();
+    if (!document->isRunning() && Retired().remove(document))
+        delete document;
 }
 
 void Ofd_Document::WaitForRetired()

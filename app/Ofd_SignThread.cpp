@@ -4,7 +4,6 @@
 #include "Logger.h"
 #include "SignatureListText.h"
 #include "StampWorkflow.h"
-#include "TrustFolder.h"
 
 #include <QSet>
 #include <QStringList>
@@ -41,13 +40,6 @@ QSet<Ofd_SignThread*>& Running()
 {
     static QSet<Ofd_SignThread*> running;
     return running;
-}
-
-// What the command-line tool verifies with when no trust folder is named, so that both say
-// the same of a document.
-ofdBase::VerifyOptions DefaultOptions()
-{
-    return ofdSession::VerifyOptionsFor(ofdSession::DefaultTrustFolder());
 }
 
 }  // namespace
@@ -87,7 +79,7 @@ void Ofd_SignThread::WaitForAll()
 
 QString Ofd_SignThread::GetSealOutlines() const
 {
-    return SignatureListText(*m_document->Document(), m_document->VerifyAll(DefaultOptions()));
+    return SignatureListText(*m_document->Document(), m_document->VerifyAll());
 }
 
 void Ofd_SignThread::run()
@@ -103,7 +95,7 @@ void Ofd_SignThread::run()
         emit showSealOutlines(GetSealOutlines());
         break;
     case VerifyOne:
-        emit signatureVerified(m_document->Verify(m_signatureNumber, DefaultOptions()));
+        emit signatureVerified(m_document->Verify(m_signatureNumber));
         break;
     }
 }

@@ -36,6 +36,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -405,9 +406,19 @@ void ofd_filedisplaywindow::showMsg(QString msg, int errorCode)
         emit closeTab();
 }
 
-void ofd_filedisplaywindow::openStarted() { Ofd_Global::showProgressDlg(); }
+void ofd_filedisplaywindow::openStarted()
+{
+    m_opening = true;
+    Ofd_Global::showProgressDlg();
+}
 
-void ofd_filedisplaywindow::openFinished() { Ofd_Global::hideProgressDlg(); }
+// The controller ends every request so; only the end of opening hides the busy indicator,
+// which a stamp or a signature check may be showing meanwhile.
+void ofd_filedisplaywindow::openFinished()
+{
+    if (std::exchange(m_opening, false))
+        Ofd_Global::hideProgressDlg();
+}
 
 // ---- page labels and scrolling ----
 

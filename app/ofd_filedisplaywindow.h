@@ -193,6 +193,7 @@ private:
     // The number of the latest signature list job; a result of an earlier one is dropped.
     int m_signJob = 0;
     bool m_signJobPending = false;
+    bool m_opening = false;  // the busy indicator shows for opening the document
     QString m_filePath;
     Ofd_Document* m_document = nullptr;
     float m_zoomRatio = 1.25f;

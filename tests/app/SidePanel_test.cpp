@@ -151,6 +151,7 @@ private slots:
     void unreadableAttachmentListIsTold();
     void corpusAttachments();
     void corpusVerdictsAreThoseOfTheTool();
+    void pageRequestsLeaveABusyIndicatorOfOthersShown();
 
 private:
     QString stamped() const { return m_folder.filePath("stamped.ofd"); }
@@ -630,6 +631,26 @@ void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
         }
         Ofd_SignThread::WaitForAll();
     }
+}
+
+// A stamp shows the busy indicator while the key signs; pages drawn meanwhile (a scroll, a
+// zoom) do not hide it, only opening the document does.
+void SidePanelTest::pageRequestsLeaveABusyIndicatorOfOthersShown()
+{
+    ofd_filedisplaywindow window(stamped());
+    QVERIFY(ShowAndWait(window));
+    QVERIFY(!m_progress->isVisible());
+    Ofd_Global::showProgressDlg();
+    const int width = window.pageLabels()[0]->width();
+    window.zoomIn();
+    const auto zoomed = [&] {
+        const auto& labels = window.pageLabels();
+        return !labels.isEmpty() && labels[0]->width() > width && !labels[0]->pixmap().isNull();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(zoomed(), 60000);
+    QVERIFY(WaitUntilIdle(&window));
+    QVERIFY(m_progress->isVisible());
+    Ofd_Global::hideProgressDlg();
 }
 
 QTEST_MAIN(SidePanelTest)
