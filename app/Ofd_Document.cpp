@@ -106,7 +106,6 @@ void Ofd_Document::run()
 
 void Ofd_Document::setCurrPage(int page)
 {
-    m_previousPage = m_currentPage;
     m_currentPage = page;
 }
 

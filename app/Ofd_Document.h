@@ -99,7 +99,6 @@ private:
     double m_devicePixelRatio = 1.0;
     int m_generation = 0;
     int m_currentPage = 1;
-    int m_previousPage = 0;
     std::atomic<int> m_totalPages{0};
     std::atomic<bool> m_userBreak{false};
     std::atomic<bool> m_busy{false};

@@ -172,11 +172,8 @@ void Ofd_LeftToolBar::region(const QPoint& globalPos)
 
 void Ofd_LeftToolBar::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton)
         m_pressed = true;
-        if (m_edgeMode == Normal)
-            m_dragPosition = event->globalPos() - frameGeometry().topLeft();
-    }
     QFrame::mousePressEvent(event);
 }
 

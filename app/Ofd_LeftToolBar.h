@@ -69,7 +69,6 @@ private:
     Ofd_BookMark* m_outline = nullptr;
     Ofd_BookMark* m_sealOutline = nullptr;
     Ofd_AttachmentPanel* m_attachments = nullptr;
-    QPoint m_dragPosition;
     bool m_pressed = false;
     int m_edgeMode = Normal;
 };

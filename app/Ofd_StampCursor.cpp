@@ -30,7 +30,6 @@ void Ofd_StampCursor::Begin(const ofdSession::KeySeal& seal, double widthMm, flo
         picture = QPixmap(width, static_cast<int>(width * seal.heightMm / seal.widthMm));
         picture.fill(QColor(220, 0, 0, 60));
     }
-    self.m_picture = picture;
     const QCursor cursor(picture, picture.width() / 2, picture.height() / 2);
     if (self.m_active) {
         QApplication::changeOverrideCursor(cursor);
@@ -47,14 +46,11 @@ void Ofd_StampCursor::End()
     if (!self.m_active)
         return;
     self.m_active = false;
-    self.m_picture = QPixmap();
     qApp->removeEventFilter(&self);
     QApplication::restoreOverrideCursor();
 }
 
 bool Ofd_StampCursor::IsActive() { return Instance().m_active; }
-
-QPixmap Ofd_StampCursor::Picture() { return Instance().m_picture; }
 
 bool Ofd_StampCursor::eventFilter(QObject* watched, QEvent* event)
 {

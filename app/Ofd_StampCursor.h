@@ -18,8 +18,6 @@ public:
     static void Begin(const ofdSession::KeySeal& seal, double widthMm, float ratio);
     static void End();
     static bool IsActive();
-    // The cursor's picture while stamping; null otherwise.
-    static QPixmap Picture();
     // The seal picture scaled smoothly to `width` pixels at its proportions.
     static QPixmap SealPixmap(const ofdSession::KeySeal& seal, int width);
 
@@ -29,5 +27,4 @@ protected:
 private:
     static Ofd_StampCursor& Instance();
     bool m_active = false;
-    QPixmap m_picture;
 };

@@ -19,7 +19,6 @@ public:
     QLineEdit* pageField() const { return m_edtCurrPage; }
     QString totalPagesText() const;
     Ofd_Lable* pointerButton() const { return m_labPointer; }
-    Ofd_StampMore* stampPopup() const { return m_stampMore; }
 
 signals:
     void actOpenTriggered();

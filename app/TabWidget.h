@@ -20,8 +20,6 @@ public:
     int closeTab(int index);
     ofd_filedisplaywindow* documentAt(int index) const;
     ofd_filedisplaywindow* currentDocument() const { return documentAt(currentIndex()); }
-    Ofd_MainPageFrame* mainPage() const { return m_mainPage; }
-    int lastSelectedIndex() const { return m_lastSelectedIndex; }
     // Selects the next (or previous) of the home tab and the document tabs.
     void cycleTabs(int direction);
 
