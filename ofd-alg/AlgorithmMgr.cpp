@@ -4,6 +4,8 @@
 #include "CryptoLayer.h"
 #include "DigestChecker.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 using ofdPublic::Base64Coder;
@@ -83,6 +85,16 @@ std::string AlgorithmMgr::base64Decode(const char* text, int length, int& count)
     }
     count += static_cast<int>(bytes.size());
     return bytes;
+}
+
+std::vector<unsigned char> AlgorithmMgr::base64DecodeBytes(const std::string& text) const
+{
+    std::string compact = text;
+    compact.erase(std::remove_if(compact.begin(), compact.end(), [](unsigned char c) { return std::isspace(c); }),
+                  compact.end());
+    int count = 0;
+    const std::string bytes = base64Decode(compact.data(), static_cast<int>(compact.size()), count);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 int AlgorithmMgr::hashAlgorithmWithFilePath(unsigned long code, const std::string& path, std::string& out) const

@@ -22,6 +22,8 @@ public:
     std::string base64Encode(const unsigned char* data, int length) const;
     // Decodes `length` characters of `text`; adds one to `count` per decoded byte.
     std::string base64Decode(const char* text, int length, int& count) const;
+    // The bytes of Base64 text as producers write it: blanks and line breaks anywhere.
+    std::vector<unsigned char> base64DecodeBytes(const std::string& text) const;
 
     // Base64 (base64Encode) of the digest of a file or a buffer; `out` is untouched on failure.
     int hashAlgorithmWithFilePath(unsigned long code, const std::string& path, std::string& out) const;

@@ -45,18 +45,12 @@ std::optional<std::string> ReadWhole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes Base64Bytes(const std::string& text)
-{
-    int count = 0;
-    const std::string decoded = ofdAlg::AlgorithmMgr().base64Decode(text.data(), static_cast<int>(text.size()), count);
-    return Bytes(decoded.begin(), decoded.begin() + std::min<size_t>(decoded.size(), static_cast<size_t>(count)));
-}
-
 // The digest of a file with the digest of `code`; empty when it cannot be read.
 Bytes FileDigest(unsigned long code, const std::string& path)
 {
+    const ofdAlg::AlgorithmMgr algorithms;
     std::string base64;
-    return ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, base64) == 0 ? Base64Bytes(base64) : Bytes();
+    return algorithms.hashAlgorithmWithFilePath(code, path, base64) == 0 ? algorithms.base64DecodeBytes(base64) : Bytes();
 }
 
 // Algorithm names as producers write them: in any letter case, with blanks around them.

@@ -118,16 +118,6 @@ SignedValue ReadSignedValue(const Bytes& bytes)
     return value;
 }
 
-Bytes FromBase64(const std::string& text)
-{
-    std::string compact = text;
-    compact.erase(std::remove_if(compact.begin(), compact.end(), [](unsigned char c) { return std::isspace(c); }),
-                  compact.end());
-    int count = 0;
-    const std::string bytes = ofdAlg::AlgorithmMgr().base64Decode(compact.data(), static_cast<int>(compact.size()), count);
-    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), static_cast<size_t>(count)));
-}
-
 std::string ToBase64(const Bytes& bytes)
 {
     return ofdAlg::AlgorithmMgr().base64Encode(bytes.data(), static_cast<int>(bytes.size()));
@@ -137,7 +127,9 @@ std::string ToBase64(const Bytes& bytes)
 // wrapped or padded the text.
 bool SameDigest(const std::string& computed, const std::string& recorded)
 {
-    return computed == recorded || (!computed.empty() && FromBase64(computed) == FromBase64(recorded));
+    const ofdAlg::AlgorithmMgr algorithms;
+    return computed == recorded
+        || (!computed.empty() && algorithms.base64DecodeBytes(computed) == algorithms.base64DecodeBytes(recorded));
 }
 
 bool Contains(const std::vector<Bytes>& candidates, const Bytes& value)

@@ -28,12 +28,7 @@ const char kSealSeparator[] = "@@@@";
 // A seal drawn for preview is never larger than this, whatever size it claims.
 constexpr double kMaxPreviewMm = 200;
 
-Bytes FromBase64(const std::string& text)
-{
-    int count = 0;
-    const std::string bytes = ofdAlg::AlgorithmMgr().base64Decode(text.data(), static_cast<int>(text.size()), count);
-    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), static_cast<size_t>(count)));
-}
+Bytes FromBase64(const std::string& text) { return ofdAlg::AlgorithmMgr().base64DecodeBytes(text); }
 
 std::string Hex(unsigned int code)
 {
