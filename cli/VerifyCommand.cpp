@@ -1,14 +1,12 @@
 #include "VerifyCommand.h"
 
+#include "CertificateDer.h"
 #include "DocumentSession.h"
 #include "ExitCodes.h"
 #include "OfdFileWalker.h"
 #include "OrderedBatch.h"
 #include "TrustFolder.h"
 #include "VerifyReport.h"
-
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <fstream>
@@ -84,18 +82,7 @@ std::string ReadCertificate(const std::string& path)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > static_cast<size_t>(kLongestCertificateFile))
         return {};
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())), X509_free);
-    if (!cert) {
-        const std::unique_ptr<BIO, decltype(&BIO_free)> pem(
-            BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), BIO_free);
-        cert.reset(pem ? PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr) : nullptr);
-    }
-    unsigned char* der = nullptr;
-    const int length = cert ? i2d_X509(cert.get(), &der) : 0;
-    std::string out = length > 0 ? std::string(reinterpret_cast<char*>(der), static_cast<size_t>(length)) : "";
-    OPENSSL_free(der);
-    return out;
+    return CertificateDer(bytes);
 }
 
 // The options of the run; a one-line message and false for a certificate or trust folder
