@@ -1,5 +1,6 @@
 #include "Ofd_Document.h"
 
+#include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "OutlineText.h"
@@ -270,7 +271,7 @@ bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) c
             // the seal touches lies under its overlay.
             const ofdBase::ST_Box box = stamp.VisibleBox();
             const QRect rect =
-                geometry.ToImage(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight())).toAlignedRect();
+                geometry.ToImage(ofdRender::BoxRect(box)).toAlignedRect();
             Seal_Info seal;
             seal.index = static_cast<int>(k) + 1;
             seal.x = rect.x();

@@ -1,5 +1,6 @@
 #include "ofd_filedisplaywindow.h"
 
+#include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "Ofd_FindBar.h"
@@ -958,7 +959,7 @@ int ofd_filedisplaywindow::sealOffset(int page, int topMm) const
             const ofdBase::ST_Box& box = stamp.GetBoundary();
             if (document->FindPage(stamp.GetPageRef().ToString()) == page - 1
                 && static_cast<int>(box.GetRawLY()) == topMm)
-                boxMm = QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+                boxMm = ofdRender::BoxRect(box);
         }
     const ofdRender::PageGeometry geometry(session->PageBox(page - 1), m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
     // A little room above the seal, so that it does not touch the top of the view.

@@ -20,4 +20,9 @@ QTransform ObjectTransform(const ofdBase::CT_GraphicUnit& unit)
     return CtmOf(unit.GetCTM());
 }
 
+QRectF BoxRect(const ofdBase::ST_Box& box)
+{
+    return QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+}
+
 }  // namespace ofdRender

@@ -95,7 +95,7 @@ bool ImagePainter::DrawStamp(QPainter& painter, const ofdBase::ST_Box& boundary,
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight()),
+    painter.drawImage(BoxRect(boundary),
                        picture, QRectF(picture.rect()));
     painter.restore();
     return true;

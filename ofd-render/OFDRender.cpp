@@ -1,5 +1,6 @@
 #include "OFDRender.h"
 
+#include "Ctm.h"
 #include "PageDrawer.h"
 #include "PageGeometry.h"
 #include "TextCollector.h"
@@ -158,7 +159,7 @@ bool OFDRender::DrawPage(QPainter& painter, int index, const QRectF& target, con
     if (!reader || index < 0 || index >= reader->GetPageCount())
         return false;
     const ofdBase::ST_Box box = reader->GetPageSize(static_cast<unsigned>(index));
-    const QRectF page(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
+    const QRectF page = BoxRect(box);
     const double scale = std::min(target.width() / page.width(), target.height() / page.height());
     if (!(scale > 0) || !std::isfinite(scale))
         return false;
@@ -253,7 +254,7 @@ void OFDRender::DrawAnnotations(QPainter& painter, const RenderContext& context,
                 continue;
             const ofdBase::ST_Box box = list[i].GetAppearance().GetBoundary();
             painter.save();
-            painter.setClipRect(QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight()),
+            painter.setClipRect(BoxRect(box),
                                 Qt::IntersectClip);
             painter.translate(box.GetRawLX(), box.GetRawLY());
             drawer.DrawBlock(painter, blocks->second[i].GetvecGraphicUnit(), 0);

@@ -9,15 +9,6 @@
 
 namespace ofdRender {
 
-namespace {
-
-QRectF BoxRect(const ofdBase::ST_Box& box)
-{
-    return QRectF(box.GetRawLX(), box.GetRawLY(), box.GetRawWidth(), box.GetRawHeight());
-}
-
-}  // namespace
-
 PageDrawer::PageDrawer(const RenderContext& context)
     : m_context(context), m_paths(context), m_texts(context), m_images(context)
 {

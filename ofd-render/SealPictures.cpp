@@ -1,5 +1,6 @@
 #include "SealPictures.h"
 
+#include "Ctm.h"
 #include "PageDrawer.h"
 #include "PictureReader.h"
 #include "SealPicture.h"
@@ -39,7 +40,7 @@ bool SealPictures::Draw(QPainter& painter, const ofdBase::Signature& signature, 
                         const std::atomic<bool>* cancel)
 {
     const Seal& seal = Get(signature);
-    const QRectF target(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight());
+    const QRectF target = BoxRect(boundary);
     if (seal.document) {
         DrawDocument(painter, *seal.document, boundary, cancel);
         return true;
@@ -113,7 +114,7 @@ void SealPictures::DrawDocument(QPainter& painter, SealDocument& seal, const ofd
     RenderContext context(reader, seal.media, seal.fonts);
     context.cancel = cancel;
     painter.save();
-    painter.setClipRect(QRectF(boundary.GetRawLX(), boundary.GetRawLY(), boundary.GetRawWidth(), boundary.GetRawHeight()),
+    painter.setClipRect(BoxRect(boundary),
                         Qt::IntersectClip);
     painter.translate(boundary.GetRawLX(), boundary.GetRawLY());
     painter.scale(boundary.GetRawWidth() / page.GetRawWidth(), boundary.GetRawHeight() / page.GetRawHeight());

@@ -1,6 +1,7 @@
 #include "StampWorkflow.h"
 
 #include "AlgorithmMgr.h"
+#include "Ctm.h"
 #include "GMSealParser.h"
 #include "OFDStamper.h"
 #include "OFDUkey.h"
@@ -335,8 +336,8 @@ std::vector<int> StampWorkflow::SignaturesBrokenByStamp(const DocumentSession& d
 bool StampWorkflow::LiesOnPage(const DocumentSession& document, int pageIndex, const ofdBase::ST_Box& boxMm)
 {
     const ofdBase::ST_Box page = document.PageBox(pageIndex);
-    const QRectF pageRect(page.GetRawLX(), page.GetRawLY(), page.GetRawWidth(), page.GetRawHeight());
-    const QRectF stampRect(boxMm.GetRawLX(), boxMm.GetRawLY(), boxMm.GetRawWidth(), boxMm.GetRawHeight());
+    const QRectF pageRect = ofdRender::BoxRect(page);
+    const QRectF stampRect = ofdRender::BoxRect(boxMm);
     return pageRect.intersects(stampRect);
 }
 
