@@ -18,7 +18,7 @@ bool ListFolder(const std::string& folder, FolderListing& out, HiddenNames hidde
         if (ec)
             return false;
         std::string name = it->path().filename().string();
-        if (name.empty() || name == "." || name == ".." || (name[0] == '.' && hidden == HiddenNames::Skip))
+        if (name.empty() || (name[0] == '.' && hidden == HiddenNames::Skip))
             continue;
         const bool isDir = !it->is_symlink(ec) && it->is_directory(ec);
         (isDir ? out.dirs : out.files).push_back(std::move(name));

@@ -127,9 +127,4 @@ std::string TempRoot::Path()
     return g_root;
 }
 
-void TempRoot::Remove()
-{
-    RemoveRoot();
-}
-
 }  // namespace ofdZlib

@@ -19,8 +19,6 @@ public:
     static std::string Create(const std::string& prefix);
     // Empty until Create succeeded.
     static std::string Path();
-    // Removes the root now (also done at exit).
-    static void Remove();
 };
 
 }  // namespace ofdZlib

@@ -50,7 +50,6 @@ public:
     ofdBase::ST_Box GetPageSize(int index) const;
     // The zoom RenderPage(index) draws at (pixels per millimetre = zoom × 72 / 25.4).
     void SetZoomLevel(float zoom) { m_zoomLevel = zoom; }
-    float GetZoomLevel() const { return m_zoomLevel; }
     // A null image when the page is outside the document or too large to allocate.
     QImage RenderPage(int index);
     // The same with the call's own parameters; `cancelled` tells a render stopped early

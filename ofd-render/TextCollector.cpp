@@ -29,11 +29,6 @@ double Dot(const QPointF& a, const QPointF& b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
-bool IsControl(uint character)
-{
-    return character < 0x20 || (character >= 0x7f && character < 0xa0);
-}
-
 bool IsSpace(uint character)
 {
     return QChar::isSpace(character);

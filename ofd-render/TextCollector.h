@@ -27,7 +27,6 @@ public:
     // The laid-out codes of one text object; `toPage` maps its space to page millimetres.
     void Add(const ofdBase::CT_Text& text, const std::vector<std::vector<LaidOutCharacter>>& codes,
              const QRawFont& font, const QTransform& toPage);
-    const std::vector<PageCharacter>& Characters() const { return m_characters; }
     PageText Take();
 
 private:

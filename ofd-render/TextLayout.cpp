@@ -40,12 +40,12 @@ std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, s
     return mapped;
 }
 
+}  // namespace
+
 bool IsControl(uint character)
 {
     return character < 0x20 || (character >= 0x7f && character < 0xa0);
 }
-
-}  // namespace
 
 std::vector<LaidOutCharacter> LayOutTextCode(const ofdBase::CT_Text& text, size_t codeIndex,
                                              const FontCache::ResolvedFont& font, FontCache& fonts)

@@ -38,4 +38,7 @@ std::vector<LaidOutCharacter> LayOutTextCode(const ofdBase::CT_Text& text, size_
 // font's ascent above the baseline to its descent below, turned with the character direction.
 QPolygonF CharacterCell(const ofdBase::CT_Text& text, const LaidOutCharacter& character, const QRawFont& font);
 
+// A control character (a line break, a tab): it takes its place in the text but is no glyph.
+bool IsControl(uint character);
+
 }  // namespace ofdRender
