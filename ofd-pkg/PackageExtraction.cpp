@@ -1,7 +1,7 @@
 #include "PackageExtraction.h"
 
+#include "ArchiveReading.h"
 #include "FileHandle.h"
-#include "MappedArchive.h"
 #include "ZipEntryName.h"
 
 #include <minizip/unzip.h>
@@ -202,8 +202,8 @@ int PackageExtraction::Extract(const std::string& archive, const std::string& de
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_archive = std::make_unique<Archive>(m_limits, FileSize(archive));
-    zlib_filefunc64_def mapped = MappedReading();
-    m_archive->handle = unzOpen2_64(archive.c_str(), &mapped);
+    zlib_filefunc64_def reading = BufferedReading();
+    m_archive->handle = unzOpen2_64(archive.c_str(), &reading);
     if (!m_archive->handle) {
         if (!IsEmptyArchive(archive))
             return -1;

@@ -436,6 +436,25 @@ TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
     EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b1b2", "now.txt=n"}), Contents(out));
 }
 
+// Another program that cuts the archive short in place while entries wait for extraction
+// makes them fail to extract, not the process fail.
+TEST_F(ZipHelperTest, AnArchiveCutShortMeanwhileFailsItsDeferredEntries)
+{
+    std::string noise(300000, '\0');  // does not compress: the archive is larger than what is read ahead
+    unsigned state = 1;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    PackageBuilder package;
+    package.Add("now.txt", "n").Add("later/a.bin", noise);
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("in.ofd"), At("out"), Later));
+    ASSERT_EQ(0, ::truncate(At("in.ofd").c_str(), 10));
+    EXPECT_FALSE(extraction.Ensure(At("out/later/a.bin")));
+    EXPECT_FALSE(extraction.Finish());
+    EXPECT_EQ("n", ReadText(At("out/now.txt")));
+}
+
 TEST_F(ZipHelperTest, ADamagedDeferredEntryIsAbsentAndTheRestExtracts)
 {
     PackageBuilder package;
