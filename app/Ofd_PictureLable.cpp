@@ -40,8 +40,18 @@ void Ofd_PictureLable::setPixmap(const QPixmap& pixmap) { m_picture->setPixmap(p
 
 QPixmap Ofd_PictureLable::pixmap() const { return m_picture->pixmap(Qt::ReturnByValue); }
 
+bool Ofd_PictureLable::setPageImage(const QImage& image)
+{
+    if (image.cacheKey() == m_imageKey && !m_picture->pixmap(Qt::ReturnByValue).isNull())
+        return false;
+    m_imageKey = image.cacheKey();
+    setPixmap(QPixmap::fromImage(image));
+    return true;
+}
+
 void Ofd_PictureLable::clear()
 {
+    m_imageKey = 0;
     m_picture->clear();
     ClearSealInfos();
     updateSeals();

@@ -3,6 +3,7 @@
 #include "Ofd_Page.h"
 #include "Ofd_SignThread.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QRect>
@@ -26,6 +27,9 @@ public:
     ~Ofd_PictureLable() override;
 
     void setPixmap(const QPixmap& pixmap);
+    // Shows the page's image; false, changing nothing, when it shows that very image already
+    // (a page the controller hands over again from its cache).
+    bool setPageImage(const QImage& image);
     QPixmap pixmap() const;
     void clear();
 
@@ -84,6 +88,7 @@ private:
     Ofd_SignThread* m_stampThread = nullptr;
     QVector<Seal_Info> m_sealInfos;
     QLabel* m_picture;
+    qint64 m_imageKey = 0;  // of the image shown
     Ofd_PageMarks* m_marks;
     QList<Ofd_SealLab*> m_overlays;
     bool m_selecting = false;

@@ -380,11 +380,12 @@ void ofd_filedisplaywindow::updatePageImageByIndex(int generation, int index, Of
     }
     Ofd_PictureLable* label = m_labels[index - 1];
     label->setFixedSize(m_pageSizes[index - 1]);
-    label->setPixmap(QPixmap::fromImage(page.GetPageContent()));
-    label->ClearSealInfos();
-    for (const Seal_Info& seal : page.GetSealInfos())
-        label->AddSealInfo(seal);
-    label->updateSeals();
+    if (label->setPageImage(page.GetPageContent())) {
+        label->ClearSealInfos();
+        for (const Seal_Info& seal : page.GetSealInfos())
+            label->AddSealInfo(seal);
+        label->updateSeals();
+    }
 
     if (!m_firstPageShown) {
         m_firstPageShown = true;

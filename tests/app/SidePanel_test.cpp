@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -449,6 +450,15 @@ void SidePanelTest::overlaysLieOverTheSeals()
     emit window.pageLabels()[1]->addSignature(2);
     QVERIFY(WaitUntilIdle(&window));
     QCOMPARE(window.pageLabels()[1]->findChildren<Ofd_SealLab*>().size(), 1);
+
+    // A page handed over again from the controller's cache (the view moved) stays as it is.
+    const QPointer<Ofd_SealLab> kept = window.pageLabels()[1]->sealOverlays()[0];
+    QSignalSpy handed(window.document(), &Ofd_Document::pageReady);
+    window.gotoPageByIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!handed.isEmpty(), 60000);
+    QVERIFY(WaitUntilIdle(&window));
+    QVERIFY(kept);
+    QCOMPARE(window.pageLabels()[1]->sealOverlays(), QList<Ofd_SealLab*>{kept.data()});
 }
 
 void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
