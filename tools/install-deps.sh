@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the viewer need, skipping those already present.
-# poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks.
+# poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks;
+# python3-distributed (Dask) runs solvane-ofd-archive and its test.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +18,7 @@ PACKAGES=(
   dpkg-dev
   zip unzip
   poppler-utils mupdf-tools
+  python3 python3-distributed
 )
 
 missing=()
