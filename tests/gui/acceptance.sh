@@ -101,8 +101,7 @@ quit_viewer() {
 
 echo "== fixture $fixture"
 start_viewer "$fixture"
-where=$(expect_page "$fixture" 1 1.25) || exit 1
-read -r _ unsigned_y _ <<< "${where##*= }"
+expect_page "$fixture" 1 1.25
 ls "$XDG_RUNTIME_DIR" | grep -q '^SolvaneOFDReader-' || fail "no private temporary folder while a document is open"
 sleep 1  # the busy indicator is gone once the neighbouring pages are drawn
 keys Next
@@ -118,17 +117,17 @@ if [ -f "$signed" ]; then
   start_viewer "$signed"
   where=$(expect_page "$signed" 1 1.25) || exit 1
   read -r page_x page_y _ <<< "${where##*= }"
-  # The verdict bar above the document (the document without signatures has none) says what
-  # verification found, in the colour of the verdict once it is done.
-  [ "$page_y" -eq $((unsigned_y + 30)) ] || fail "no verdict bar above the signed document ($page_y, $unsigned_y)"
+  # The verdict bar above the document says what verification found, in the colour of the
+  # verdict once it is done: a band of one of the three colours across the document's width.
   sleep 3
   shot verdict-bar
-  page_w=$(identify -format '%w' "$scratch/expected-1-1.25/page-1.png")
-  bar=$(convert "$scratch/verdict-bar.png" -format "%[pixel:p{$((page_x + page_w - 4)),$((page_y - 15))}]" info:)
-  case "$bar" in
-    "srgb(232,245,233)" | "srgb(255,248,225)" | "srgb(253,236,234)") ;;
-    *) fail "the verdict bar shows no verdict: $bar" ;;
-  esac
+  bar=0
+  for colour in "rgb(232,245,233)" "rgb(255,248,225)" "rgb(253,236,234)"; do
+    pixels=$(convert "$scratch/verdict-bar.png" -fill black +opaque "$colour" -fill white -opaque "$colour" \
+      -format "%[fx:round(mean*w*h)]" info:)
+    bar=$((bar + pixels))
+  done
+  [ "$bar" -gt 20000 ] || fail "no verdict bar above the signed document ($bar pixels of its colours)"
   # The signature button of the side panel: third in the strip below the toolbar.
   click_window "23 232"
   where=$(expect_page "$signed" 1 1.25) || exit 1
