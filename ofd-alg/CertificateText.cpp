@@ -118,6 +118,8 @@ std::string AlgorithmName(const std::string& oid)
         {"1.2.840.113549.1.1.5", "sha1WithRSAEncryption"}, {"1.2.840.113549.1.1.11", "sha256WithRSAEncryption"},
         {"1.2.840.113549.1.1.12", "sha384WithRSAEncryption"}, {"1.2.840.113549.1.1.13", "sha512WithRSAEncryption"},
         {"1.2.840.10040.4.3", "sha1WithDSA"},         {"1.2.156.10197.1.401", "SM3"},
+        // SM3 without and with a key, as some producers name the digest of their references.
+        {"1.2.156.10197.1.401.1", "SM3"},             {"1.2.156.10197.1.401.2", "SM3"},
     };
     const QString trimmed = QString::fromStdString(oid).trimmed();
     for (const auto& [dotted, name] : names) {

@@ -1,11 +1,12 @@
 #include "Ofd_BookMark.h"
 
 #include "Ofd_Lable.h"
-#include "TreeModel.h"
+#include "PanelTarget.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -66,17 +67,11 @@ void Ofd_BookMark::SetTitle(const QString& title) { m_title->setText(title); }
 
 QString Ofd_BookMark::Title() const { return m_title->text(); }
 
-void Ofd_BookMark::SetOutlines(const QString& text)
+void Ofd_BookMark::SetModel(QAbstractItemModel* model, bool expandAll)
 {
-    showTreeModel(new TreeModel(text, m_treeView));
-    widenToContents();
-}
-
-void Ofd_BookMark::SetSignatureOutlines(const QString& text)
-{
-    showTreeModel(new Ofd_SignatureTreeModel(text, m_treeView));
-    for (int row = 0; row < m_treeView->model()->rowCount(); ++row)
-        m_treeView->setExpanded(m_treeView->model()->index(row, 0), true);
+    showTreeModel(model);
+    if (expandAll)
+        m_treeView->expandAll();
     m_treeView->resizeColumnToContents(0);
     widenToContents();
 }
@@ -95,16 +90,35 @@ void Ofd_BookMark::widenToContents()
 void Ofd_BookMark::showTreeModel(QAbstractItemModel* model)
 {
     QAbstractItemModel* previous = m_treeView->model();
+    model->setParent(m_treeView);
     m_treeView->setModel(model);
     delete previous;
     connect(m_treeView, &QTreeView::collapsed, this, &Ofd_BookMark::expandedAndcollapsed, Qt::UniqueConnection);
     connect(m_treeView, &QTreeView::expanded, this, &Ofd_BookMark::expandedAndcollapsed, Qt::UniqueConnection);
     connect(m_treeView, &QTreeView::clicked, this, &Ofd_BookMark::slotTreeviewPressed, Qt::UniqueConnection);
     connect(m_treeView, &QTreeView::entered, this, &Ofd_BookMark::slotTreeviewItemEntered, Qt::UniqueConnection);
+    connect(m_treeView, &QTreeView::doubleClicked, this, &Ofd_BookMark::askForDetails, Qt::UniqueConnection);
+    connect(m_treeView, &QWidget::customContextMenuRequested, this, &Ofd_BookMark::showRowMenu, Qt::UniqueConnection);
+    m_treeView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_treeView->setMouseTracking(true);
-    for (int column = 1; column <= 3; ++column)
-        m_treeView->setColumnHidden(column, true);
-    m_treeView->resizeColumnToContents(0);
+}
+
+// A row of a signature opens that signature's details; other rows have none.
+void Ofd_BookMark::askForDetails(const QModelIndex& index)
+{
+    const QVariant number = index.data(SignatureNumberRole);
+    if (number.isValid())
+        emit detailsRequested(number.toInt());
+}
+
+void Ofd_BookMark::showRowMenu(const QPoint& at)
+{
+    const QModelIndex index = m_treeView->indexAt(at);
+    if (!index.data(SignatureNumberRole).isValid())
+        return;
+    QMenu menu(this);
+    menu.addAction("验章", this, [this, index] { askForDetails(index); });
+    menu.exec(m_treeView->viewport()->mapToGlobal(at));
 }
 
 void Ofd_BookMark::expandedAndcollapsed(QModelIndex) { m_treeView->resizeColumnToContents(0); }
@@ -116,6 +130,7 @@ void Ofd_BookMark::slotTreeviewItemEntered(QModelIndex modeIndex)
 
 void Ofd_BookMark::slotTreeviewPressed(QModelIndex modeIndex)
 {
-    const auto column = [&](int c) { return modeIndex.sibling(modeIndex.row(), c).data(Qt::DisplayRole).toString(); };
-    emit jumpToPage(column(2).toInt(nullptr, 10), column(1), static_cast<int>(column(3).toDouble()));
+    const PanelTarget target = modeIndex.data(TargetRole).value<PanelTarget>();
+    if (target.pageIndex >= 0)
+        emit jumpTo(target);
 }

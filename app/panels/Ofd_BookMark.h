@@ -1,14 +1,18 @@
 #pragma once
 
+#include "PanelTarget.h"
+
 #include <QFrame>
 #include <QModelIndex>
 
+class QAbstractItemModel;
 class QLabel;
 class QTreeView;
 class Ofd_Lable;
 
 // A list panel of the side panel: a title bar with a close button over a tree. A click on
-// a row of the outline or signature tree asks to jump to the row's page.
+// a row of the outline or signature tree asks to go where the row leads; a signature's row
+// also opens its details.
 class Ofd_BookMark : public QFrame {
     Q_OBJECT
 public:
@@ -16,10 +20,9 @@ public:
 
     void SetTitle(const QString& title);
     QString Title() const;
-    // Shows the outline text as a tree, replacing what the panel showed.
-    void SetOutlines(const QString& text);
-    // Shows the signature list text as a tree, every seal opened.
-    void SetSignatureOutlines(const QString& text);
+    // Shows `model` (which the panel takes over), replacing what it showed; every row
+    // opened when `expandAll`.
+    void SetModel(QAbstractItemModel* model, bool expandAll);
     QTreeView* treeView() const { return m_treeView; }
     Ofd_Lable* closeLabel() const { return m_close; }
 
@@ -28,7 +31,10 @@ protected:
 
 signals:
     void wiggetClosed(QString name);
-    void jumpToPage(int pageId, QString type, int step);
+    // A row that leads somewhere was clicked.
+    void jumpTo(PanelTarget target);
+    // A row of a signature was double-clicked or its "验章" chosen.
+    void detailsRequested(int signatureNumber);
 
 public slots:
     void slotTreeviewItemEntered(QModelIndex modeIndex);
@@ -36,7 +42,9 @@ public slots:
     void expandedAndcollapsed(QModelIndex);
 
 private:
-    void showTreeModel(class QAbstractItemModel* model);
+    void showTreeModel(QAbstractItemModel* model);
+    void askForDetails(const QModelIndex& index);
+    void showRowMenu(const QPoint& at);
 
     QLabel* m_title;
     Ofd_Lable* m_close;

@@ -3,6 +3,8 @@
 #include "Ofd_AttachmentPanel.h"
 #include "Ofd_BookMark.h"
 #include "Ofd_Lable.h"
+#include "OutlineModel.h"
+#include "SignatureListModel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -91,10 +93,12 @@ void Ofd_LeftToolBar::toolBarClicked(QString name)
 
 void Ofd_LeftToolBar::showPanel(Ofd_BookMark* panel, const QString& title, const QString& name)
 {
-    connect(panel, &Ofd_BookMark::jumpToPage, this, &Ofd_LeftToolBar::jumpToPage);
+    connect(panel, &Ofd_BookMark::jumpTo, this, &Ofd_LeftToolBar::jumpTo);
+    connect(panel, &Ofd_BookMark::detailsRequested, this, &Ofd_LeftToolBar::signatureDetailsRequested);
     panel->setMinimumWidth(kPanelMinimumWidth);
     panel->SetTitle(title);
     m_layout->addWidget(panel);
+    panel->show();  // at once: its contents may be there before the next event
     emit signalToolBarClicked(name);
 }
 
@@ -108,12 +112,25 @@ void Ofd_LeftToolBar::closeOpenPanel()
         attachmentsClosed();
 }
 
-void Ofd_LeftToolBar::leftToolbarSetOutlines(QString outlines, bool isSealOutline)
+void Ofd_LeftToolBar::setOutlines(const ofdBase::OFDReader& document)
 {
-    if (isSealOutline && m_sealOutline)
-        m_sealOutline->SetSignatureOutlines(outlines);
-    else if (!isSealOutline && m_outline)
-        m_outline->SetOutlines(outlines);
+    if (m_outline)
+        m_outline->SetModel(new OutlineModel(document), false);
+}
+
+void Ofd_LeftToolBar::setSignatures(const ofdBase::OFDReader& document,
+                                    const std::vector<ofdSession::SignatureReport>& reports)
+{
+    if (m_sealOutline)
+        m_sealOutline->SetModel(new SignatureListModel(document, reports), true);
+}
+
+void Ofd_LeftToolBar::openSignaturePanel()
+{
+    if (m_sealOutline)
+        return;
+    m_labSign->setIsChecked(true);
+    toolBarClicked(m_labSign->objectName());
 }
 
 void Ofd_LeftToolBar::leftToolbarSetAttachments(std::shared_ptr<ofdSession::DocumentSession> session)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "PanelTarget.h"
+#include "SignatureReport.h"
+
 #include <QFrame>
 #include <QPoint>
 
 #include <memory>
+#include <vector>
 
 class QHBoxLayout;
 class Ofd_AttachmentPanel;
@@ -32,13 +36,16 @@ public:
 
 signals:
     void signalToolBarClicked(QString name);
-    void jumpToPage(int pageId, QString type, int step);
+    void jumpTo(PanelTarget target);
+    void signatureDetailsRequested(int signatureNumber);
 
 public slots:
     void toolBarClicked(QString name);
-    // Fills the signature panel (`isSealOutline`) or the outline panel; dropped when that
-    // panel is not open.
-    void leftToolbarSetOutlines(QString outlines, bool isSealOutline = false);
+    // Fill the outline or the signature panel; nothing when that panel is not open.
+    void setOutlines(const ofdBase::OFDReader& document);
+    void setSignatures(const ofdBase::OFDReader& document, const std::vector<ofdSession::SignatureReport>& reports);
+    // Opens the signature panel unless it is open (its contents are asked for as usual).
+    void openSignaturePanel();
     // Fills the attachments panel with the document's attachments, when it is open.
     void leftToolbarSetAttachments(std::shared_ptr<ofdSession::DocumentSession> session);
     void outlineClosed();

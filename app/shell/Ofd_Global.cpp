@@ -87,10 +87,11 @@ bool ReadAsn1Time(const QString& text, TimeParts& parts)
     return true;
 }
 
-// ISO 8601 date and time with an optional zone: 2021-03-15T08:30:00.5+08:00.
+// ISO 8601 date and time with an optional zone, 2021-03-15T08:30:00.5+08:00, and the form
+// this system's stamper writes, 2021.03.15 08:30:00.123 (local time).
 bool ReadIsoTime(const QString& text, TimeParts& parts)
 {
-    static const QRegularExpression pattern("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?(?:[.,]\\d+)?"
+    static const QRegularExpression pattern("^(\\d{4})[-.](\\d{2})[-.](\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?(?:[.,]\\d+)?"
                                             "(Z|[+-]\\d{2}(?::?\\d{2})?)?$");
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -105,9 +106,10 @@ QString ShowTime(const TimeParts& parts)
     const QTime time(parts.hour, parts.minute, parts.second);
     if (!date.isValid() || !time.isValid())
         return QString();
-    if (parts.zone.isEmpty())
-        return QDateTime(date, time).toString("yyyy-MM-dd hh:mm:ss");
-    const QDateTime local = QDateTime(date, time, Qt::OffsetFromUTC, ZoneOffset(parts.zone)).toLocalTime();
+    // A time that names no zone is taken as local time, as this system's stamper writes it.
+    const QDateTime local = parts.zone.isEmpty()
+                                ? QDateTime(date, time)
+                                : QDateTime(date, time, Qt::OffsetFromUTC, ZoneOffset(parts.zone)).toLocalTime();
     return local.toString("yyyy-MM-dd hh:mm:ss") + " (" + ZoneName(local) + ")";
 }
 

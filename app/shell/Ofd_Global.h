@@ -68,10 +68,11 @@ public:
     static void showProgressDlg();
     static void hideProgressDlg();
 
-    // A time as people read it, "2020-10-04 15:28:55 (UTC+08:00)": UTCTime (a two-digit
-    // year below 50 is 20xx, else 19xx) and GeneralizedTime values and ISO 8601 times that
-    // name their zone are shown in the local time zone with the zone named; times without a
-    // zone are shown as written, an ISO "T" as a blank; anything else unchanged.
+    // A time as people read it, always in one form, "2020-10-04 15:28:55 (UTC+08:00)":
+    // UTCTime (a two-digit year below 50 is 20xx, else 19xx) and GeneralizedTime values, ISO
+    // 8601 times and the "2021.03.15 08:30:00.123" times of this system's stamper, shown in
+    // the local time zone with the zone named (a time without a zone is a local time); an
+    // ISO-like text that is no real time has its "T" shown as a blank; anything else unchanged.
     static QString UTCTimeToDateString(const QString& time);
     // The display name of an algorithm OID ("SM3", "SM3WithSM2", ...); the trimmed OID when
     // it has none.

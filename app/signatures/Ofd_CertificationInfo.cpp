@@ -2,8 +2,13 @@
 
 #include "CertificateText.h"
 #include "Ofd_Global.h"
+#include "Ofd_Messages.h"
+#include "Ofd_TrustEvents.h"
+#include "TrustFolder.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -58,7 +63,17 @@ Ofd_CertificationInfo::Ofd_CertificationInfo(QWidget* parent) : Ofd_DialogFrame(
     m_value->setReadOnly(true);
     column->addWidget(m_value, 1);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_trust = new QPushButton("信任此证书…", this);
+    m_trust->setObjectName("btn_trust");
+    m_trust->setMinimumSize(120, 35);
+    m_trust->setEnabled(false);
+    buttons->addWidget(m_trust);
+    column->addLayout(buttons);
+
     connect(m_table, &QTableWidget::cellClicked, this, &Ofd_CertificationInfo::ItemSelected);
+    connect(m_trust, &QPushButton::clicked, this, &Ofd_CertificationInfo::trustCertificate);
 }
 
 void Ofd_CertificationInfo::AddCertificateItem(const QString& name, const QString& value)
@@ -70,13 +85,16 @@ void Ofd_CertificationInfo::AddCertificateItem(const QString& name, const QStrin
     m_items.insert(name, value);
 }
 
-void Ofd_CertificationInfo::SetCertificate(const ofdAlg::Certificate& certificate)
+void Ofd_CertificationInfo::SetCertificate(const ofdAlg::Certificate& certificate, const std::string& der)
 {
+    m_der.assign(der.begin(), der.end());
+    m_trust->setEnabled(!m_der.empty());
     m_table->setRowCount(0);
     m_items.clear();
     m_value->clear();
     const ofdAlg::TBSCertificate& tbs = certificate.tbsCertificate;
-    AddCertificateItem("版本", QString::number(tbs.version));
+    // The field stores the version less one: 2 is an X.509 version 3 certificate.
+    AddCertificateItem("版本", QString("V%1").arg(tbs.version + 1));
     AddCertificateItem("签名算法", Text(certificate.signatureAlgorithm.algorithm.shortName));
     AddCertificateItem("主题", Text(ofdAlg::SubjectText(certificate)));
     AddCertificateItem("颁发者", Text(ofdAlg::IssuerText(certificate)));
@@ -97,6 +115,26 @@ void Ofd_CertificationInfo::SetCertificateNamn(const QString& name)
 {
     m_certificateName = " " + name;
     m_name->setPlainText(m_certificateName);
+}
+
+QString Ofd_CertificationInfo::Fingerprint() const
+{
+    return QString::fromStdString(ofdSession::TrustFingerprint(m_der));
+}
+
+void Ofd_CertificationInfo::trustCertificate()
+{
+    const QString question = QString("是否将此证书加入信任的证书？\n\n主题：%1\nSHA-256 指纹：%2\n\n"
+                                      "信任后，链接到此证书的签名将被视为签名者身份可信。请只信任已核实指纹的证书。")
+                                 .arg(m_items.value("主题").trimmed(), Fingerprint());
+    if (Ofd_Messages::Question(this, question, false) != Ofd_Messages::Yes)
+        return;
+    std::string error;
+    if (!ofdSession::AddTrusted(ofdSession::DefaultTrustFolder(), m_der, &error)) {
+        Ofd_Messages::Critical(this, "错误", "无法信任此证书：" + QString::fromStdString(error));
+        return;
+    }
+    emit Ofd_TrustEvents::instance().trustChanged();
 }
 
 void Ofd_CertificationInfo::ItemSelected(int row, int)

@@ -2,7 +2,6 @@
 
 #include "DocumentSession.h"
 #include "Logger.h"
-#include "SignatureListText.h"
 #include "StampWorkflow.h"
 
 #include <QSet>
@@ -54,6 +53,7 @@ Ofd_SignThread::Ofd_SignThread(type jobType, std::shared_ptr<const ofdSession::D
     : QThread(parent), m_type(jobType), m_document(std::move(document))
 {
     qRegisterMetaType<ofdSession::SignatureReport>("ofdSession::SignatureReport");
+    qRegisterMetaType<Ofd_Verification>("Ofd_Verification");
 }
 
 void Ofd_SignThread::Launch()
@@ -77,11 +77,6 @@ void Ofd_SignThread::WaitForAll()
     }
 }
 
-QString Ofd_SignThread::GetSealOutlines() const
-{
-    return SignatureListText(*m_document->Document(), m_document->VerifyAll());
-}
-
 void Ofd_SignThread::run()
 {
     switch (m_type) {
@@ -92,7 +87,7 @@ void Ofd_SignThread::run()
         addStamp();
         break;
     case SealList:
-        emit showSealOutlines(GetSealOutlines());
+        emit signaturesVerified(Ofd_Verification{m_document->Document(), m_document->VerifyAll()});
         break;
     case VerifyOne:
         emit signatureVerified(m_document->Verify(m_signatureNumber));

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 namespace ofdSession {
 class DocumentSession;
@@ -16,6 +17,13 @@ class StampWorkflow;
 }  // namespace ofdSession
 
 Q_DECLARE_METATYPE(ofdSession::SignatureReport)
+
+// Every signature of one document snapshot, verified.
+struct Ofd_Verification {
+    std::shared_ptr<const ofdBase::OFDReader> document;
+    std::vector<ofdSession::SignatureReport> reports;
+};
+Q_DECLARE_METATYPE(Ofd_Verification)
 
 // What a stamp job stamps: where the user clicked, in page millimetres, and how.
 struct Ofd_StampJob {
@@ -56,16 +64,13 @@ public:
     // Waits for every launched job still running (at exit, before the application goes).
     static void WaitForAll();
 
-    // The signature list text of the document (see SignatureListText).
-    QString GetSealOutlines() const;
-
 signals:
     // `message` says why, with the tries left; `locked` when the key refuses every PIN now.
     void loginFailed(int err, QString message, bool locked);
     void loginSucceed();
     // `message` says why it failed, or which signatures the stamp would make invalid.
     void addStampFinished(int result, QString message);
-    void showSealOutlines(QString text);
+    void signaturesVerified(Ofd_Verification verification);
     void signatureVerified(ofdSession::SignatureReport report);
 
 protected:

@@ -1,6 +1,10 @@
 #include "Ofd_SignatureVerificationinfo.h"
 
+#include "DocumentSession.h"
 #include "Ofd_CertificationInfo.h"
+#include "Ofd_Global.h"
+#include "Ofd_SignThread.h"
+#include "Ofd_TrustEvents.h"
 #include "SignatureVerdict.h"
 #include "TransformEntityMgr.h"
 
@@ -174,9 +178,44 @@ void Ofd_SignatureVerificationinfo::setReport(const ofdSession::SignatureReport&
         m_signer->setText("（签名者未知）");
         return;
     }
-    m_certificate->SetCertificate(certificate);
+    m_certificate->SetCertificate(certificate, report.result.signerCertificate);
     m_signer->setText(m_certificate->GetCertificateName().trimmed());
     m_showCertificate->setEnabled(true);
+}
+
+Ofd_SignatureVerificationinfo* Ofd_SignatureVerificationinfo::Open(
+    QWidget* parent, const std::shared_ptr<ofdSession::DocumentSession>& session, int number)
+{
+    auto* dialog = new Ofd_SignatureVerificationinfo(parent);
+    const auto document = session ? session->Document() : nullptr;
+    if (document && number >= 1 && number <= document->GetSignatureCount()) {
+        const ofdBase::SignedInfo& info = document->GetSignatureList()[static_cast<size_t>(number) - 1].GetSignedInfo();
+        const auto algorithm = [](const std::string& oid) {
+            return Ofd_Global::GetCryptographicAlgorithmsNameFromOID(QString::fromStdString(oid));
+        };
+        dialog->setDetails(Ofd_Global::UTCTimeToDateString(QString::fromStdString(info.GetSignatureDateTime())),
+                           algorithm(info.GetReferences().GetCheckMethod()), algorithm(info.GetSignatureMethod()),
+                           Ofd_Global::SigningToolText(info.GetProvider()));
+    }
+    dialog->show();
+    dialog->verify(session, number);
+    connect(&Ofd_TrustEvents::instance(), &Ofd_TrustEvents::trustChanged, dialog,
+            [dialog] { dialog->verify(dialog->m_session.lock(), dialog->m_number); });
+    return dialog;
+}
+
+void Ofd_SignatureVerificationinfo::verify(const std::shared_ptr<ofdSession::DocumentSession>& session, int number)
+{
+    m_session = session;
+    m_number = number;
+    if (!session) {
+        setNotVerified("文档已关闭");
+        return;
+    }
+    auto* job = new Ofd_SignThread(Ofd_SignThread::VerifyOne, session);
+    job->setSignatureNumber(number);
+    connect(job, &Ofd_SignThread::signatureVerified, this, &Ofd_SignatureVerificationinfo::setReport);
+    job->Launch();
 }
 
 void Ofd_SignatureVerificationinfo::setNotVerified(const QString& why)

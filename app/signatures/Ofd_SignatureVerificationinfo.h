@@ -6,11 +6,16 @@
 #include <QMap>
 #include <QPair>
 
+#include <memory>
+
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class Ofd_CertificationInfo;
+namespace ofdSession {
+class DocumentSession;
+}
 
 // What verification found of one signature: the verdict with its icon, the signer, a line
 // per check with its real outcome, why it is not valid, the signing time and algorithms, and
@@ -20,6 +25,11 @@ class Ofd_SignatureVerificationinfo : public Ofd_DialogFrame {
     Q_OBJECT
 public:
     explicit Ofd_SignatureVerificationinfo(QWidget* parent = nullptr);
+
+    // Shows the details of signature `number` (from 1) of the session's document and verifies
+    // it on a job of its own; verified again whenever the user's trust store changes.
+    static Ofd_SignatureVerificationinfo* Open(QWidget* parent,
+                                               const std::shared_ptr<ofdSession::DocumentSession>& session, int number);
 
     void setDetails(const QString& time, const QString& digestName, const QString& signatureName, const QString& tool);
     // Shows the report's verdict, checks, reason and signer certificate.
@@ -33,6 +43,7 @@ private slots:
     void on_btn_showcertificate_clicked();
 
 private:
+    void verify(const std::shared_ptr<ofdSession::DocumentSession>& session, int number);
     void buildResultArea(QVBoxLayout* column);
     void buildDetailsArea(QVBoxLayout* column);
     void addCheckLine(QGridLayout* grid, const QString& name);
@@ -50,4 +61,6 @@ private:
     QLabel* m_tool = nullptr;
     Ofd_CertificationInfo* m_certificate = nullptr;
     QPushButton* m_showCertificate = nullptr;
+    std::weak_ptr<ofdSession::DocumentSession> m_session;
+    int m_number = 0;
 };

@@ -87,30 +87,6 @@ QString Reason(const ofdSession::SignatureReport& report)
     return StatusOf(report) == Status::Valid ? QString() : QString::fromStdString(report.result.reason);
 }
 
-QString Marker(Status status)
-{
-    switch (status) {
-    case Status::Valid:
-        return "*t*";
-    case Status::Invalid:
-        return "*f*";
-    default:
-        return "*u*";
-    }
-}
-
-Status StatusOfMarker(const QString& title)
-{
-    const QString marker = title.right(3);
-    if (marker == "*t*")
-        return Status::Valid;
-    if (marker == "*u*")
-        return Status::Unknown;
-    return Status::Invalid;
-}
-
-QString WithoutMarker(const QString& title) { return title.left(title.size() - 3); }
-
 QString IconOf(Status status)
 {
     switch (status) {
@@ -147,16 +123,28 @@ QString IconOf(Outcome outcome)
     }
 }
 
-QString ListText(Status status)
+QString ListText(const ofdSession::SignatureReport& report)
 {
-    switch (status) {
+    switch (StatusOf(report)) {
     case Status::Valid:
-        return "签名有效：验证成功，签名有效";
+        return "签名有效：验证成功";
     case Status::Invalid:
-        return "签名有效：验证失败，签名已失效";
+        return "签名无效：验证失败";
     default:
-        return "签名有效：无法确认，签名有效性未知";
+        return IdentityUnconfirmed(report) ? "有效性无法确认：签名者身份无法确认"
+                                           : "有效性无法确认：部分检查未能完成";
     }
+}
+
+bool IdentityUnconfirmed(const ofdSession::SignatureReport& report)
+{
+    if (StatusOf(report) == Status::Valid)
+        return false;
+    for (Check check : ofdBase::kDecidingChecks)
+        if (check != Check::Trust && report.result.Get(check).outcome != ofdAlg::CheckOutcome::Passed
+            && report.result.Get(check).outcome != ofdAlg::CheckOutcome::NotApplicable)
+            return false;
+    return true;
 }
 
 }  // namespace SignatureVerdict

@@ -6,8 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
-// What the viewer shows of a verification report: its verdict, the marker that carries the
-// verdict through the signature list text, icons and texts of every check.
+// What the viewer shows of a verification report: its verdict, icons and texts of every check.
 namespace SignatureVerdict {
 
 enum class Status { Valid, Invalid, Unknown };
@@ -32,18 +31,13 @@ QVector<CheckLine> CheckLines(const ofdSession::SignatureReport& report);
 // Why the signature is not valid, for people; empty when it is.
 QString Reason(const ofdSession::SignatureReport& report);
 
-// "*t*", "*f*" or "*u*", appended to a seal row's title in the signature list text.
-QString Marker(Status status);
-// The status a title's last three characters give; a title without a known marker is invalid.
-Status StatusOfMarker(const QString& title);
-// The title without its marker (the last three characters).
-QString WithoutMarker(const QString& title);
-
 // The 16-pixel icon of a status, and the 32-pixel one of the details dialog.
 QString IconOf(Status status);
 QString LargeIconOf(Status status);
 QString IconOf(Outcome outcome);
-// The verdict row of the signature list.
-QString ListText(Status status);
+// The verdict row of the signature list, worded to agree with the verdict.
+QString ListText(const ofdSession::SignatureReport& report);
+// Not valid, though every deciding check held: what is missing is trust in the signer.
+bool IdentityUnconfirmed(const ofdSession::SignatureReport& report);
 
 }  // namespace SignatureVerdict

@@ -3,7 +3,6 @@
 #include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
-#include "OutlineText.h"
 #include "PageGeometry.h"
 #include "Units.h"
 #include "ST_ID.h"
@@ -120,12 +119,6 @@ int Ofd_Document::GetPageIndex(int pageId) const
 {
     const auto document = session();
     return document ? document->Document()->GetPageIndex(std::to_string(pageId)) : 0;
-}
-
-QString Ofd_Document::GetOutLines() const
-{
-    const auto document = session();
-    return document ? ofdBase::GetOutLines(document->Document()->GetDocument().GetOutlines()) : QString();
 }
 
 QVector<int> Ofd_Document::cachedPages() const

@@ -59,8 +59,6 @@ public:
     std::shared_ptr<ofdSession::DocumentSession> session() const;
     // The page that the document's Document.xml lists at `pageId`, counted from 1.
     int GetPageIndex(int pageId) const;
-    // The outline as lines for the outline tree (empty before the document opened).
-    QString GetOutLines() const;
     // Pages held in the cache, in ascending order (for the window and tests).
     QVector<int> cachedPages() const;
 

@@ -8,6 +8,7 @@
 #include "Ofd_StampCursor.h"
 #include "PageGeometry.h"
 #include "Units.h"
+#include "VerdictBadge.h"
 #include "ViewRules.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ void Ofd_PictureLable::updateSeals()
         overlay->setToolTip(QString("第%1个签章").arg(seal.index));
         overlay->move(seal.x, seal.y);
         connect(overlay, &Ofd_SealLab::clicked, this, &Ofd_PictureLable::showVerifyCertificateInfo);
+        overlay->setVerdict(verdictOf(seal.index));
         overlay->show();
         m_overlays.append(overlay);
     }
@@ -96,24 +98,20 @@ void Ofd_PictureLable::showVerifyCertificateInfo(int ref)
         return;
     }
 
-    auto* dialog = new Ofd_SignatureVerificationinfo(dialogParent());
-    const ofdBase::SignedInfo& info = seal->signedInfo;
-    dialog->setDetails(Ofd_Global::UTCTimeToDateString(QString::fromStdString(info.GetSignatureDateTime())),
-                       Ofd_Global::GetCryptographicAlgorithmsNameFromOID(
-                           QString::fromStdString(info.GetReferences().GetCheckMethod())),
-                       Ofd_Global::GetCryptographicAlgorithmsNameFromOID(QString::fromStdString(info.GetSignatureMethod())),
-                       Ofd_Global::SigningToolText(info.GetProvider()));
-    dialog->show();
+    Ofd_SignatureVerificationinfo::Open(dialogParent(), m_document.lock(), ref);
+}
 
-    const std::shared_ptr<ofdSession::DocumentSession> session = m_document.lock();
-    if (!session) {
-        dialog->setNotVerified("文档已关闭");
-        return;
-    }
-    auto* job = new Ofd_SignThread(Ofd_SignThread::VerifyOne, session);
-    job->setSignatureNumber(ref);
-    connect(job, &Ofd_SignThread::signatureVerified, dialog, &Ofd_SignatureVerificationinfo::setReport);
-    job->Launch();
+void Ofd_PictureLable::setVerdicts(const QHash<int, SignatureVerdict::Status>& verdicts)
+{
+    m_verdicts = verdicts;
+    for (Ofd_SealLab* overlay : m_overlays)
+        overlay->setVerdict(verdictOf(overlay->objectName().toInt()));
+}
+
+std::optional<SignatureVerdict::Status> Ofd_PictureLable::verdictOf(int signatureNumber) const
+{
+    const auto found = m_verdicts.constFind(signatureNumber);
+    return found == m_verdicts.constEnd() ? std::nullopt : std::optional<SignatureVerdict::Status>(*found);
 }
 
 void Ofd_PictureLable::setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle)
@@ -325,6 +323,21 @@ void Ofd_SealLab::leaveEvent(QEvent* event)
 {
     setStyleSheet("background:transparent");
     QLabel::leaveEvent(event);
+}
+
+void Ofd_SealLab::setVerdict(std::optional<SignatureVerdict::Status> verdict)
+{
+    m_verdict = verdict;
+    update();
+}
+
+void Ofd_SealLab::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!m_verdict)
+        return;
+    QPainter painter(this);
+    PaintVerdictBadge(painter, QRectF(rect()), *m_verdict);
 }
 
 void Ofd_SealLab::mousePressEvent(QMouseEvent* event)

@@ -2,13 +2,17 @@
 
 #include "Ofd_Page.h"
 #include "Ofd_SignThread.h"
+#include "SignatureVerdict.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QRect>
 #include <QVector>
 #include <QWidget>
+
+#include <optional>
 
 class Ofd_PageMarks;
 class QMenu;
@@ -39,6 +43,8 @@ public:
     // Replaces the seal overlays by one per seal record.
     void updateSeals();
     QList<Ofd_SealLab*> sealOverlays() const { return m_overlays; }
+    // The verdict of every signature verified so far, by number: shown as a badge on its seals.
+    void setVerdicts(const QHash<int, SignatureVerdict::Status>& verdicts);
 
     // The document and how its page is shown: what a click is turned into page millimetres with.
     void setPageView(std::weak_ptr<ofdSession::DocumentSession> document, float ratio, int angle);
@@ -81,6 +87,7 @@ private:
     QVector<QRectF> toLabel(const std::vector<QRectF>& boxesMm) const;
     void reportDrag(const QPoint& to, bool finished);
     QWidget* dialogParent();
+    std::optional<SignatureVerdict::Status> verdictOf(int signatureNumber) const;
 
     std::weak_ptr<ofdSession::DocumentSession> m_document;
     float m_ratio = 1.0f;
@@ -91,6 +98,7 @@ private:
     qint64 m_imageKey = 0;  // of the image shown
     Ofd_PageMarks* m_marks;
     QList<Ofd_SealLab*> m_overlays;
+    QHash<int, SignatureVerdict::Status> m_verdicts;
     bool m_selecting = false;
     // A drag of the selection tool under way, and where it began.
     bool m_dragging = false;
@@ -114,23 +122,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A transparent label over a seal on a page; framed while the pointer is over it. A click
-// or its context menu's "验章" asks for the signature's details. Its object name is the
+// A transparent label over a seal on a page, with the badge of its signature's verdict;
+// framed while the pointer is over it. A click or its context menu's "验章" asks for the
+// signature's details. Its object name is the
 // signature's number.
 class Ofd_SealLab : public QLabel {
     Q_OBJECT
 public:
     explicit Ofd_SealLab(QWidget* parent = nullptr);
     QMenu* contextMenu() const { return m_menu; }
+    // The verdict badge it shows; none until the signature has been verified.
+    void setVerdict(std::optional<SignatureVerdict::Status> verdict);
+    std::optional<SignatureVerdict::Status> verdict() const { return m_verdict; }
 
 signals:
     void clicked(int ref);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QMenu* m_menu;
+    std::optional<SignatureVerdict::Status> m_verdict;
 };

@@ -13,6 +13,9 @@
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
+#include "Ofd_SignatureVerificationinfo.h"
+#include "Ofd_TrustEvents.h"
+#include "Ofd_VerdictBar.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_StampPagesFrame.h"
 #include "Ofd_TextSelector.h"
@@ -110,7 +113,7 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     m_scrollArea->verticalScrollBar()->disconnect(this);
     if (m_output)
         m_output->disconnect(this);
-    dropSignatureList();
+    dropVerification();
     deletePageLabels();
     Ofd_Document::Retire(m_document);
 }
@@ -133,7 +136,21 @@ void ofd_filedisplaywindow::buildLayout()
     m_leftToolBar = new Ofd_LeftToolBar(this);
     row->addWidget(m_leftToolBar, 1);
     connect(m_leftToolBar, &Ofd_LeftToolBar::signalToolBarClicked, this, &ofd_filedisplaywindow::leftToolbarPreesed);
-    connect(m_leftToolBar, &Ofd_LeftToolBar::jumpToPage, this, &ofd_filedisplaywindow::gotoPageByPageId);
+    connect(m_leftToolBar, &Ofd_LeftToolBar::jumpTo, this, &ofd_filedisplaywindow::gotoTarget);
+    connect(m_leftToolBar, &Ofd_LeftToolBar::signatureDetailsRequested, this, [this](int number) {
+        Ofd_SignatureVerificationinfo::Open(this, m_document ? m_document->session() : nullptr, number);
+    });
+    connect(&Ofd_TrustEvents::instance(), &Ofd_TrustEvents::trustChanged, this, [this] {
+        if (m_loaded)
+            startVerification();
+    });
+
+    auto* documentColumn = new QVBoxLayout;
+    documentColumn->setContentsMargins(0, 0, 0, 0);
+    documentColumn->setSpacing(0);
+    m_verdictBar = new Ofd_VerdictBar(this);
+    connect(m_verdictBar, &Ofd_VerdictBar::clicked, m_leftToolBar, &Ofd_LeftToolBar::openSignaturePanel);
+    documentColumn->addWidget(m_verdictBar);
 
     m_scrollArea = new Ofd_ScrollArea(this);
     m_scrollArea->setObjectName("scrollArea");
@@ -154,7 +171,8 @@ void ofd_filedisplaywindow::buildLayout()
     centring->addLayout(m_pagesLayout);
     centring->addStretch(1);
     m_scrollArea->setWidget(m_pagesWidget);
-    row->addWidget(m_scrollArea, 40);
+    documentColumn->addWidget(m_scrollArea, 1);
+    row->addLayout(documentColumn, 40);
 
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &ofd_filedisplaywindow::scrollBarValueChanged);
@@ -243,7 +261,9 @@ void ofd_filedisplaywindow::connectTextTools()
 void ofd_filedisplaywindow::loadDocument(const QString& path)
 {
     Ofd_Document::Retire(m_document);
-    dropSignatureList();
+    dropVerification();
+    m_verdicts.clear();
+    m_verdictBar->hide();
     m_leftToolBar->closeLeftToolBar();
     m_filePath = path;
     m_loaded = false;
@@ -356,6 +376,7 @@ void ofd_filedisplaywindow::documentOpened(int totalPages)
     Ofd_Global::AddRecentFile(m_filePath);
     if (isVisible())
         Ofd_Global::m_OfdReander = m_document->session();
+    startVerification();
 }
 
 void ofd_filedisplaywindow::setPageSizes(int generation, const QVector<QSize>& sizes)
@@ -435,6 +456,7 @@ void ofd_filedisplaywindow::createPageLabels()
         label->setFixedSize(m_pageSizes[page - 1]);
         label->setPageView(m_document->session(), m_zoomRatio, m_angle);
         label->setSelecting(m_selectTool);
+        label->setVerdicts(m_verdicts);
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { showPageMenu(label, at); });
@@ -882,87 +904,74 @@ void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThr
 void ofd_filedisplaywindow::leftToolbarPreesed(QString name)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (name.contains("Sign"))
-        startSignatureList();
-    else if (name.contains("Attach"))
+    if (name.contains("Sign")) {
+        if (m_verification.document)
+            m_leftToolBar->setSignatures(*m_verification.document, m_verification.reports);
+    } else if (name.contains("Attach")) {
         m_leftToolBar->leftToolbarSetAttachments(session);
-    else
-        m_leftToolBar->leftToolbarSetOutlines(m_document ? m_document->GetOutLines() : QString(), false);
+    } else if (session) {
+        m_leftToolBar->setOutlines(*session->Document());
+    }
 }
 
-void ofd_filedisplaywindow::startSignatureList()
+void ofd_filedisplaywindow::startVerification()
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session) {
-        m_leftToolBar->leftToolbarSetOutlines(QString(), true);
+    dropVerification();
+    if (!session)
         return;
-    }
-    // Verification runs on a job of its own; a list still being made is not waited for,
-    // its result is dropped.
-    const int job = ++m_signJob;
+    m_verdictBar->setVerifying(session->Document()->GetSignatureCount());
+    // Verification runs on a job of its own; a result no longer wanted is dropped, never
+    // waited for.
+    const int job = m_signJob;
     auto* thread = new Ofd_SignThread(Ofd_SignThread::SealList, session);
-    connect(thread, &Ofd_SignThread::showSealOutlines, this, [this, job](QString text) {
+    connect(thread, &Ofd_SignThread::signaturesVerified, this, [this, job](const Ofd_Verification& verification) {
         if (job == m_signJob)
-            showSealOutlines(text);
+            showVerification(verification);
     });
-    if (!m_signJobPending)
-        Ofd_Global::showProgressDlg();
-    m_signJobPending = true;
     thread->Launch();
 }
 
-void ofd_filedisplaywindow::dropSignatureList()
+void ofd_filedisplaywindow::dropVerification()
 {
     ++m_signJob;
-    if (m_signJobPending)
-        Ofd_Global::hideProgressDlg();
-    m_signJobPending = false;
+    m_verification = Ofd_Verification();
 }
 
-void ofd_filedisplaywindow::showSealOutlines(QString text)
+void ofd_filedisplaywindow::showVerification(const Ofd_Verification& verification)
 {
-    m_leftToolBar->leftToolbarSetOutlines(text, true);
-    m_signJobPending = false;
-    Ofd_Global::hideProgressDlg();
+    m_verification = verification;
+    m_verdicts.clear();
+    for (const ofdSession::SignatureReport& report : verification.reports)
+        m_verdicts.insert(report.index, SignatureVerdict::StatusOf(report));
+    for (Ofd_PictureLable* label : m_labels)
+        label->setVerdicts(m_verdicts);
+    m_verdictBar->setReports(verification.reports);
+    m_leftToolBar->setSignatures(*verification.document, verification.reports);
+    emit signaturesVerified();
 }
 
 void ofd_filedisplaywindow::addSignature(int index)
 {
     m_currentPage = index;
     request(Ofd_Document::Refresh);
-    if (m_leftToolBar->signaturePanel())
-        startSignatureList();
+    startVerification();
 }
 
-void ofd_filedisplaywindow::gotoPageByPageId(int pageId, QString type, int step)
+void ofd_filedisplaywindow::gotoTarget(const PanelTarget& target)
 {
-    const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || type == "Signature")  // a signature shown on no page
+    if (target.pageIndex < 0 || target.pageIndex >= m_totalPages)
         return;
-    const int page = qMax(1, session->Document()->FindPage(std::to_string(pageId)) + 1);
-    if (type == "Fit") {
+    const int page = target.pageIndex + 1;
+    if (target.sealBoxMm.isNull()) {
         gotoPageByIndex(page);
-        fitPage();
-    } else if (type == "Seal") {
-        gotoPageByIndex(page, sealOffset(page, step));
     } else {
-        gotoPageByIndex(page);
+        const auto session = m_document->session();
+        const ofdRender::PageGeometry geometry(session->PageBox(target.pageIndex),
+                                               m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
+        // A little room above the seal, so that it does not touch the top of the view.
+        gotoPageByIndex(page, qMax(0, static_cast<int>(geometry.ToImage(target.sealBoxMm).top()) - 20));
     }
-}
-
-int ofd_filedisplaywindow::sealOffset(int page, int topMm) const
-{
-    const auto session = m_document->session();
-    const auto document = session->Document();
-    QRectF boxMm(0, topMm, 0, 0);
-    for (const ofdBase::Signature& signature : document->GetSignatureList())
-        for (const ofdBase::StampAnnot& stamp : signature.GetSignedInfo().GetStampAnnots()) {
-            const ofdBase::ST_Box& box = stamp.GetBoundary();
-            if (document->FindPage(stamp.GetPageRef().ToString()) == page - 1
-                && static_cast<int>(box.GetRawLY()) == topMm)
-                boxMm = ofdRender::BoxRect(box);
-        }
-    const ofdRender::PageGeometry geometry(session->PageBox(page - 1), m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
-    // A little room above the seal, so that it does not touch the top of the view.
-    return qMax(0, static_cast<int>(geometry.ToImage(boxMm).top()) - 20);
+    if (target.fitPage)
+        fitPage();
 }

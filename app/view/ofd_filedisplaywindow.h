@@ -2,8 +2,12 @@
 
 #include "Ofd_Document.h"
 #include "Ofd_JobThread.h"
+#include "Ofd_SignThread.h"
+#include "PanelTarget.h"
+#include "SignatureVerdict.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QScrollArea>
 #include <QVector>
 #include <QWidget>
@@ -20,6 +24,7 @@ class Ofd_LeftToolBar;
 class Ofd_PictureLable;
 class Ofd_TextSelector;
 class Ofd_ToolBarSelf;
+class Ofd_VerdictBar;
 
 // The scroll area of the pages: reports wheel scrolling, and turns Ctrl+wheel into zoom steps.
 class Ofd_ScrollArea : public QScrollArea {
@@ -63,6 +68,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
     Ofd_LeftToolBar* leftToolBar() const { return m_leftToolBar; }
+    Ofd_VerdictBar* verdictBar() const { return m_verdictBar; }
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
     Ofd_Document* document() const { return m_document; }
@@ -82,6 +88,8 @@ signals:
     void documentShown();
     // A print run or PDF export ended; `ok` when every page was written.
     void outputFinished(bool ok);
+    // The verdicts of every signature are shown.
+    void signaturesVerified();
 
 public slots:
     void openFile();
@@ -130,14 +138,11 @@ public slots:
     void exportPdf(const QString& path);
     // The side panel asks for the contents of the panel it opened.
     void leftToolbarPreesed(QString name);
-    // A row of the outline or signature list: the page with that ID, fitted for "Fit",
-    // scrolled to the seal whose box starts `step` millimetres down the page for "Seal";
-    // nothing for a "Signature" shown on no page.
-    void gotoPageByPageId(int pageId, QString type, int step);
-    // The signature list of the latest list job.
-    void showSealOutlines(QString text);
-    // A stamp was added on page `index`: the page is drawn again, and the signature list
-    // too when it is open.
+    // Where a row of the outline or signature list leads: its page, fitted for a "Fit"
+    // destination, scrolled to the seal for a signature; nothing for a row that leads nowhere.
+    void gotoTarget(const PanelTarget& target);
+    // A stamp was added on page `index`: the page is drawn again and every signature verified
+    // again.
     void addSignature(int index);
 
 protected:
@@ -172,11 +177,12 @@ private:
     void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
     // Runs a print run or an export with a progress dialog that can cancel it.
     void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
-    void startSignatureList();
-    // Drops the result of a list job still running.
-    void dropSignatureList();
-    // Where on its page the seal whose box starts `topMm` down page `page` lies, in pixels.
-    int sealOffset(int page, int topMm) const;
+    // Verifies every signature of the document on a job of its own; the verdicts then show
+    // on the bar, as badges on the seals and in the signature list.
+    void startVerification();
+    // Drops the verdicts shown and the result of a verification still running.
+    void dropVerification();
+    void showVerification(const Ofd_Verification& verification);
 
     int m_retryTimerId = -1;
     Ofd_ScrollArea* m_scrollArea = nullptr;
@@ -190,9 +196,12 @@ private:
     Ofd_OutputThread* m_output = nullptr;
     QProgressDialog* m_outputProgress = nullptr;
     Ofd_LeftToolBar* m_leftToolBar = nullptr;
-    // The number of the latest signature list job; a result of an earlier one is dropped.
+    Ofd_VerdictBar* m_verdictBar = nullptr;
+    // The number of the latest verification job; a result of an earlier one is dropped.
     int m_signJob = 0;
-    bool m_signJobPending = false;
+    // The latest verification, its document null until it came.
+    Ofd_Verification m_verification;
+    QHash<int, SignatureVerdict::Status> m_verdicts;
     bool m_opening = false;  // the busy indicator shows for opening the document
     QString m_filePath;
     Ofd_Document* m_document = nullptr;

@@ -11,10 +11,12 @@
 #include "Ofd_SignThread.h"
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
+#include "Ofd_VerdictBar.h"
 #include "SignatureVerdict.h"
 #include "SignedFixtures.h"
 #include "TestFiles.h"
 #include "TrustFolder.h"
+#include "VerdictBadge.h"
 #include "ViewerFixtures.h"
 #include "WindowWaits.h"
 
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -153,6 +156,9 @@ private slots:
     void corpusAttachments();
     void corpusVerdictsAreThoseOfTheTool();
     void pageRequestsLeaveABusyIndicatorOfOthersShown();
+    void theVerdictShowsOnTheBarAndTheSeals();
+    void aDigitalSignatureOpensFromTheList();
+    void trustingACertificateVerifiesAgain();
 
 private:
     QString stamped() const { return m_folder.filePath("stamped.ofd"); }
@@ -228,13 +234,16 @@ void SidePanelTest::onePanelAtATime()
         QVERIFY(!bar.findChild<Ofd_BookMark*>());
     }
 
-    // A text for a panel that is not open is dropped.
-    bar.leftToolbarSetOutlines("甲*t*\tSeal\t1\t1\n", true);
+    // A list for a panel that is not open is dropped.
+    std::string error;
+    const auto session = ofdSession::DocumentSession::Open(m_folder.filePath("outlined.ofd").toStdString(), error);
+    QVERIFY(session);
+    bar.setSignatures(*session->Document(), {});
     Press(bar.outlineButton());
-    bar.leftToolbarSetOutlines("甲*t*\tSeal\t1\t1\n", true);
+    bar.setSignatures(*session->Document(), {});
     QVERIFY(!bar.outlinePanel()->treeView()->model());
-    bar.leftToolbarSetOutlines("标题\tXYZ\t1\n", false);
-    QCOMPARE(bar.outlinePanel()->treeView()->model()->rowCount(), 1);
+    bar.setOutlines(*session->Document());
+    QCOMPARE(bar.outlinePanel()->treeView()->model()->rowCount(), 2);
 }
 
 void SidePanelTest::draggingTheEdgeWidensThePanel()
@@ -303,7 +312,7 @@ void SidePanelTest::signatureListAndSealRows()
         const QModelIndex seal = model->index(row, 0);
         QCOMPARE(seal.data().toString(), QString::fromStdString(reports[static_cast<size_t>(row)].signer));
         QCOMPARE(model->index(0, 0, seal).data().toString(),
-                 SignatureVerdict::ListText(SignatureVerdict::StatusOf(reports[static_cast<size_t>(row)])));
+                 SignatureVerdict::ListText(reports[static_cast<size_t>(row)]));
         QVERIFY(panel->treeView()->isExpanded(seal));
     }
     QCOMPARE(model->index(1, 0, model->index(1, 0)).data().toString(), QString("类型：签章"));
@@ -321,34 +330,31 @@ void SidePanelTest::signatureListAndSealRows()
 void SidePanelTest::lateSignatureListsChangeNothing()
 {
     auto* window = new ofd_filedisplaywindow(stamped());
+    QSignalSpy verified(window, &ofd_filedisplaywindow::signaturesVerified);
     window->resize(1200, 700);
     window->show();
     QVERIFY(WaitUntilShown(window));
     Ofd_LeftToolBar* bar = window->leftToolBar();
 
-    // Closed before its list came: the list is dropped and the busy indicator goes.
+    // Closed before the verdicts came: nothing opens it again, and verifying blocks nothing.
     Press(bar->signButton());
     Press(bar->signButton());
-    QVERIFY(!bar->signaturePanel());
-    Ofd_SignThread::WaitForAll();
-    QCoreApplication::processEvents();
-    QVERIFY(!bar->signaturePanel());
     QVERIFY(!m_progress->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!verified.isEmpty(), 60000);
+    QVERIFY(!bar->signaturePanel());
 
-    // Reopened twice: only the latest list shows, once.
+    // Opened later, it shows the verdicts at once.
     Press(bar->signButton());
-    window->leftToolbarPreesed("labSign");
-    QTRY_VERIFY_WITH_TIMEOUT(bar->signaturePanel()->treeView()->model(), 60000);
+    QVERIFY(bar->signaturePanel()->treeView()->model());
     QCOMPARE(bar->signaturePanel()->treeView()->model()->rowCount(), 2);
 
-    // The tab closes while its list is being made.
-    Press(bar->signButton());
-    Press(bar->signButton());
-    QVERIFY(m_progress->isVisible());
+    // A verification overtaken by a newer one shows nothing; the tab closes while one runs.
+    window->addSignature(1);
+    window->addSignature(1);
     delete window;
-    QVERIFY(!m_progress->isVisible());
     Ofd_SignThread::WaitForAll();
     QCoreApplication::processEvents();
+    QCOMPARE(verified.size(), 1);
 }
 
 void SidePanelTest::aStampRefreshesTheOpenSignatureList()
@@ -404,7 +410,7 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
     QCOMPARE(LabelText(dialog, "lab_checkmethod"), QString("SM3"));
     // The software the signature file names (this system's stamper here).
     QCOMPARE(LabelText(dialog, "lab_signtool"), QString("SolvaneReader 1.0（QVRA）"));
-    QCOMPARE(dialog->certificateDialog()->Items().value("版本"), QString("2"));
+    QCOMPARE(dialog->certificateDialog()->Items().value("版本"), QString("V3"));
     QVERIFY(!dialog->certificateDialog()->Items().value("有效截止日期").isEmpty());
 
     // The context menu's "验章" opens another.
@@ -491,7 +497,8 @@ void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
     QCOMPARE(model->index(0, 0).data().toString(), QString("../说明.txt"));
     QCOMPARE(model->index(0, 1).data().toString(), QString("txt"));
     QCOMPARE(model->index(0, 2).data().toString(), QString("13 B"));
-    QCOMPARE(model->index(0, 3).data().toString(), QString("2021-03-15 08:30:00"));
+    // A creation time without a zone is a local time, shown with the zone like every time.
+    QVERIFY(model->index(0, 3).data().toString().startsWith("2021-03-15 08:30:00 (UTC"));
     QCOMPARE(model->index(2, 2).data().toString(), QString("2.5 KB"));  // a missing file: the listed size
 
     // Opening hands a read-only copy in the document's private folder to the desktop.
@@ -661,6 +668,132 @@ void SidePanelTest::pageRequestsLeaveABusyIndicatorOfOthersShown()
     QVERIFY(WaitUntilIdle(&window));
     QVERIFY(m_progress->isVisible());
     Ofd_Global::hideProgressDlg();
+}
+
+// Verified in the background after opening: the bar counts the verdicts, every seal wears
+// its signature's badge, and a click on the bar opens the list.
+void SidePanelTest::theVerdictShowsOnTheBarAndTheSeals()
+{
+    ofd_filedisplaywindow window(stamped());
+    QSignalSpy verified(&window, &ofd_filedisplaywindow::signaturesVerified);
+    QVERIFY(ShowAndWait(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!verified.isEmpty(), 60000);
+    const auto reports = window.document()->session()->VerifyAll(DefaultOptions());
+    QVERIFY(window.verdictBar()->isVisible());
+    QCOMPARE(window.verdictBar()->text(), Ofd_VerdictBar::SummaryText(reports));
+    QVERIFY(window.verdictBar()->text().startsWith("本文档有 2 个签章："));
+    for (int page : {1, 2}) {
+        window.gotoPageByIndex(page + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.pageLabels().size() == 3 && window.pageLabels()[page]->sealOverlays().size() == 1,
+                                 60000);
+        Ofd_SealLab* overlay = window.pageLabels()[page]->sealOverlays()[0];
+        const int number = overlay->objectName().toInt();
+        QCOMPARE(overlay->verdict(), std::optional(SignatureVerdict::StatusOf(reports[static_cast<size_t>(number) - 1])));
+        // The badge is on the overlay as it is drawn.
+        const QImage drawn = overlay->grab().toImage();
+        const QRect badge = VerdictBadgeRect(QRectF(overlay->rect())).toRect();
+        QVERIFY(SameColour(drawn.pixel(badge.left() + badge.width() / 5, badge.center().y()),
+                           VerdictBadgeColour(*overlay->verdict())));
+    }
+    QVERIFY(WaitUntilIdle(&window));
+
+    QTest::mouseClick(window.verdictBar(), Qt::LeftButton);
+    QVERIFY(window.leftToolBar()->signaturePanel());
+    QVERIFY(window.leftToolBar()->signButton()->isChecked());
+    QCOMPARE(window.leftToolBar()->signaturePanel()->treeView()->model()->rowCount(), 2);
+
+    // A document without signatures has no bar.
+    ofd_filedisplaywindow plain(m_folder.filePath("outlined.ofd"));
+    QSignalSpy plainVerified(&plain, &ofd_filedisplaywindow::signaturesVerified);
+    QVERIFY(ShowAndWait(plain));
+    QTRY_VERIFY_WITH_TIMEOUT(!plainVerified.isEmpty(), 60000);
+    QVERIFY(!plain.verdictBar()->isVisible());
+    Ofd_SignThread::WaitForAll();
+}
+
+// A signature without a seal has no overlay: its row in the list opens its details, by a
+// double click or by "验章" in the row's menu.
+void SidePanelTest::aDigitalSignatureOpensFromTheList()
+{
+    const QString path = m_folder.filePath("digital.ofd");
+    QVERIFY(WriteUnsignedSignatures(path, 1, {UnsignedSignatureXml({})}));
+    ofd_filedisplaywindow window(path);
+    QSignalSpy verified(&window, &ofd_filedisplaywindow::signaturesVerified);
+    QVERIFY(ShowAndWait(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!verified.isEmpty(), 60000);
+    QCOMPARE(window.verdictBar()->text(), QString("本文档有 1 个签章：1 个无效"));
+    Press(window.leftToolBar()->signButton());
+    QTreeView* view = window.leftToolBar()->signaturePanel()->treeView();
+    QCOMPARE(view->model()->rowCount(), 1);
+    const QModelIndex row = view->model()->index(0, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QCOMPARE(DetailsDialogs().size(), 1);
+    Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QLabel*>("lab_documentchanged")->isHidden(), 60000);
+    QCOMPARE(dialog->findChild<QLabel*>("lab_tippic")->pixmap(Qt::ReturnByValue).toImage(),
+             QPixmap(SignatureVerdict::LargeIconOf(SignatureVerdict::Status::Invalid)).toImage());
+    dialog->close();
+
+    const QModelIndex child = view->model()->index(3, 0, row);
+    QTimer::singleShot(50, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QCOMPARE(menu->actions().size(), 1);
+            menu->actions()[0]->trigger();
+            menu->close();
+        }
+    });
+    emit view->customContextMenuRequested(view->visualRect(child).center());
+    QTRY_COMPARE(DetailsDialogs().size(), 1);
+    DetailsDialogs()[0]->close();
+    Ofd_SignThread::WaitForAll();
+}
+
+// "信任此证书…" names the certificate by subject and fingerprint, and once the user agrees
+// puts it into the user's trust store and has the signatures verified again.
+void SidePanelTest::trustingACertificateVerifiesAgain()
+{
+    QTemporaryDir trust;
+    const QString folder = trust.filePath("trust");
+    qputenv("SOLVANE_TRUST", folder.toLocal8Bit());
+    ofd_filedisplaywindow window(stamped());
+    QSignalSpy verified(&window, &ofd_filedisplaywindow::signaturesVerified);
+    QVERIFY(ShowAndWait(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!verified.isEmpty(), 60000);
+    Ofd_SealLab* overlay = window.pageLabels()[2]->sealOverlays()[0];
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
+    QPushButton* show = dialog->findChild<QPushButton*>("btn_showcertificate");
+    QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 60000);
+    Ofd_CertificationInfo* certificate = dialog->certificateDialog();
+    QPushButton* button = certificate->findChild<QPushButton*>("btn_trust");
+    QCOMPARE(button->text(), QString("信任此证书…"));
+    const QString fingerprint = certificate->Fingerprint();
+    QCOMPARE(fingerprint.size(), 95);
+
+    {  // Declined: nothing changes.
+        BoxAnswerer answerer({"否"});
+        button->click();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY(answerer.texts()[0].contains(fingerprint));
+        QVERIFY(answerer.texts()[0].contains(certificate->Items().value("主题").trimmed()));
+        QVERIFY(!QFile::exists(folder));
+    }
+    const int before = verified.size();
+    BoxAnswerer answerer({"是"});
+    button->click();
+    QCOMPARE(answerer.remaining(), 0);
+    const QString file = folder + "/" + QString(fingerprint).remove(':') + ".pem";
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QTRY_VERIFY_WITH_TIMEOUT(verified.size() > before, 60000);
+    // What shows is what verification with the new store says.
+    const auto reports = window.document()->session()->VerifyAll(DefaultOptions());
+    QCOMPARE(window.verdictBar()->text(), Ofd_VerdictBar::SummaryText(reports));
+    dialog->close();
+    Ofd_SignThread::WaitForAll();
+    qunsetenv("SOLVANE_TRUST");
 }
 
 QTEST_MAIN(SidePanelTest)

@@ -4,14 +4,23 @@
 #include "PackageBuilder.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// Colours alike but for the smoothing of edges nearby.
+inline bool SameColour(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green())
+         + std::abs(qBlue(pixel) - colour.blue()) <= 12;
+}
 
 // An A4 document of `pages` blank pages written to `path`.
 inline bool WriteDocument(const QString& path, int pages)

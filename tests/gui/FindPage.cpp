@@ -1,5 +1,6 @@
 // find-page SCREENSHOT PAGE.png: where the page image shows in the screenshot, pixel for
-// pixel, from its top down to wherever the screenshot cuts it off. Prints "X Y ROWS" and
+// pixel, from its top down to wherever the screenshot cuts it off; a twentieth of a row may
+// differ, for the verdict badges the viewer draws over seals. Prints "X Y ROWS" and
 // exits 0 when at least 400 rows (or the whole page) match; exits 1 otherwise. Pages that
 // differ only below their first 400 rows are not told apart.
 #include <QImage>
@@ -9,15 +10,17 @@
 namespace {
 
 // Rows of `page` that match `shot` at (x, y), counted from the top, stopping at the first
-// mismatch or at the bottom of either image.
+// row that differs in more pixels than a badge covers, or at the bottom of either image.
 int MatchingRows(const QImage& shot, const QImage& page, int x, int y)
 {
+    const int allowed = page.width() / 20;
     int rows = 0;
     for (int j = 0; j < page.height() && y + j < shot.height(); ++j, ++rows) {
         const QRgb* s = reinterpret_cast<const QRgb*>(shot.constScanLine(y + j)) + x;
         const QRgb* p = reinterpret_cast<const QRgb*>(page.constScanLine(j));
+        int differing = 0;
         for (int i = 0; i < page.width(); ++i)
-            if ((s[i] & 0xffffff) != (p[i] & 0xffffff))
+            if ((s[i] & 0xffffff) != (p[i] & 0xffffff) && ++differing > allowed)
                 return rows;
     }
     return rows;

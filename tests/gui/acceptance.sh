@@ -117,7 +117,17 @@ if [ -f "$signed" ]; then
   start_viewer "$signed"
   where=$(expect_page "$signed" 1 1.25) || exit 1
   read -r page_x page_y _ <<< "${where##*= }"
-  sleep 1
+  # The verdict bar above the document says what verification found, in the colour of the
+  # verdict once it is done: a band of one of the three colours across the document's width.
+  sleep 3
+  shot verdict-bar
+  bar=0
+  for colour in "rgb(232,245,233)" "rgb(255,248,225)" "rgb(253,236,234)"; do
+    pixels=$(convert "$scratch/verdict-bar.png" -fill black +opaque "$colour" -fill white -opaque "$colour" \
+      -format "%[fx:round(mean*w*h)]" info:)
+    bar=$((bar + pixels))
+  done
+  [ "$bar" -gt 20000 ] || fail "no verdict bar above the signed document ($bar pixels of its colours)"
   # The signature button of the side panel: third in the strip below the toolbar.
   click_window "23 232"
   where=$(expect_page "$signed" 1 1.25) || exit 1

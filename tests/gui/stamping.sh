@@ -58,16 +58,17 @@ settle
 # 2. Page 2 turned clockwise: a seal centred at (150, 50) mm of the page.
 keys Next
 where=$(origin "$three" 2)
-read -r x2 _ <<<"$where"
+read -r x2 y2 <<<"$where"
 click_window "$ROTATE_RIGHT"
 sleep 3
-# The turned page is centred where the upright one was, at the top of the view; page point
-# (x, y) shows at (297 - y, x) millimetres of the turned image.
+# The turned page is centred where the upright one was, at the top of the view (below the
+# verdict bar, which shows since the first stamp); page point (x, y) shows at (297 - y, x)
+# millimetres of the turned image.
 read -r w0 h0 < <(identify -format '%w %h\n' "$scratch/expected-2-1.25/page-2.png")
 xr=$((x2 + (w0 - h0) / 2))
 click_window "$STAMP_BUTTON"
 wait_for_cursor
-click_page "$xr" "$y1" 247 150
+click_page "$xr" "$y2" 247 150
 settle
 click_window "$ROTATE_LEFT"
 sleep 3

@@ -103,7 +103,8 @@ TEST(CertificateTest, AlgorithmNamesOfOids)
     const std::pair<const char*, const char*> cases[] = {
         {"1.2.156.10197.1.401", "SM3"},          {" 1.2.156.10197.1.501 ", "SM3WithSM2"},
         {"2.16.840.1.101.3.4.2.1", "sha-256"},   {"1.2.840.113549.1.1.11", "sha256WithRSAEncryption"},
-        {"1.2.156.10197.1.401.1", "1.2.156.10197.1.401.1"}, {" 1.9.9 ", "1.9.9"},
+        {"1.2.156.10197.1.401.1", "SM3"},        {"1.2.156.10197.1.401.2", "SM3"},
+        {" 1.9.9 ", "1.9.9"},
     };
     for (const auto& [oid, name] : cases)
         EXPECT_EQ(name, ofdAlg::AlgorithmName(oid)) << oid;

@@ -1,6 +1,5 @@
 #include "Element.h"
 #include "Outline.h"
-#include "OutlineText.h"
 #include "XmlHelper.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +60,31 @@ CT_OutlineElem Entry(const std::string& title, const std::vector<CT_Action>& act
     return entry;
 }
 
+// An entry per line in pre-order, indented four blanks per level: the title, then the type
+// and page ID of every action that leads to a destination, after tabs.
+std::string TextOf(const CT_OutlineElem& entry, const std::string& indentation)
+{
+    std::string text = indentation + entry.GetTitle();
+    if (entry.IsElementExist("Actions"))
+        for (const CT_Action& action : entry.GetActions().GetActions()) {
+            try {
+                const CT_Dest dest = action.GetAction().GetTarget();
+                text += "\t" + dest.GetType().ToString() + "\t" + dest.GetPageID().ToString();
+            } catch (const std::logic_error&) {
+            }
+        }
+    text += "\n";
+    for (const CT_OutlineElem& child : entry.GetOutlineElems())
+        text += TextOf(child, indentation + "    ");
+    return text;
+}
+
 std::string TextOf(const Outlines& outlines)
 {
-    return GetOutLines(outlines).toStdString();
+    std::string text;
+    for (const CT_OutlineElem& entry : outlines.GetOutlineElems())
+        text += TextOf(entry, "");
+    return text;
 }
 
 // ---- Element
@@ -421,56 +442,6 @@ TEST(OutlineDecoderTest, DestinationNeedsBothPageIDAndType)
         XmlHelper().ParseGotoNode(doc.RootElement(), gotoAction);
         EXPECT_EQ(c.stored, gotoAction.GetTarget().GetAttributes()) << c.attributes;
     }
-}
-
-// ---- Outline text
-
-TEST(OutlineTextTest, EntriesInPreOrderIndentedFourSpacesPerLevel)
-{
-    CT_OutlineElem first("a");
-    CT_OutlineElem child("a1");
-    child.AddOutlineElem(CT_OutlineElem("a1x"));
-    first.AddOutlineElem(child);
-    first.AddOutlineElem(CT_OutlineElem("a2"));
-    Outlines outlines;
-    outlines.AddOutlineElem(first);
-    outlines.AddOutlineElem(CT_OutlineElem("b"));
-    EXPECT_EQ("a\n    a1\n        a1x\n    a2\nb\n", TextOf(outlines));
-    EXPECT_EQ("  a1\n      a1x\n", GetOutline(child, QStringLiteral("  ")).toStdString());
-}
-
-TEST(OutlineTextTest, EveryActionWithADestinationAddsTypeAndPageID)
-{
-    CT_Action uri;
-    uri.SetAction(OFDAction("ofd:URI"));
-    CT_Action emptyGoto;
-    emptyGoto.SetAction(Goto());
-    const CT_Action fitH = GotoAction({{"Type", "FitH"}, {"PageID", "3"}});
-    const CT_Action fit = GotoAction({{"Type", "Fit"}, {"PageID", "5"}});
-    const CT_Action lowerFit = GotoAction({{"Type", "fit"}, {"PageID", "5"}});
-    const struct {
-        std::vector<CT_Action> actions;
-        std::string line;
-    } cases[] = {
-        {{fitH}, "t\tFitH\t3\n"},
-        {{fit, fitH}, "t\tFit\t5\tFitH\t3\n"},
-        {{lowerFit}, "t\tERROR\t5\n"},
-        {{uri}, "t\n"},
-        {{emptyGoto, CT_Action(), fit}, "t\tFit\t5\n"},
-        {{}, "t\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.line, GetOutline(Entry("t", c.actions), QString()).toStdString()) << c.line;
-    EXPECT_EQ("t\n", GetOutline(CT_OutlineElem("t"), QString()).toStdString());
-}
-
-TEST(OutlineTextTest, OnlyTheFirstActionsElementCounts)
-{
-    CT_OutlineElem entry = Entry("t", {GotoAction({{"Type", "XYZ"}, {"PageID", "1"}})});
-    Actions later;
-    later.AddAction(GotoAction({{"Type", "FitV"}, {"PageID", "2"}}));
-    entry.SetActions(later);
-    EXPECT_EQ("t\tXYZ\t1\n", GetOutline(entry, QString()).toStdString());
 }
 
 }  // namespace

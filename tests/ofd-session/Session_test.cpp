@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "TrustFolder.h"
 #include "TrustStore.h"
 #include "Units.h"
 
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -583,3 +585,32 @@ TEST_F(StampWorkflowTest, ASealPictureAfterAWritersPrefixIsShown)
 }
 
 }  // namespace
+
+TEST_F(SessionTest, ATrustedCertificateGoesIntoAPrivateFolderNamedByItsFingerprint)
+{
+    const ofdSign::PKey key = ofdSign::MakeSm2Key();
+    const std::string der = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
+    const std::vector<unsigned char> bytes(der.begin(), der.end());
+    const std::string folder = At("home/trust");
+
+    std::string error;
+    ASSERT_TRUE(ofdSession::AddTrusted(folder, bytes, &error)) << error;
+    ASSERT_TRUE(ofdSession::AddTrusted(folder, bytes, &error)) << error;  // again: nothing new
+    struct stat st;
+    ASSERT_EQ(0, ::stat(folder.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    std::string name = ofdSession::TrustFingerprint(bytes);
+    EXPECT_EQ(95u, name.size());  // 32 pairs joined by colons
+    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+    ASSERT_EQ(0, ::stat((folder + "/" + name + ".pem").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    EXPECT_EQ(1u, ofdAlg::TrustStore::Load(folder)->Count());
+
+    // Bytes that are no certificate, or one with bytes after it, are refused.
+    for (const std::string& bad : {std::string("not a certificate"), der + "x", std::string()}) {
+        error.clear();
+        EXPECT_FALSE(ofdSession::AddTrusted(At("other"), std::vector<unsigned char>(bad.begin(), bad.end()), &error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(ofdTest::Exists(At("other")));
+}
