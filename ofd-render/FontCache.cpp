@@ -81,7 +81,8 @@ FontCache::ResolvedFont FontCache::Load(const ofdBase::OFDReader& reader, const 
     if (!file.empty())
         diagnostics.Add(ofdBase::Warning::Kind::FontMissing, 0, "嵌入字体无法读取：" + info.GetName());
     const std::string drawn = font.raw.familyName().toStdString();
-    if (drawn != name)
+    font.substituted = drawn != name;
+    if (font.substituted)
         diagnostics.Add(ofdBase::Warning::Kind::FontSubstituted, 0, "字体 " + name + " 以 " + drawn + " 代替");
     return font;
 }

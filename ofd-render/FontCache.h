@@ -19,6 +19,7 @@ public:
     struct ResolvedFont {
         QRawFont raw;  // at kReferenceSize pixels
         bool embedded = false;
+        bool substituted = false;  // drawn with an installed family other than the one named
     };
     static constexpr double kReferenceSize = 64.0;
 

@@ -26,6 +26,11 @@ double DeviceScale(const QPainter& painter)
     return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
+bool Narrowed(const std::vector<PlacedGlyph>& glyphs)
+{
+    return std::any_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& g) { return g.fit != 1.0; });
+}
+
 bool IsPdf(const QPainter& painter)
 {
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
@@ -76,8 +81,10 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, cons
                 : Paint(),
             style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
         outlined = NeedsOutlines(text, font.raw, paints);
-        for (const std::vector<PlacedGlyph>& placed : glyphs)
+        for (const std::vector<PlacedGlyph>& placed : glyphs) {
+            outlined = outlined || Narrowed(placed);
             DrawGlyphs(painter, text, placed, paints);
+        }
     }
     if (IsPdf(painter))
         DrawSearchableText(painter, text, codes, visible && !outlined ? &font : nullptr);
@@ -156,7 +163,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
     painter.scale(1 / scale, 1 / scale);
     const Paint fill = paints.fill.Rebased(objectSpace, painter.worldTransform());
     const Paint stroke = paints.stroke.Rebased(objectSpace, painter.worldTransform());
-    if (!NeedsOutlines(text, *glyphs.front().font, paints)) {
+    if (!NeedsOutlines(text, *glyphs.front().font, paints) && !Narrowed(glyphs)) {
         for (size_t begin = 0; begin < glyphs.size();) {
             size_t end = begin;
             QVector<quint32> indexes;
@@ -181,7 +188,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
             QTransform place;
             place.translate(glyph.position.x() * scale, glyph.position.y() * scale);
             place.rotate(text.GetCharDirection());
-            place.scale(text.GetHScale(), 1);
+            place.scale(text.GetHScale() * glyph.fit, 1);
             if (syntheticItalic)
                 place.shear(kItalicShear, 0);
             outlines.addPath(place.map(sizedFont(glyph.font).pathForGlyph(glyph.index)));
