@@ -97,7 +97,7 @@ std::vector<LaidOutCharacter> LayOutTextCode(const ofdBase::CT_Text& text, size_
         } else if (!IsControl(characters[i])) {
             const QString character = QString::fromUcs4(&characters[i], 1);
             const quint32 index = font.raw.glyphIndexesForString(character).value(0);
-            const QRawFont& fallback = fonts.Fallback();
+            const QRawFont& fallback = fonts.Fallback(characters[i]);
             place(index || !fallback.isValid() ? &font.raw : &fallback,
                   index ? index : fallback.glyphIndexesForString(character).value(0));
         }

@@ -101,12 +101,10 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
                                      const FontCache::ResolvedFont* asText) const
 {
     const double scale = DeviceScale(painter);
-    const QRawFont& fallback = m_context.fonts.Fallback();
-    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels) || !fallback.isValid())
+    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels))
         return;
     // Each glyph is stretched to the advance of the character it stands for, so readers of
     // the PDF see the gaps between words where the document has them.
-    const QRawFont& font = m_context.fonts.Sized(fallback, text.GetSize() * scale);
     const double unit = text.GetSize() / FontCache::kReferenceSize;
     painter.save();
     painter.setOpacity(0);
@@ -119,12 +117,13 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
             });
             if (character.glyphs.empty() || (asText && !fromEmbedded))
                 continue;
+            const QRawFont& fallback = m_context.fonts.Fallback(character.character);
             const quint32 index = fallback.glyphIndexesForString(QString::fromUcs4(&character.character, 1)).value(0);
             const double advance = fallback.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x() * unit;
             if (index == 0 || !(advance > 0))
                 continue;
             QGlyphRun run;
-            run.setRawFont(font);
+            run.setRawFont(m_context.fonts.Sized(fallback, text.GetSize() * scale));
             run.setGlyphIndexes({index});
             run.setPositions({QPointF(0, 0)});
             painter.setWorldTransform(objectSpace);
