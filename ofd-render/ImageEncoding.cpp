@@ -4,9 +4,9 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace ofdRender {
 
@@ -15,57 +15,72 @@ namespace {
 // Compression level of PNG data: past it files hardly shrink and encoding slows sharply.
 constexpr int kDeflateLevel = 5;
 
+// PNG's row filters by their numbers; Average is never chosen.
 enum Filter : uchar { kNone, kSub, kUp, kAverage, kPaeth };
 
-uchar PaethPredictor(int left, int up, int upLeft)
+int PaethPredictor(int left, int up, int upLeft)
 {
     const int p = left + up - upLeft;
     const int pa = std::abs(p - left);
     const int pb = std::abs(p - up);
     const int pc = std::abs(p - upLeft);
-    return static_cast<uchar>(pa <= pb && pa <= pc ? left : (pb <= pc ? up : upLeft));
+    return pa <= pb && pa <= pc ? left : (pb <= pc ? up : upLeft);
 }
 
-// The row filtered by `filter` into `out`; `bpp` bytes a pixel; `previous` the raw row above
-// (zeros for the first).
-void FilterRow(Filter filter, const uchar* row, const uchar* previous, int length, int bpp, uchar* out)
+int Predicted(Filter filter, const uchar* row, const uchar* previous, int i, int bpp)
 {
+    const int left = i >= bpp ? row[i - bpp] : 0;
+    switch (filter) {
+    case kSub: return left;
+    case kUp: return previous[i];
+    case kPaeth: return PaethPredictor(left, previous[i], i >= bpp ? previous[i - bpp] : 0);
+    default: return 0;
+    }
+}
+
+// The filter that leaves the row smallest by the usual measure (its bytes as signed values,
+// summed), all measured in one pass; a row like the one above is Up at once.
+Filter ChooseFilter(const uchar* row, const uchar* previous, int length, int bpp)
+{
+    if (std::equal(row, row + length, previous))
+        return kUp;
+    long none = 0, sub = 0, up = 0, paeth = 0;
+    const auto cost = [](int value) { return std::abs(static_cast<signed char>(static_cast<uchar>(value))); };
     for (int i = 0; i < length; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int upLeft = i >= bpp ? previous[i - bpp] : 0;
-        int predicted = 0;
-        switch (filter) {
-        case kNone: predicted = 0; break;
-        case kSub: predicted = left; break;
-        case kUp: predicted = previous[i]; break;
-        case kAverage: predicted = (left + previous[i]) / 2; break;
-        case kPaeth: predicted = PaethPredictor(left, previous[i], upLeft); break;
-        }
-        out[i] = static_cast<uchar>(row[i] - predicted);
+        none += cost(row[i]);
+        sub += cost(row[i] - Predicted(kSub, row, previous, i, bpp));
+        up += cost(row[i] - previous[i]);
+        paeth += cost(row[i] - Predicted(kPaeth, row, previous, i, bpp));
     }
+    const long best = std::min({none, sub, up, paeth});
+    return best == up ? kUp : best == sub ? kSub : best == paeth ? kPaeth : kNone;
 }
 
-// The usual measure of how well a filtered row compresses: its bytes as signed values, summed.
-long Cost(const uchar* filtered, int length)
+// Whether any pixel of the image is not opaque.
+bool HasTransparency(const QImage& image)
 {
-    long sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum += std::abs(static_cast<signed char>(filtered[i]));
-    return sum;
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 255; }))
+            return true;
+    }
+    return false;
 }
 
-// The image's rows as RGB bytes, or RGBA (not premultiplied) when a pixel is not opaque.
-QImage Unpacked(const QImage& image, bool& alpha)
+// One row of a 32-bit image as RGB or RGBA bytes, not premultiplied.
+void UnpackRow(const QRgb* pixels, int width, bool alpha, uchar* out)
 {
-    alpha = false;
-    if (image.hasAlphaChannel()) {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < argb.height() && !alpha; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            alpha = std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 255; });
-        }
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = alpha ? qUnpremultiply(pixels[x]) : pixels[x];
+        *out++ = static_cast<uchar>(qRed(p));
+        *out++ = static_cast<uchar>(qGreen(p));
+        *out++ = static_cast<uchar>(qBlue(p));
+        if (alpha)
+            *out++ = static_cast<uchar>(qAlpha(p));
     }
-    return image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
 }
 
 void Append32(QByteArray& out, quint32 value)
@@ -85,30 +100,24 @@ void AppendChunk(QByteArray& out, const char* type, const QByteArray& data)
     Append32(out, libdeflate_crc32(0, typed, static_cast<size_t>(out.size() - start)));
 }
 
-// The rows, each after its filter byte, filtered the way that costs least.
-QByteArray FilteredRows(const QImage& rows, int bpp)
+// The rows, each after its filter byte, filtered the way that costs least; unpacked a row at
+// a time, so no second copy of the page is made.
+QByteArray FilteredRows(const QImage& pixels, bool alpha)
 {
-    const int length = rows.width() * bpp;
-    QByteArray filtered(rows.height() * (length + 1), Qt::Uninitialized);
-    const QByteArray zeros(length, '\0');
-    QByteArray candidate(length, Qt::Uninitialized);
-    for (int y = 0; y < rows.height(); ++y) {
-        const uchar* row = rows.constScanLine(y);
-        const uchar* previous = y > 0 ? rows.constScanLine(y - 1) : reinterpret_cast<const uchar*>(zeros.constData());
+    const int bpp = alpha ? 4 : 3;
+    const int length = pixels.width() * bpp;
+    QByteArray filtered(pixels.height() * (length + 1), Qt::Uninitialized);
+    std::vector<uchar> rows(2 * static_cast<size_t>(length), 0);
+    uchar* previous = rows.data();
+    uchar* row = rows.data() + length;
+    for (int y = 0; y < pixels.height(); ++y) {
+        UnpackRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), pixels.width(), alpha, row);
+        const Filter filter = ChooseFilter(row, previous, length, bpp);
         auto* out = reinterpret_cast<uchar*>(filtered.data()) + y * (length + 1);
-        long best = -1;
-        for (Filter filter : {kNone, kSub, kUp, kPaeth}) {
-            auto* trial = reinterpret_cast<uchar*>(candidate.data());
-            FilterRow(filter, row, previous, length, bpp, trial);
-            const long cost = Cost(trial, length);
-            if (best < 0 || cost < best) {
-                best = cost;
-                out[0] = filter;
-                std::copy(trial, trial + length, out + 1);
-            }
-            if (best == 0)
-                break;
-        }
+        *out++ = filter;
+        for (int i = 0; i < length; ++i)
+            out[i] = static_cast<uchar>(row[i] - Predicted(filter, row, previous, i, bpp));
+        std::swap(row, previous);
     }
     return filtered;
 }
@@ -119,10 +128,9 @@ QByteArray EncodePng(const QImage& image)
 {
     if (image.isNull())
         return QByteArray();
-    bool alpha = false;
-    const QImage rows = Unpacked(image, alpha);
-    const int bpp = alpha ? 4 : 3;
-    const QByteArray filtered = FilteredRows(rows, bpp);
+    const bool alpha = HasTransparency(image);
+    const QImage rows = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QByteArray filtered = FilteredRows(rows, alpha);
 
     const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
         libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
