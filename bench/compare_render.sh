@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 # Runs a command quietly; prints its wall and CPU seconds.
 timed() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{printf "%.3f %.3f", $1, $2 + $3}' "$work/time"
+  awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$work/time"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -3,10 +3,10 @@
 # about 280 MB by default) exported by `topdf`, which goes through the same document session
 # call as the viewer's export. Prints the PDF's size, the time (wall and CPU) and the peak
 # resident memory; the export should peak well below the PDF's size (under 300 MB here).
-# Usage: bench/export_memory.sh BUILD_DIR [PAGES] [SIDE_PIXELS]
+# Usage: bench/export_memory.sh BUILD_DIR [PAGES (70)] [SIDE_PIXELS (2000)]
 set -euo pipefail
 build=$(realpath "${1:?usage: export_memory.sh BUILD_DIR [PAGES] [SIDE_PIXELS]}")
-pages=${2:-40}
+pages=${2:-70}
 side=${3:-2000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

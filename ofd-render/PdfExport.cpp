@@ -193,6 +193,8 @@ bool PdfExport::Write(OFDRender& render, const Options& options, QIODevice& out,
             painter.end();
             return false;
         }
+        // The PDF holds the page's pictures now; keeping them decoded would grow with the document.
+        render.DropPictures();
         if (options.progress)
             options.progress(static_cast<int>(i) + 1, static_cast<int>(pages.size()));
     }
