@@ -5,14 +5,13 @@
 #include "FontCache.h"
 #include "FontSubstitution.h"
 #include "PackageBuilder.h"
+#include "PopplerTools.h"
 #include "CertificateMaker.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -124,16 +123,6 @@ struct Probe {
     const char* what;
 };
 
-std::optional<QByteArray> RunTool(const QString& tool, const QStringList& arguments)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
-}
-
 class HardCasesTest : public ::testing::Test {
 protected:
     // The page as rendered and as poppler draws the exported PDF, both at two pixels a
@@ -163,10 +152,10 @@ protected:
         drawn.screen = session->Render(request).image;
         EXPECT_TRUE(session->ExportPdf(name + ".pdf", {}, error)) << error;
         const QString pdf = QString::fromStdString(name + ".pdf");
-        if (!RunTool("pdftoppm", {"-r", "50.8", "-singlefile", "-png", pdf, QString::fromStdString(name)}))
+        if (!Poppler("pdftoppm", {"-r", "50.8", "-singlefile", "-png", pdf, QString::fromStdString(name)}))
             return std::nullopt;
         drawn.pdf = QImage(QString::fromStdString(name + ".png"));
-        drawn.text = QString::fromUtf8(RunTool("pdftotext", {"-raw", pdf, "-"}).value_or(QByteArray()));
+        drawn.text = QString::fromUtf8(Poppler("pdftotext", {"-raw", pdf, "-"}).value_or(QByteArray()));
         return drawn;
     }
 
