@@ -3,16 +3,19 @@
 #include "AtomicFile.h"
 #include "ExitCodes.h"
 #include "FolderListing.h"
+#include "ImageEncoding.h"
 #include "OpenDocument.h"
+#include "OrderedBatch.h"
 #include "STBase.h"
 #include "Units.h"
 #include "zlibHelper.h"
 
-#include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -109,13 +112,9 @@ bool RenderOne(const ofdSession::DocumentSession& session, int page, const Rende
         error = rendered.error;
         return false;
     }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    const bool jpeg = options.format == "jpg";
-    const bool saved = jpeg ? rendered.image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", kJpegQuality)
-                            : rendered.image.save(&buffer, "PNG");
-    if (!saved) {
+    const QByteArray encoded = options.format == "jpg" ? ofdRender::EncodeJpeg(rendered.image, kJpegQuality)
+                                                       : ofdRender::EncodePng(rendered.image);
+    if (encoded.isEmpty()) {
         error = "无法编码图片";
         return false;
     }
@@ -145,13 +144,32 @@ int RunRenderCommand(const std::vector<std::string>& args)
         std::cerr << "无法创建输出目录：" << options->outDir << "\n";
         return ExitFailure;
     }
+    // Each worker renders a page and then encodes and writes it. The session draws one page
+    // at a time, so while one worker's page is drawn the others encode theirs: every core is
+    // busy, and no more pages than workers are held at once.
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    size_t next = 0;
     int failures = 0;
-    for (int page : pages) {
-        std::string error;
-        if (!RenderOne(*session, page, *options, error)) {
-            std::cerr << "第 " << page << " 页渲染失败：" << error << "\n";
-            ++failures;
-        }
-    }
+    RunInOrder(
+        workers,
+        [&](std::string& item) {
+            if (next == pages.size())
+                return false;
+            item = std::to_string(pages[next++]);
+            return true;
+        },
+        [&](const std::string& item) {
+            ItemOutcome outcome;
+            std::string error;
+            if (!RenderOne(*session, std::stoi(item), *options, error)) {
+                outcome.err = "第 " + item + " 页渲染失败：" + error + "\n";
+                outcome.status = 1;
+            }
+            return outcome;
+        },
+        [&](const ItemOutcome& outcome) {
+            std::cerr << outcome.err;
+            failures += outcome.status;
+        });
     return failures == 0 ? ExitOk : ExitFailure;
 }

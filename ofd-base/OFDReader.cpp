@@ -70,6 +70,7 @@ bool OFDReader::PraseOFD()
 
     const std::string documentFile = LocateDocument();
     xml.SetFilePath(documentFile);
+    WarnOfForeignNamespace(xml.RootNamespace());
     if (!IsRegularFile(documentFile) || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
         return Refuse(LoadError::NoDocument);
     if (m_document.GetPages().size() > kMaxPages)
@@ -104,6 +105,15 @@ void OFDReader::CheckResourceFiles() const
                 m_diagnostics->Add(Warning::Kind::ResourceMissing, 0, "多媒体文件缺失：" + media.GetMediaFileText());
         }
     }
+}
+
+// Parts are read by their names whatever namespace they are in, but a writer with a
+// vocabulary of its own may use names this reader does not know: its pages then show blank.
+void OFDReader::WarnOfForeignNamespace(const std::string& uri) const
+{
+    if (!uri.empty() && uri.find("ofdspec.org") == std::string::npos)
+        m_diagnostics->Add(Warning::Kind::FeatureNotDrawn, 0,
+                           "文档使用了非标准的命名空间 " + uri + "，其内容可能无法识别，页面可能显示为空白");
 }
 
 bool OFDReader::Refuse(LoadError error)

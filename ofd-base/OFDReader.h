@@ -138,6 +138,7 @@ public:
     const PartFetcher& GetPartFetcher() const { return m_fetcher; }
 
 private:
+    void WarnOfForeignNamespace(const std::string& uri) const;
     bool Refuse(LoadError error);
     std::string LocateDocument();
     void LoadResources(const XmlHelper& xml);

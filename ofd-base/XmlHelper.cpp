@@ -45,6 +45,18 @@ bool XmlHelper::IsWellFormed() const
     return Load(doc);
 }
 
+std::string XmlHelper::RootNamespace() const
+{
+    tinyxml2::XMLDocument doc;
+    if (!Load(doc))
+        return std::string();
+    const std::string name = doc.RootElement()->Name();
+    const size_t colon = name.find(':');
+    const std::string attribute = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+    const char* uri = doc.RootElement()->Attribute(attribute.c_str());
+    return uri ? uri : std::string();
+}
+
 bool XmlHelper::DecodeOFDXml(OFD& ofd) const
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);

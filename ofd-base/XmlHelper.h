@@ -41,6 +41,9 @@ public:
     bool DecodeXmlFile() const { return true; }
     // Whether the file at the current path parses (within the parser's size and depth limits).
     bool IsWellFormed() const;
+    // The namespace the root element's name is in; empty when it names none or the file
+    // does not load.
+    std::string RootNamespace() const;
 
     // OFD.xml and Document.xml
     bool DecodeOFDXml(OFD& ofd) const;

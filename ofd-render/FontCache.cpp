@@ -13,6 +13,8 @@ namespace ofdRender {
 namespace {
 
 constexpr size_t kMaxSizedFonts = 256;
+// Families with the scripts the CJK stand-in lacks, as real documents use them.
+const char* const kScriptFamilies[] = {"Noto Sans Thai", "Noto Sans Tamil", "Noto Sans", "DejaVu Sans"};
 
 int QtWeight(int weight)
 {
@@ -81,15 +83,28 @@ FontCache::ResolvedFont FontCache::Load(const ofdBase::OFDReader& reader, const 
     if (!file.empty())
         diagnostics.Add(ofdBase::Warning::Kind::FontMissing, 0, "嵌入字体无法读取：" + info.GetName());
     const std::string drawn = font.raw.familyName().toStdString();
-    if (drawn != name)
+    font.substituted = drawn != name;
+    if (font.substituted)
         diagnostics.Add(ofdBase::Warning::Kind::FontSubstituted, 0, "字体 " + name + " 以 " + drawn + " 代替");
     return font;
 }
 
-const QRawFont& FontCache::Fallback()
+const QRawFont& FontCache::Fallback(uint character)
 {
     if (!m_fallback.isValid())
         m_fallback = InstalledRawFont(FontSubstitution::ResolveFamily("SimSun"), 400, false);
+    if (m_fallback.supportsCharacter(character))
+        return m_fallback;
+    if (m_scripts.empty()) {
+        for (const char* family : kScriptFamilies) {
+            if (FontSubstitution::IsInstalled(family))
+                m_scripts.push_back(InstalledRawFont(family, 400, false));
+        }
+    }
+    for (const QRawFont& font : m_scripts) {
+        if (font.isValid() && font.supportsCharacter(character))
+            return font;
+    }
     return m_fallback;
 }
 
@@ -113,6 +128,7 @@ void FontCache::Clear()
     m_sized.clear();
     m_fonts.clear();
     m_fallback = QRawFont();
+    m_scripts.clear();
 }
 
 }  // namespace ofdRender

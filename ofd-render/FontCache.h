@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ofdRender {
 
@@ -19,12 +20,15 @@ public:
     struct ResolvedFont {
         QRawFont raw;  // at kReferenceSize pixels
         bool embedded = false;
+        bool substituted = false;  // drawn with an installed family other than the one named
     };
     static constexpr double kReferenceSize = 64.0;
 
     const ResolvedFont& Get(const ofdBase::OFDReader& reader, const std::string& fontId, int weight, bool italic);
-    // Used for characters the chosen font does not have.
-    const QRawFont& Fallback();
+    // Used for a character the chosen font does not have: the stand-in for SimSun, else the
+    // first installed family of the scripts real documents use that has it. Fonts handed
+    // out stay where they are until Clear.
+    const QRawFont& Fallback(uint character);
     // `font` at a pixel size; kept, so glyphs drawn at that size are shaped only once.
     const QRawFont& Sized(const QRawFont& font, double pixelSize);
     void Clear();
@@ -35,6 +39,7 @@ private:
     std::map<std::string, ResolvedFont> m_fonts;
     std::map<std::pair<const QRawFont*, long>, QRawFont> m_sized;
     QRawFont m_fallback;
+    std::vector<QRawFont> m_scripts;  // filled once, whole
 
 };
 

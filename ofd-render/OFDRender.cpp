@@ -297,6 +297,11 @@ void OFDRender::Dispose()
     m_reader.reset();
 }
 
+void OFDRender::DropPictures()
+{
+    m_thread.Run([this] { m_media.Clear(); });
+}
+
 void OFDRender::ReleaseCaches()
 {
     m_media.Clear();

@@ -61,6 +61,9 @@ public:
     // drawn beneath it. The painter is used on the render thread while the caller waits. False
     // when the page is outside the document or the draw was cancelled.
     bool DrawPage(class QPainter& painter, int index, const QRectF& target, const std::atomic<bool>* cancel = nullptr);
+    // Lets go of the pictures decoded so far (a long run of pages, such as a PDF export, then
+    // holds no more than one page's pictures at a time).
+    void DropPictures();
     // The page's text in reading order, from the glyph layout the text painter draws.
     // `cancelled` tells an extraction stopped early (its text is empty).
     PageText ExtractText(int index, const std::atomic<bool>* cancel = nullptr, bool* cancelled = nullptr);

@@ -71,7 +71,9 @@ void PageDrawer::DrawObject(QPainter& painter, const ofdBase::CT_GraphicUnit& un
     painter.setOpacity(painter.opacity() * std::clamp(unit.GetAlpha(), 0, 255) / 255.0);
     // Strokes straddle their geometry, so a path keeps half its line width beyond the boundary.
     const double margin = type == "PathObject" ? std::max(unit.GetLineWidth(), ofdBase::kDefaultLineWidthMm) / 2 : 0.0;
-    painter.setClipRect(BoxRect(unit.GetBoundary()).adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
+    // A Boundary of negative width or height covers the same area as its mirror image.
+    painter.setClipRect(BoxRect(unit.GetBoundary()).normalized().adjusted(-margin, -margin, margin, margin),
+                        Qt::IntersectClip);
     painter.translate(unit.GetBoundary().GetRawLX(), unit.GetBoundary().GetRawLY());
     const QTransform ctm = ObjectTransform(unit);
     ApplyClips(painter, unit.GetClips(), false, QTransform());

@@ -2,6 +2,27 @@
 
 namespace ofdRender {
 
+namespace {
+
+// Fills with the brush's texture laid out by its own transform. The PDF writer ignores a
+// texture brush's transform (it would lay a tile of 2048 pixels over 2048 millimetres), so
+// the painter takes the transform instead and the path is mapped back through it.
+void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
+{
+    bool invertible = false;
+    const QTransform inverse = brush.transform().inverted(&invertible);
+    if (brush.style() != Qt::TexturePattern || brush.transform().isIdentity() || !invertible) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    QBrush untransformed = brush;
+    untransformed.setTransform(QTransform());
+    painter.setTransform(brush.transform(), true);
+    painter.fillPath(inverse.map(path), untransformed);
+}
+
+}  // namespace
+
 Paint Paint::Rebased(const QTransform& from, const QTransform& to) const
 {
     bool invertible = false;
@@ -22,7 +43,7 @@ void Paint::Fill(QPainter& painter, const QPainterPath& path) const
     painter.save();
     if (coverage)
         painter.setClipPath(*coverage, Qt::IntersectClip);
-    painter.fillPath(path, brush);
+    FillPath(painter, path, brush);
     painter.restore();
 }
 
@@ -30,11 +51,15 @@ void Paint::Stroke(QPainter& painter, const QPainterPath& path, QPen pen) const
 {
     if (IsNone())
         return;
-    pen.setBrush(brush);
     painter.save();
     if (coverage)
         painter.setClipPath(*coverage, Qt::IntersectClip);
-    painter.strokePath(path, pen);
+    if (brush.style() == Qt::TexturePattern && !pen.isCosmetic()) {
+        FillPath(painter, QPainterPathStroker(pen).createStroke(path), brush);
+    } else {
+        pen.setBrush(brush);
+        painter.strokePath(path, pen);
+    }
     painter.restore();
 }
 

@@ -1,6 +1,5 @@
 #include "PdfExport.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -82,6 +81,69 @@ void MapTable(char* begin, char* end)
     }
 }
 
+// Passes a PDF on to another device as it is written, holding back only a text-lookup table
+// until its end, so that its radicals can be mapped with the table whole.
+class RadicalMappingDevice : public QIODevice {
+public:
+    explicit RadicalMappingDevice(QIODevice& target) : m_target(target) { open(QIODevice::WriteOnly); }
+
+    // Passes on what is still held; false when any write to the target failed.
+    bool Finish()
+    {
+        Pass(m_held.constData(), m_held.size());
+        m_held.clear();
+        return !m_failed;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_held.append(data, static_cast<int>(size));
+        while (PassHeld()) {
+        }
+        return m_failed ? -1 : size;
+    }
+
+private:
+    static constexpr const char* kBegin = "beginbfrange";
+    static constexpr const char* kEnd = "endbfrange";
+
+    // Passes on what needs no later bytes to be decided; true when more may follow at once.
+    bool PassHeld()
+    {
+        if (!m_inTable) {
+            const int at = m_held.indexOf(kBegin);
+            // The first letters of a table's keyword may end this write.
+            const int free = at >= 0 ? at : std::max(0, m_held.size() - static_cast<int>(qstrlen(kBegin)) + 1);
+            Pass(m_held.constData(), free);
+            m_held.remove(0, free);
+            m_inTable = at >= 0;
+            return m_inTable;
+        }
+        const int end = m_held.indexOf(kEnd);
+        if (end < 0)
+            return false;
+        QByteArray table = m_held.left(end + static_cast<int>(qstrlen(kEnd)));
+        m_held.remove(0, table.size());
+        PdfExport::MapRadicalsToIdeographs(table);
+        Pass(table.constData(), table.size());
+        m_inTable = false;
+        return true;
+    }
+
+    void Pass(const char* bytes, int size)
+    {
+        if (size > 0 && m_target.write(bytes, size) != size)
+            m_failed = true;
+    }
+
+    QIODevice& m_target;
+    QByteArray m_held;
+    bool m_inTable = false;
+    bool m_failed = false;
+};
+
 }  // namespace
 
 void PdfExport::MapRadicalsToIdeographs(QByteArray& pdf)
@@ -97,7 +159,7 @@ void PdfExport::MapRadicalsToIdeographs(QByteArray& pdf)
     }
 }
 
-QByteArray PdfExport::Write(OFDRender& render, const Options& options, std::string& error, bool* cancelled)
+bool PdfExport::Write(OFDRender& render, const Options& options, QIODevice& out, std::string& error, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
@@ -107,12 +169,10 @@ QByteArray PdfExport::Write(OFDRender& render, const Options& options, std::stri
             pages.push_back(i);
     if (pages.empty()) {
         error = "文档没有页面";
-        return QByteArray();
+        return false;
     }
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
+    RadicalMappingDevice mapped(out);
+    QPdfWriter writer(&mapped);
     writer.setResolution(kPdfResolution);
     writer.setCreator("SolvaneOFD");
     writer.setTitle(QString::fromStdString(options.title));
@@ -131,17 +191,18 @@ QByteArray PdfExport::Write(OFDRender& render, const Options& options, std::stri
                 *cancelled = stopped;
             error = stopped ? "已取消" : "第 " + std::to_string(pages[i] + 1) + " 页无法绘制（页码无效或页面为空）";
             painter.end();
-            return QByteArray();
+            return false;
         }
+        // The PDF holds the page's pictures now; keeping them decoded would grow with the document.
+        render.DropPictures();
         if (options.progress)
             options.progress(static_cast<int>(i) + 1, static_cast<int>(pages.size()));
     }
-    if (!painter.end()) {
+    if (!painter.end() || !mapped.Finish()) {
         error = "无法生成PDF";
-        return QByteArray();
+        return false;
     }
-    MapRadicalsToIdeographs(pdf);
-    return pdf;
+    return true;
 }
 
 }  // namespace ofdRender

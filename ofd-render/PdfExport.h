@@ -3,6 +3,7 @@
 #include "OFDRender.h"
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <atomic>
 #include <functional>
@@ -24,9 +25,12 @@ public:
         std::function<void(int done, int total)> progress;
     };
 
-    // The PDF file's bytes; empty, with `error` set to one line, when a page cannot be
-    // drawn or the export was cancelled (`cancelled` set).
-    static QByteArray Write(OFDRender& render, const Options& options, std::string& error, bool* cancelled = nullptr);
+    // Writes the PDF onto `out` (open for writing) as its pages are drawn, holding no more
+    // than a page and the writer's own tables; false, with `error` set to one line, when a
+    // page cannot be drawn, `out` fails or the export was cancelled (`cancelled` set). What
+    // was written until then is left to the caller to drop.
+    static bool Write(OFDRender& render, const Options& options, QIODevice& out, std::string& error,
+                      bool* cancelled = nullptr);
 
     // The writer maps a glyph that a font shares between a CJK radical or stroke and the
     // ideograph it looks like to the radical (the lower code point), so "文" would be read as

@@ -63,6 +63,24 @@ const SealPictures::Seal& SealPictures::Get(const ofdBase::Signature& signature)
     return m_seals.emplace(key, Load(signature)).first->second;
 }
 
+QImage SealPictures::ReadSealPicture(const QByteArray& bytes)
+{
+    const QImage picture = ReadPicture(bytes);
+    if (picture.isNull() || picture.hasAlphaChannel())
+        return picture;
+    QImage inked = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < inked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(inked.scanLine(y));
+        for (int x = 0; x < inked.width(); ++x) {
+            // Premultiplied, a colour c over white drawn as (c − m, 255 − m) with m its
+            // lightest share, gives c back over white and keeps what lies under the white.
+            const int m = std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])});
+            line[x] = qRgba(qRed(line[x]) - m, qGreen(line[x]) - m, qBlue(line[x]) - m, 255 - m);
+        }
+    }
+    return inked;
+}
+
 SealPictures::Seal SealPictures::Load(const ofdBase::Signature& signature) const
 {
     Seal seal;
@@ -74,8 +92,8 @@ SealPictures::Seal SealPictures::Load(const ofdBase::Signature& signature) const
         seal.document = OpenSealDocument(stamp.pictureData, m_workFolder);
         return seal;
     }
-    seal.picture = ReadPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
-                                          static_cast<int>(stamp.pictureData.size())));
+    seal.picture = ReadSealPicture(QByteArray(reinterpret_cast<const char*>(stamp.pictureData.data()),
+                                              static_cast<int>(stamp.pictureData.size())));
     return seal;
 }
 

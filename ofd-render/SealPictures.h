@@ -32,6 +32,11 @@ public:
               const std::atomic<bool>* cancel);
     void Clear() { m_seals.clear(); }
 
+    // A seal's picture file as it is drawn: a picture without transparency has its white
+    // taken out (a colour over white becomes that colour, as opaque as it is far from
+    // white), so that the date or code printed inside a seal's empty box stays visible;
+    // a picture with transparency stays as it is. Null when the bytes are no picture.
+    static QImage ReadSealPicture(const QByteArray& bytes);
     // Whether a seal picture of this type (as the seal names it) is an OFD document.
     static bool IsOfdPicture(std::string type);
     // The last page of a seal whose picture is an OFD document, drawn on a transparent image

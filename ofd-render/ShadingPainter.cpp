@@ -1,5 +1,7 @@
 #include "ShadingPainter.h"
 
+#include "RadialCoverage.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QRadialGradient>
@@ -152,22 +154,9 @@ Paint ShadingPainter::Radial(const ofdBase::CT_Shading& shading, const QGradient
     if (ExtendsBefore(shading) && ExtendsAfter(shading))
         return paint;
 
-    QPainterPath covered;
-    if (ExtendsAfter(shading)) {
-        covered.addRect(area.united(shape.mapRect(QRectF(end.x() - endRadius, end.y() - endRadius, 2 * endRadius,
-                                                         2 * endRadius)))
-                            .adjusted(-1, -1, 1, 1));
-    } else {
-        QPainterPath outer;
-        outer.addEllipse(end, endRadius, endRadius);
-        covered = shape.map(outer);
-    }
-    if (!ExtendsBefore(shading) && startRadius > 0) {
-        QPainterPath inner;
-        inner.addEllipse(start, startRadius, startRadius);
-        covered = covered.subtracted(shape.map(inner));
-    }
-    paint.coverage = covered;
+    paint.coverage =
+        shape.map(RadialCoverage({start, startRadius}, {end, endRadius}, ExtendsBefore(shading), ExtendsAfter(shading),
+                                 shape.inverted().mapRect(area)));
     return paint;
 }
 

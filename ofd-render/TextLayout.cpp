@@ -40,6 +40,24 @@ std::map<int, std::vector<quint32>> MappedGlyphs(const ofdBase::CT_Text& text, s
     return mapped;
 }
 
+// Glyphs are narrowed to no less than this share of their width; past it they overflow.
+constexpr double kNarrowestFit = 0.5;
+// Overflow below this share of a glyph's width is left as the font draws it.
+constexpr double kOverflowTolerance = 0.05;
+
+// Narrows a horizontal character's glyphs to `room` millimetres when they overflow it.
+void FitToRoom(LaidOutCharacter& character, double room)
+{
+    if (!(room > 0) || !(character.width > room * (1 + kOverflowTolerance)))
+        return;
+    const double fit = std::max(room / character.width, kNarrowestFit);
+    for (PlacedGlyph& glyph : character.glyphs) {
+        glyph.position.setX(character.origin.x() + (glyph.position.x() - character.origin.x()) * fit);
+        glyph.fit = fit;
+    }
+    character.width *= fit;
+}
+
 }  // namespace
 
 bool IsControl(uint character)
@@ -79,11 +97,13 @@ std::vector<LaidOutCharacter> LayOutTextCode(const ofdBase::CT_Text& text, size_
         } else if (!IsControl(characters[i])) {
             const QString character = QString::fromUcs4(&characters[i], 1);
             const quint32 index = font.raw.glyphIndexesForString(character).value(0);
-            const QRawFont& fallback = fonts.Fallback();
+            const QRawFont& fallback = fonts.Fallback(characters[i]);
             place(index || !fallback.isValid() ? &font.raw : &fallback,
                   index ? index : fallback.glyphIndexesForString(character).value(0));
         }
         const size_t at = static_cast<size_t>(i);
+        if (font.substituted && readAngle == 0 && !vertical)
+            FitToRoom(out, at < dx.size() ? dx[at] : text.GetBoundary().GetRawWidth() - out.origin.x());
         const double stepX = at < dx.size() ? dx[at] : (vertical ? 0.0 : out.width * std::cos(readAngle));
         const double stepY = at < dy.size() ? dy[at] : (dx.empty() && dy.empty() ? out.width * std::sin(readAngle) : 0.0);
         pen += QPointF(stepX, stepY);

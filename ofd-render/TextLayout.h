@@ -11,11 +11,13 @@
 
 namespace ofdRender {
 
-// One glyph to draw: its font, index and pen position in the object's space (millimetres).
+// One glyph to draw: its font, index and pen position in the object's space (millimetres),
+// and the horizontal scale that fits it into its place.
 struct PlacedGlyph {
     const QRawFont* font;
     quint32 index;
     QPointF position;
+    double fit = 1.0;
 };
 
 // One character of a text code where the text painter puts it. Its glyphs are the
@@ -30,7 +32,9 @@ struct LaidOutCharacter {
 
 // Places the characters of one text code: each at the code's X and Y advanced by DeltaX
 // and DeltaY, or by the font's own advance along the reading direction where the lists
-// end. `fonts` gives the fallback for characters `font` lacks.
+// end. `fonts` gives the fallback for characters `font` lacks. A substituted font's glyph
+// wider than the room its character has (to the next character, or to the Boundary's
+// edge for the last) is narrowed to fit, as the named font's glyph would have.
 std::vector<LaidOutCharacter> LayOutTextCode(const ofdBase::CT_Text& text, size_t codeIndex,
                                              const FontCache::ResolvedFont& font, FontCache& fonts);
 

@@ -26,6 +26,11 @@ double DeviceScale(const QPainter& painter)
     return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
+bool Narrowed(const std::vector<PlacedGlyph>& glyphs)
+{
+    return std::any_of(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& g) { return g.fit != 1.0; });
+}
+
 bool IsPdf(const QPainter& painter)
 {
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
@@ -76,8 +81,10 @@ bool TextPainter::DrawText(QPainter& painter, const ofdBase::CT_Text& text, cons
                 : Paint(),
             style.lineWidth > 0 ? style.lineWidth : ofdBase::kDefaultLineWidthMm};
         outlined = NeedsOutlines(text, font.raw, paints);
-        for (const std::vector<PlacedGlyph>& placed : glyphs)
+        for (const std::vector<PlacedGlyph>& placed : glyphs) {
+            outlined = outlined || Narrowed(placed);
             DrawGlyphs(painter, text, placed, paints);
+        }
     }
     if (IsPdf(painter))
         DrawSearchableText(painter, text, codes, visible && !outlined ? &font : nullptr);
@@ -94,12 +101,10 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
                                      const FontCache::ResolvedFont* asText) const
 {
     const double scale = DeviceScale(painter);
-    const QRawFont& fallback = m_context.fonts.Fallback();
-    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels) || !fallback.isValid())
+    if (!(scale > 0) || !(text.GetSize() * scale <= kMaxGlyphPixels))
         return;
     // Each glyph is stretched to the advance of the character it stands for, so readers of
     // the PDF see the gaps between words where the document has them.
-    const QRawFont& font = m_context.fonts.Sized(fallback, text.GetSize() * scale);
     const double unit = text.GetSize() / FontCache::kReferenceSize;
     painter.save();
     painter.setOpacity(0);
@@ -112,12 +117,13 @@ void TextPainter::DrawSearchableText(QPainter& painter, const ofdBase::CT_Text& 
             });
             if (character.glyphs.empty() || (asText && !fromEmbedded))
                 continue;
+            const QRawFont& fallback = m_context.fonts.Fallback(character.character);
             const quint32 index = fallback.glyphIndexesForString(QString::fromUcs4(&character.character, 1)).value(0);
             const double advance = fallback.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x() * unit;
             if (index == 0 || !(advance > 0))
                 continue;
             QGlyphRun run;
-            run.setRawFont(font);
+            run.setRawFont(m_context.fonts.Sized(fallback, text.GetSize() * scale));
             run.setGlyphIndexes({index});
             run.setPositions({QPointF(0, 0)});
             painter.setWorldTransform(objectSpace);
@@ -156,7 +162,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
     painter.scale(1 / scale, 1 / scale);
     const Paint fill = paints.fill.Rebased(objectSpace, painter.worldTransform());
     const Paint stroke = paints.stroke.Rebased(objectSpace, painter.worldTransform());
-    if (!NeedsOutlines(text, *glyphs.front().font, paints)) {
+    if (!NeedsOutlines(text, *glyphs.front().font, paints) && !Narrowed(glyphs)) {
         for (size_t begin = 0; begin < glyphs.size();) {
             size_t end = begin;
             QVector<quint32> indexes;
@@ -181,7 +187,7 @@ void TextPainter::DrawGlyphs(QPainter& painter, const ofdBase::CT_Text& text, co
             QTransform place;
             place.translate(glyph.position.x() * scale, glyph.position.y() * scale);
             place.rotate(text.GetCharDirection());
-            place.scale(text.GetHScale(), 1);
+            place.scale(text.GetHScale() * glyph.fit, 1);
             if (syntheticItalic)
                 place.shear(kItalicShear, 0);
             outlines.addPath(place.map(sizedFont(glyph.font).pathForGlyph(glyph.index)));

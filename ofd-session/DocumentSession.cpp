@@ -9,6 +9,8 @@
 #include "TrustFolder.h"
 #include "zlibHelper.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
@@ -151,9 +153,17 @@ bool DocumentSession::ExportPdf(const std::string& path, const ExportRequest& re
         options.progress = request.progress;
         const std::string file = FilePath();
         options.title = file.substr(file.rfind('/') + 1);
-        const QByteArray pdf = ofdRender::PdfExport::Write(d->render, options, reason);
-        if (!pdf.isEmpty() && ofdPublic::AtomicFile::Write(path, pdf.toStdString(), &reason))
+        // Pages go to the file as they are drawn: memory holds a page, not the PDF.
+        std::string drawError;
+        const auto fill = [&](int fd, const std::string&) {
+            QFile file;
+            return file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+                && ofdRender::PdfExport::Write(d->render, options, file, drawError) && file.flush();
+        };
+        if (ofdPublic::AtomicFile::WriteWith(path, fill, &reason))
             return true;
+        if (!drawError.empty())
+            reason = drawError;
     } catch (const std::exception&) {
         reason = kUnexpected;
     }

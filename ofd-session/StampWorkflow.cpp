@@ -6,7 +6,6 @@
 #include "OFDStamper.h"
 #include "OFDUkey.h"
 #include "PackageLoc.h"
-#include "PictureReader.h"
 #include "SealChecks.h"
 #include "SealPictures.h"
 #include "SignatureVerification.h"
@@ -58,7 +57,8 @@ QImage Picture(const std::string& type, const Bytes& data, double widthMm, doubl
                          static_cast<int>(std::lround(std::min(heightMm, kMaxPreviewMm) * scale)));
         return ofdRender::SealPictures::RenderSealDocument(data, size);
     }
-    return ofdRender::ReadPicture(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())));
+    return ofdRender::SealPictures::ReadSealPicture(
+        QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())));
 }
 
 // A seal of either layout, decoded for preview and placement the way a stamped seal is

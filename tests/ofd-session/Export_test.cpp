@@ -1,6 +1,7 @@
 #include "DocumentSession.h"
 #include "PackageBuilder.h"
 #include "PdfExport.h"
+#include "PopplerTools.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
@@ -30,17 +31,6 @@ std::string Text(const std::string& font, const std::string& y, const std::strin
 {
     return R"(<ofd:TextObject ID="1" Boundary="10 10 180 80" Size="8" Font=")" + font + "\" " + extra + "><ofd:TextCode X=\"0\" Y=\""
          + y + "\">" + text + "</ofd:TextCode></ofd:TextObject>";
-}
-
-// Output of a poppler tool; nothing when it is not installed.
-std::optional<QByteArray> Poppler(const QString& tool, const QStringList& arguments)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
 }
 
 // The share of pixels of the common area whose colours differ clearly.
