@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Rendering speed side by side, one document at a time: our `render` of every page against
-# `mutool draw` (MuPDF) of the same pages of the PDF we export, at the same resolution, in
+# `mutool draw` of the same pages of the PDF we export, at the same resolution, in
 # wall time and CPU time (user + system, every core counted) of one command each, process
 # start and document opening included for both. PNG against mutool's PNG; JPEG against
-# `pdftoppm -jpeg` (poppler) and mutool's uncompressed PNM, as this mutool writes no JPEG.
+# `pdftoppm -jpeg` and mutool's uncompressed PNM, as this mutool writes no JPEG.
 # Then `topdf` against `mutool convert` of that PDF, per page. Each ratio is theirs / ours:
 # above 1 we are faster. Prints the ratios per file and their medians.
 # Usage: bench/compare_render.sh build/release/bin/solvane-ofd [DPI] [CORPUS_DIR]
