@@ -102,12 +102,21 @@ TEST_F(ZipHelperTest, ExtractsFoldersFilesAndBackslashNames)
     EXPECT_EQ("<page/>", ReadText(At("out/Doc_0/Pages/Page_0/Content.xml")));
 }
 
-TEST_F(ZipHelperTest, RepeatedEntryNamesAppend)
+TEST_F(ZipHelperTest, OfRepeatedEntryNamesTheLastWins)
 {
     PackageBuilder package;
-    package.Add("a.txt", "first,").Add("a.txt", "second");
-    ASSERT_EQ(0, Extract(package, At("out/")));
-    EXPECT_EQ("first,second", ReadText(At("out/a.txt")));
+    package.Add("a.txt", "first,").Add("a.txt", "second").Add("Doc/b.txt", "one").Add("Doc\\b.txt", "two");
+    ASSERT_TRUE(package.WriteZip(At("repeated.zip")));
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred);
+        const std::string out = At(deferred ? "deferred/" : "direct/");
+        ofdZlib::PackageExtraction extraction;
+        ASSERT_EQ(0, extraction.Extract(At("repeated.zip"), out, [deferred](const std::string&) { return deferred; }));
+        ASSERT_TRUE(extraction.Finish());
+        EXPECT_EQ("second", ReadText(out + "a.txt"));
+        EXPECT_EQ("two", ReadText(out + "Doc/b.txt"));
+        EXPECT_EQ((std::vector<std::string>{"a.txt", "Doc\\b.txt"}), extraction.RepeatedEntries());
+    }
 }
 
 TEST_F(ZipHelperTest, EmptyArchiveCreatesOnlyTheDestination)
