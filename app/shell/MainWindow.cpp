@@ -87,6 +87,7 @@ void MainWindow::addCommands()
     add(QKeySequence::Open, [this] { m_tabs->addTabWidget(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_S), withDocument([](ofd_filedisplaywindow* w) { w->savePreesed(); }));
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), withDocument([](ofd_filedisplaywindow* w) { w->saveToPreesed(); }));
+    add(QKeySequence::Undo, withDocument([](ofd_filedisplaywindow* w) { w->undoPreesed(); }));
     add(QKeySequence(Qt::CTRL + Qt::Key_W), [this] {
         if (m_tabs->currentDocument())
             m_tabs->closeTab(m_tabs->currentIndex());
@@ -114,13 +115,12 @@ void MainWindow::openFile(const QString& path)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Documents close last first, each with its own save prompt.
-    for (int index = m_tabs->count() - 2; index > 1; index = m_tabs->count() - 2) {
-        if (m_tabs->closeTab(index) == -1) {
-            event->ignore();
-            return;
-        }
+    // Every question is asked before any document closes: cancelling keeps them all.
+    if (!m_tabs->askToSaveAll()) {
+        event->ignore();
+        return;
     }
+    m_tabs->closeAllDocuments();
     Ofd_Global::SetMainWindowGeometry(saveGeometry());
     event->accept();
 }

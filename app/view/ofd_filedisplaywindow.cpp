@@ -22,7 +22,6 @@
 #include "Units.h"
 #include "ViewRules.h"
 
-#include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -94,6 +93,15 @@ void Ofd_ScrollArea::wheelEvent(QWheelEvent* event)
 ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* parent) : QWidget(parent)
 {
     setObjectName("ofd_filedisplaywindow");
+    m_jobs = new Ofd_DocumentJobs(this);
+    connect(m_jobs, &Ofd_DocumentJobs::progress, this, [this](Ofd_DocumentJobs::Kind, int done, int total) {
+        outputProgress(done, total);
+    });
+    connect(m_jobs, &Ofd_DocumentJobs::finished, this,
+            [this](Ofd_DocumentJobs::Kind kind, bool ok, bool cancelled, const QString& error) {
+                if (kind == Ofd_DocumentJobs::ExportPdf || kind == Ofd_DocumentJobs::Print)
+                    outputEnded(ok, cancelled, error);
+            });
     buildLayout();
     connectToolBar();
     connectTextTools();
@@ -108,8 +116,7 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     m_toolBar->disconnect(this);
     m_scrollArea->disconnect(this);
     m_scrollArea->verticalScrollBar()->disconnect(this);
-    if (m_output)
-        m_output->disconnect(this);
+    m_jobs->disconnect(this);
     dropSignatureList();
     deletePageLabels();
     Ofd_Document::Retire(m_document);
@@ -402,7 +409,7 @@ void ofd_filedisplaywindow::removePageContent(int generation, int index, QSize)
 
 void ofd_filedisplaywindow::showMsg(QString msg, int errorCode)
 {
-    Ofd_Global::hideProgressDlg();
+    openFinished();
     Ofd_Messages::Warning(this, msg);
     if (errorCode == -1)
         emit closeTab();
@@ -575,8 +582,7 @@ void ofd_filedisplaywindow::contrarotate() { setAngle(ViewRules::RotateCounterCl
 void ofd_filedisplaywindow::openFile()
 {
     if (getIsDocumentChanged()) {
-        const auto answer =
-            Ofd_Messages::Question(this, "文件:" + m_filePath + "已被修改,是否保存修改?", true);
+        const auto answer = Ofd_Messages::AskToSave(this, m_filePath);
         if (answer == Ofd_Messages::Cancel || (answer == Ofd_Messages::Yes && !savePreesed()))
             return;
     }
@@ -593,17 +599,54 @@ void ofd_filedisplaywindow::openFile()
 
 bool ofd_filedisplaywindow::savePreesed()
 {
-    qDebug() << "ofd_filedisplaywindow::savePreesed";
     const auto session = m_document ? m_document->session() : nullptr;
     if (!session)
         return false;
-    std::string error;
-    if (!session->Save(error)) {
-        Logger::GetObj()->Error("保存失败：" + m_filePath);
-        Ofd_Messages::Critical(this, "错误", "文件保存失败：" + m_filePath + "\n" + QString::fromStdString(error));
-        return false;
+    if (!session->IsModified())
+        return true;
+    Logger::GetObj()->Info("保存：" + m_filePath);
+    return writeDocument(Ofd_DocumentJobs::Save, "正在保存", [session](std::string& error) { return session->Save(error); });
+}
+
+void ofd_filedisplaywindow::undoPreesed()
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || !session->CanUndo() || m_jobs->isBusy())
+        return;
+    Logger::GetObj()->Info("撤销签章：" + m_filePath);
+    if (!writeDocument(Ofd_DocumentJobs::Undo, "正在撤销", [session](std::string& error) { return session->Undo(error); }))
+        return;
+    request(Ofd_Document::Refresh);
+    if (m_leftToolBar->signaturePanel())
+        startSignatureList();
+}
+
+bool ofd_filedisplaywindow::writeDocument(Ofd_DocumentJobs::Kind kind, const QString& what,
+                                          const std::function<bool(std::string& error)>& write)
+{
+    // Shown only when the job takes a while; the window keeps drawing meanwhile.
+    QProgressDialog busy(what + "…", QString(), 0, 0, this);
+    busy.setWindowTitle("提示");
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(300);
+    busy.setValue(0);
+    QString error;
+    const bool ok = m_jobs->runAndWait(
+        kind,
+        [write](const std::atomic<bool>*, const Ofd_OutputThread::Progress&, QString& why) {
+            std::string reason;
+            const bool written = write(reason);
+            why = QString::fromStdString(reason);
+            return written;
+        },
+        error);
+    busy.reset();
+    if (!ok) {
+        Logger::GetObj()->Error(what + "失败：" + error);
+        Ofd_Messages::Critical(this, "错误", error);
     }
-    return true;
+    emit modifiedChanged(getIsDocumentChanged());
+    return ok;
 }
 
 // Saves under another name, or as a PDF file when that type or name is chosen.
@@ -625,12 +668,11 @@ bool ofd_filedisplaywindow::saveAs(const QString& path)
     const auto session = m_document ? m_document->session() : nullptr;
     if (!session)
         return false;
-    std::string error;
-    if (!session->SaveAs(QFile::encodeName(path).toStdString(), error)) {
-        Logger::GetObj()->Error("另存失败：" + path);
-        Ofd_Messages::Critical(this, "错误", "文件保存失败：" + path + "\n" + QString::fromStdString(error));
+    const std::string file = QFile::encodeName(path).toStdString();
+    Logger::GetObj()->Info("另存为：" + path);
+    if (!writeDocument(Ofd_DocumentJobs::SaveAs, "正在保存",
+                       [session, file](std::string& error) { return session->SaveAs(file, error); }))
         return false;
-    }
     // The saved file is the document from now on, as the session saves to it.
     m_filePath = path;
     emit setTitleNane(QFileInfo(path).fileName());
@@ -799,7 +841,7 @@ void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& 
 
 void ofd_filedisplaywindow::printPreesed()
 {
-    if (!m_loaded || m_output)
+    if (!m_loaded || m_jobs->isBusy())
         return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(QFileInfo(m_filePath).fileName());
@@ -810,11 +852,11 @@ void ofd_filedisplaywindow::printPreesed()
 void ofd_filedisplaywindow::print(std::shared_ptr<QPrinter> printer)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || m_output)
+    if (!session || m_jobs->isBusy())
         return;
     const std::vector<int> pages = Ofd_Print::PrintOrder(*printer, m_currentPage, m_totalPages);
     Logger::GetObj()->Info(QString("打印%1页：%2").arg(pages.size()).arg(m_filePath));
-    startOutput("正在打印", [session, printer, pages](const std::atomic<bool>* cancel,
+    startOutput(Ofd_DocumentJobs::Print, "正在打印", [session, printer, pages](const std::atomic<bool>* cancel,
                                                      const Ofd_OutputThread::Progress& progress, QString& error) {
         return Ofd_Print::PrintPages(*session, *printer, pages, cancel, progress, error);
     });
@@ -822,7 +864,7 @@ void ofd_filedisplaywindow::print(std::shared_ptr<QPrinter> printer)
 
 void ofd_filedisplaywindow::saveAsPdfPreesed()
 {
-    if (!m_loaded || m_output)
+    if (!m_loaded || m_jobs->isBusy())
         return;
     const QString path = QFileDialog::getSaveFileName(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
     if (!path.isEmpty())
@@ -832,11 +874,11 @@ void ofd_filedisplaywindow::saveAsPdfPreesed()
 void ofd_filedisplaywindow::exportPdf(const QString& path)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || m_output)
+    if (!session || m_jobs->isBusy())
         return;
     Logger::GetObj()->Info("另存为PDF：" + path);
     const std::string file = QFile::encodeName(path).toStdString();
-    startOutput("正在导出PDF", [session, file](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
+    startOutput(Ofd_DocumentJobs::ExportPdf, "正在导出PDF", [session, file](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
                                               QString& error) {
         ofdSession::ExportRequest request;
         request.cancel = cancel;
@@ -848,8 +890,12 @@ void ofd_filedisplaywindow::exportPdf(const QString& path)
     });
 }
 
-void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThread::Work& work)
+void ofd_filedisplaywindow::startOutput(Ofd_DocumentJobs::Kind kind, const QString& what,
+                                        const Ofd_DocumentJobs::Work& work)
 {
+    if (!m_jobs->start(kind, work))
+        return;
+    m_outputWhat = what;
     m_outputProgress = new QProgressDialog(what + "…", "取消", 0, m_totalPages, this);
     m_outputProgress->setWindowTitle("提示");
     m_outputProgress->setWindowModality(Qt::WindowModal);
@@ -857,24 +903,27 @@ void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThr
     m_outputProgress->setAutoClose(false);
     m_outputProgress->setAutoReset(false);
     m_outputProgress->setValue(0);
+    connect(m_outputProgress, &QProgressDialog::canceled, m_jobs, &Ofd_DocumentJobs::cancelAll);
+}
 
-    m_output = new Ofd_OutputThread(work, this);
-    connect(m_outputProgress, &QProgressDialog::canceled, m_output, &Ofd_OutputThread::cancel);
-    connect(m_output, &Ofd_OutputThread::pageDone, m_outputProgress, [this, what](int done, int total) {
-        m_outputProgress->setMaximum(total);
-        m_outputProgress->setValue(done);
-        m_outputProgress->setLabelText(QString("%1…第 %2 / %3 页").arg(what).arg(done).arg(total));
-    });
-    connect(m_output, &Ofd_OutputThread::outputFinished, this, [this, what](bool ok, bool cancelled, QString error) {
-        m_output = nullptr;
+void ofd_filedisplaywindow::outputProgress(int done, int total)
+{
+    if (!m_outputProgress)
+        return;
+    m_outputProgress->setMaximum(total);
+    m_outputProgress->setValue(done);
+    m_outputProgress->setLabelText(QString("%1…第 %2 / %3 页").arg(m_outputWhat).arg(done).arg(total));
+}
+
+void ofd_filedisplaywindow::outputEnded(bool ok, bool cancelled, const QString& error)
+{
+    if (m_outputProgress)
         m_outputProgress->deleteLater();
-        m_outputProgress = nullptr;
-        Logger::GetObj()->Info(what + (ok ? "完成" : cancelled ? "已取消" : "失败：" + error));
-        if (!ok && !cancelled)
-            Ofd_Messages::Critical(this, "错误", error);
-        emit outputFinished(ok);
-    });
-    m_output->launch();
+    m_outputProgress = nullptr;
+    Logger::GetObj()->Info(m_outputWhat + (ok ? "完成" : cancelled ? "已取消" : "失败：" + error));
+    if (!ok && !cancelled)
+        Ofd_Messages::Critical(this, "错误", error);
+    emit outputFinished(ok);
 }
 
 // ---- side panel ----
@@ -928,6 +977,7 @@ void ofd_filedisplaywindow::showSealOutlines(QString text)
 
 void ofd_filedisplaywindow::addSignature(int index)
 {
+    emit modifiedChanged(true);
     m_currentPage = index;
     request(Ofd_Document::Refresh);
     if (m_leftToolBar->signaturePanel())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Ofd_Document.h"
-#include "Ofd_JobThread.h"
+#include "Ofd_DocumentJobs.h"
 
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -50,6 +50,8 @@ public:
     ~ofd_filedisplaywindow() override;
 
     bool getIsDocumentChanged() const;
+    // The document's jobs: saving, exporting, printing.
+    Ofd_DocumentJobs* jobs() const { return m_jobs; }
     QString getOpenedFileName() const { return m_filePath; }
     // The open-file chooser; the chosen path, empty when cancelled.
     static QString getOpenFileNames(QWidget* parent);
@@ -82,6 +84,8 @@ signals:
     void documentShown();
     // A print run or PDF export ended; `ok` when every page was written.
     void outputFinished(bool ok);
+    // The document was changed, saved, or a change taken back.
+    void modifiedChanged(bool modified);
 
 public slots:
     void openFile();
@@ -102,8 +106,10 @@ public slots:
     // Turns on stamping mode with the selected seal at this window's zoom.
     void startStamping();
     void saveToPreesed();
-    // False when saving failed (the user was told why).
+    // Nothing when the document is unchanged; false when saving failed (the user was told why).
     bool savePreesed();
+    // Ctrl+Z: takes back the latest unsaved stamp.
+    void undoPreesed();
     void updatePageNum();
     void scrollBarValueChanged(int value);
     void removePageContent(int generation, int index, QSize size);
@@ -171,7 +177,12 @@ private:
     void textDragged(int page, const QRectF& areaMm);
     void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
     // Runs a print run or an export with a progress dialog that can cancel it.
-    void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
+    void startOutput(Ofd_DocumentJobs::Kind kind, const QString& what, const Ofd_DocumentJobs::Work& work);
+    void outputProgress(int done, int total);
+    void outputEnded(bool ok, bool cancelled, const QString& error);
+    // Runs a change of the document's file on its job, showing that it is busy, and waits.
+    bool writeDocument(Ofd_DocumentJobs::Kind kind, const QString& what,
+                       const std::function<bool(std::string& error)>& write);
     void startSignatureList();
     // Drops the result of a list job still running.
     void dropSignatureList();
@@ -187,8 +198,9 @@ private:
     Ofd_FindController* m_finder = nullptr;
     Ofd_TextSelector* m_selector = nullptr;
     bool m_selectTool = false;
-    Ofd_OutputThread* m_output = nullptr;
+    Ofd_DocumentJobs* m_jobs = nullptr;
     QProgressDialog* m_outputProgress = nullptr;
+    QString m_outputWhat;
     Ofd_LeftToolBar* m_leftToolBar = nullptr;
     // The number of the latest signature list job; a result of an earlier one is dropped.
     int m_signJob = 0;

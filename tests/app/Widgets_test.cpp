@@ -218,11 +218,20 @@ void WidgetsTest::progressDialogAdvancesAndStops()
     QTRY_COMPARE_WITH_TIMEOUT(dialog.value(), 900, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.timerRunning(), 8000);
     QCOMPARE(dialog.value(), 985);
+    // A second work while the first runs: the bar stays until both have ended.
+    dialog.showProgress();
+    QCOMPARE(dialog.value(), 985);
+    dialog.hideProgress();
+    QVERIFY(dialog.isVisible());
+    dialog.hideProgress();
+    QCOMPARE(dialog.value(), 1000);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.timerRunning());
+    dialog.hideProgress();  // one too many changes nothing
+    QCOMPARE(dialog.users(), 0);
     dialog.showProgress();  // shown again: starts over
     QCOMPARE(dialog.value(), 500);
     dialog.hideProgress();
-    QCOMPARE(dialog.value(), 1000);
-    QVERIFY(!dialog.timerRunning());
 }
 
 void WidgetsTest::recentFilesKeepTenExistingFiles()

@@ -28,6 +28,7 @@ private slots:
     void keyboardMovesThroughPages();
     void tabsCloseAndSelect();
     void quittingAsksForEveryChangedDocument();
+    void savingWritesOnlyChangesAndMarksThem();
     void failedSaveKeepsTheChanges();
     void openingRules();
     void droppedFilesOpenEachInATab();
@@ -171,15 +172,60 @@ void WindowTest::quittingAsksForEveryChangedDocument()
         QVERIFY(WaitUntilShown(tabs->documentAt(index)));
         QVERIFY(MarkChanged(*tabs->documentAt(index)->document()->session()));
     }
-    // Last document first: "否" closes it unsaved, "取消" stops quitting.
+    // Every question comes before anything closes: "取消" at the second keeps all three.
     BoxAnswerer answers({"否", "取消"});
     QVERIFY(!window.close());
     QCOMPARE(answers.texts().size(), 2);
-    QVERIFY(answers.texts()[0].contains(m_files[2]));
-    QVERIFY(answers.texts()[1].contains(m_files[1]));
-    QCOMPARE(tabs->count(), 5);
-    QCOMPARE(tabs->documentAt(2)->getOpenedFileName(), m_files[0]);
-    QCOMPARE(tabs->documentAt(3)->getOpenedFileName(), m_files[1]);
+    QCOMPARE(answers.texts()[0], QString("文件“doc1.ofd”已被修改，是否保存修改？"));
+    QVERIFY(answers.texts()[1].contains("doc2.ofd"));
+    QCOMPARE(tabs->count(), 6);
+    for (int index = 0; index < 3; ++index)
+        QCOMPARE(tabs->documentAt(index + 2)->getOpenedFileName(), m_files[index]);
+
+    // "否" for each: nothing is saved and the window closes.
+    const QByteArray before = ReadFile(m_files[0]);
+    BoxAnswerer closing({"否", "否", "否"});
+    QVERIFY(window.close());
+    QCOMPARE(closing.texts().size(), 3);
+    QCOMPARE(ReadFile(m_files[0]), before);
+}
+
+void WindowTest::savingWritesOnlyChangesAndMarksThem()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("honest.ofd");
+    QVERIFY(QFile::copy(m_files[0], path));
+    const QByteArray original = ReadFile(path);
+    MainWindow main;
+    main.show();
+    main.openFile(path);
+    TabWidget* tabs = main.tabs();
+    ofd_filedisplaywindow* window = tabs->documentAt(2);
+    QVERIFY(WaitUntilShown(window));
+    QCOMPARE(main.windowTitle(), QString("honest.ofd - SolvaneOFD印章阅读器"));
+    QVERIFY(window->savePreesed());
+    QCOMPARE(ReadFile(path), original);
+
+    // A change, as a stamp makes it: marked in the tab and the title, then taken back.
+    const auto session = window->document()->session();
+    QVERIFY(MarkChanged(*session));
+    window->addSignature(1);
+    QCOMPARE(tabs->tabText(2), QString("*honest.ofd"));
+    QCOMPARE(main.windowTitle(), QString("*honest.ofd - SolvaneOFD印章阅读器"));
+    window->undoPreesed();
+    QVERIFY(!window->getIsDocumentChanged());
+    QCOMPARE(tabs->tabText(2), QString("honest.ofd"));
+    QVERIFY(window->savePreesed());
+    QCOMPARE(ReadFile(path), original);
+
+    // A change saved: the mark goes, and the change can no longer be taken back.
+    QVERIFY(MarkChanged(*session));
+    window->addSignature(1);
+    QVERIFY(window->savePreesed());
+    QVERIFY(!window->getIsDocumentChanged());
+    QCOMPARE(tabs->tabText(2), QString("honest.ofd"));
+    QVERIFY(!session->CanUndo());
+    QVERIFY(main.close());
 }
 
 void WindowTest::failedSaveKeepsTheChanges()
