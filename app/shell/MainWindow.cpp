@@ -113,6 +113,12 @@ void MainWindow::openFile(const QString& path)
         m_tabs->openFile(info.absoluteFilePath());
 }
 
+void MainWindow::openFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        openFile(path);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every question is asked before any document closes: cancelling keeps them all.
@@ -141,7 +147,9 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::openDropped(const QMimeData* data)
 {
+    QStringList paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            openFile(url.toLocalFile());
+            paths.append(url.toLocalFile());
+    openFiles(paths);
 }
