@@ -1,0 +1,58 @@
+# The saving, undo and one-window part of the acceptance run, sourced by acceptance.sh after
+# stamping.sh (its helpers, key and three-page document): Ctrl+S on an unchanged document
+# leaves its bytes as they were; a stamp marks the window title with "*" and Ctrl+Z takes it
+# back, so that the file keeps no signature; a second launch opens its file in the first
+# window and ends.
+
+window_name() { xdotool getwindowname "$window"; }
+
+expect_title() {  # expect_title TEXT: the window title becomes TEXT
+  for _ in $(seq 40); do
+    [ "$(window_name)" = "$1" ] && return 0
+    sleep 0.25
+  done
+  fail "the window title is \"$(window_name)\", not \"$1\""
+}
+
+plain=$scratch/plain.ofd
+"$makedocument" "$plain" 3
+cp "$plain" "$scratch/plain-before.ofd"
+echo "== saving and undo on $plain"
+start_viewer "$plain"
+xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1800 1000
+where=$(origin "$plain" 1)
+read -r x1 y1 <<<"$where"
+sleep 1
+expect_title "plain.ofd - $title"
+keys ctrl+s
+sleep 2
+cmp -s "$plain" "$scratch/plain-before.ofd" || fail "Ctrl+S rewrote an unchanged document"
+echo "Ctrl+S left the unchanged file as it was"
+
+click_window "$STAMP_BUTTON"
+sleep 1
+xdotool type --delay 50 "$PIN"
+xdotool key Return
+sleep 3
+xdotool key Return
+wait_for_cursor
+click_page "$x1" "$y1" 60 80
+settle
+expect_title "*plain.ofd - $title"
+shot stamped-unsaved
+keys ctrl+z
+settle
+expect_title "plain.ofd - $title"
+keys ctrl+s
+sleep 2
+cmp -s "$plain" "$scratch/plain-before.ofd" || fail "the stamp taken back with Ctrl+Z was saved"
+unzip -l "$plain" | grep -q 'Signature' && fail "the file keeps a signature after Ctrl+Z"
+echo "a stamp taken back with Ctrl+Z leaves no signature"
+
+# A second launch with the fixture: it ends, and the first window shows the fixture.
+timeout 30 "$viewer" "$fixture" || fail "the second launch did not end by itself"
+expect_title "$(basename "$fixture") - $title"
+[ "$(xdotool search --name "$title" | wc -l)" = 1 ] || fail "a second viewer window opened"
+echo "a second launch opened its file in the first window"
+shot second-launch
+quit_viewer
