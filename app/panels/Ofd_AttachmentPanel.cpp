@@ -118,7 +118,7 @@ void Ofd_AttachmentPanel::saveAttachment(int row)
         return;
     const AttachmentFiles::Entry& entry = m_entries[row];
     const QString suggested = Ofd_Global::GetLastOpenFileDir() + "/"
-                            + AttachmentFiles::SafeFileName(entry.name, QFileInfo(entry.file).fileName());
+                            + AttachmentFiles::CopyName(entry, QFileInfo(entry.file).fileName());
     const QString target = QFileDialog::getSaveFileName(this, "另存为", suggested);
     if (target.isEmpty())
         return;

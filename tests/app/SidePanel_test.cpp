@@ -547,6 +547,27 @@ void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
     QCOMPARE(AttachmentFiles::SafeFileName("a/../../b.txt", "x"), QString("b.txt"));
     QCOMPARE(AttachmentFiles::SafeFileName("..", "x"), QString("x"));
     QCOMPARE(AttachmentFiles::SafeFileName("c:\\dir\\名\x01.pdf", "x"), QString("名.pdf"));
+
+    // Copies keep the stored file's extension, else the format's, so that the desktop opens them.
+    const struct {
+        const char* name;
+        const char* format;
+        const char* file;
+        const char* copy;
+    } names[] = {
+        {"original_invoice", "xml", "/w/Attachs/original_invoice.xml", "original_invoice.xml"},
+        {"合同", "", "/w/Attachs/a1.PDF", "合同.PDF"},
+        {"合同.pdf", "pdf", "/w/Attachs/a1.pdf", "合同.pdf"},
+        {"说明", "txt", "/w/Attachs/a1", "说明.txt"},
+        {"说明", "a/b", "/w/Attachs/a1", "说明"},
+    };
+    for (const auto& n : names) {
+        AttachmentFiles::Entry entry;
+        entry.name = QString::fromUtf8(n.name);
+        entry.format = n.format;
+        entry.file = n.file;
+        QCOMPARE(AttachmentFiles::CopyName(entry, "x"), QString::fromUtf8(n.copy));
+    }
 }
 
 void SidePanelTest::unreadableAttachmentListIsTold()
