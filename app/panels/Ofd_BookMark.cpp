@@ -58,6 +58,14 @@ Ofd_BookMark::Ofd_BookMark(QWidget* parent) : QFrame(parent)
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings"
         "{border-image: none; image: url(:/images/res/branch-open.png);}");
     column->addWidget(m_treeView, 1);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName("labEmpty");
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setContentsMargins(8, 24, 8, 8);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet("color: rgb(128, 128, 128);");
+    m_empty->hide();
+    column->addWidget(m_empty, 1);
 
     connect(m_close, qOverload<QString>(&Ofd_Lable::mousePressed), this, &Ofd_BookMark::wiggetClosed);
 }
@@ -68,13 +76,13 @@ QString Ofd_BookMark::Title() const { return m_title->text(); }
 
 void Ofd_BookMark::SetOutlines(const QString& text)
 {
-    showTreeModel(new TreeModel(text, m_treeView));
+    showTreeModel(new TreeModel(text, m_treeView), "此文档没有大纲");
     widenToContents();
 }
 
 void Ofd_BookMark::SetSignatureOutlines(const QString& text)
 {
-    showTreeModel(new Ofd_SignatureTreeModel(text, m_treeView));
+    showTreeModel(new Ofd_SignatureTreeModel(text, m_treeView), "此文档没有签章");
     for (int row = 0; row < m_treeView->model()->rowCount(); ++row)
         m_treeView->setExpanded(m_treeView->model()->index(row, 0), true);
     m_treeView->resizeColumnToContents(0);
@@ -92,8 +100,11 @@ void Ofd_BookMark::widenToContents()
 }
 
 // The new model replaces the old one, which goes; the view's signals are connected once.
-void Ofd_BookMark::showTreeModel(QAbstractItemModel* model)
+void Ofd_BookMark::showTreeModel(QAbstractItemModel* model, const QString& emptyText)
 {
+    m_empty->setText(emptyText);
+    m_empty->setVisible(model->rowCount() == 0);
+    m_treeView->setVisible(model->rowCount() > 0);
     QAbstractItemModel* previous = m_treeView->model();
     m_treeView->setModel(model);
     delete previous;

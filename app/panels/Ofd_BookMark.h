@@ -21,6 +21,8 @@ public:
     // Shows the signature list text as a tree, every seal opened.
     void SetSignatureOutlines(const QString& text);
     QTreeView* treeView() const { return m_treeView; }
+    // Shown in place of the tree while it has no rows.
+    QLabel* emptyLabel() const { return m_empty; }
     Ofd_Lable* closeLabel() const { return m_close; }
 
 protected:
@@ -36,9 +38,10 @@ public slots:
     void expandedAndcollapsed(QModelIndex);
 
 private:
-    void showTreeModel(class QAbstractItemModel* model);
+    void showTreeModel(class QAbstractItemModel* model, const QString& emptyText);
 
     QLabel* m_title;
     Ofd_Lable* m_close;
     QTreeView* m_treeView;
+    QLabel* m_empty;
 };

@@ -235,6 +235,12 @@ void SidePanelTest::onePanelAtATime()
     QVERIFY(!bar.outlinePanel()->treeView()->model());
     bar.leftToolbarSetOutlines("标题\tXYZ\t1\n", false);
     QCOMPARE(bar.outlinePanel()->treeView()->model()->rowCount(), 1);
+    QVERIFY(bar.outlinePanel()->emptyLabel()->isHidden());
+    // A document without an outline says so instead of showing an empty tree.
+    bar.leftToolbarSetOutlines(QString(), false);
+    QVERIFY(bar.outlinePanel()->treeView()->isHidden());
+    QVERIFY(!bar.outlinePanel()->emptyLabel()->isHidden());
+    QCOMPARE(bar.outlinePanel()->emptyLabel()->text(), QString("此文档没有大纲"));
 }
 
 void SidePanelTest::draggingTheEdgeWidensThePanel()
