@@ -141,6 +141,8 @@ void ofd_filedisplaywindow::buildLayout()
     row->addWidget(m_leftToolBar, 1);
     connect(m_leftToolBar, &Ofd_LeftToolBar::signalToolBarClicked, this, &ofd_filedisplaywindow::leftToolbarPreesed);
     connect(m_leftToolBar, &Ofd_LeftToolBar::jumpToPage, this, &ofd_filedisplaywindow::gotoPageByPageId);
+    connect(m_leftToolBar, &Ofd_LeftToolBar::showPage, this, [this](int page) { gotoPageByIndex(page); });
+    connect(this, &ofd_filedisplaywindow::setCurrPageNum, m_leftToolBar, &Ofd_LeftToolBar::setCurrentPage);
 
     m_scrollArea = new Ofd_ScrollArea(this);
     m_scrollArea->setObjectName("scrollArea");
@@ -933,6 +935,8 @@ void ofd_filedisplaywindow::leftToolbarPreesed(QString name)
     const auto session = m_document ? m_document->session() : nullptr;
     if (name.contains("Sign"))
         startSignatureList();
+    else if (name.contains("Thumbnails"))
+        m_leftToolBar->leftToolbarSetThumbnails(session);
     else if (name.contains("Attach"))
         m_leftToolBar->leftToolbarSetAttachments(session);
     else

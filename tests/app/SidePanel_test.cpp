@@ -11,6 +11,8 @@
 #include "Ofd_SignThread.h"
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
+#include "Ofd_ThumbnailPanel.h"
+#include "ThumbnailModel.h"
 #include "SignatureVerdict.h"
 #include "SignedFixtures.h"
 #include "TestFiles.h"
@@ -22,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -141,6 +144,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void onePanelAtATime();
+    void thumbnailsGoToPagesAndMarkTheCurrentOne();
     void draggingTheEdgeWidensThePanel();
     void outlineRowsJumpAndFit();
     void signatureListAndSealRows();
@@ -241,6 +245,33 @@ void SidePanelTest::onePanelAtATime()
     QVERIFY(bar.outlinePanel()->treeView()->isHidden());
     QVERIFY(!bar.outlinePanel()->emptyLabel()->isHidden());
     QCOMPARE(bar.outlinePanel()->emptyLabel()->text(), QString("此文档没有大纲"));
+}
+
+void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
+{
+    ofd_filedisplaywindow window(stamped());
+    QVERIFY(ShowAndWait(window));
+    Ofd_LeftToolBar* bar = window.leftToolBar();
+    Press(bar->thumbnailButton());
+    Ofd_ThumbnailPanel* panel = bar->thumbnailPanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->Title(), QString("缩略图"));
+    QCOMPARE(panel->model()->rowCount(), 3);
+    QCOMPARE(panel->listView()->currentIndex().row(), 0);
+
+    // Drawn off the interface thread: the first page with its seal is not blank for long.
+    const auto drawn = [&] {
+        const QImage image = panel->model()->index(0).data(Qt::DecorationRole).value<QImage>();
+        return !image.isNull() && image.width() >= ThumbnailModel::kWidth && !image.allGray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
+
+    const QModelIndex third = panel->model()->index(2);
+    QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
+                      panel->listView()->visualRect(third).center());
+    QCOMPARE(window.currentPage(), 3);
+    window.gotoPageByIndex(2);
+    QCOMPARE(panel->listView()->currentIndex().row(), 1);
 }
 
 void SidePanelTest::draggingTheEdgeWidensThePanel()
