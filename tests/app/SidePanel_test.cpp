@@ -267,6 +267,7 @@ void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
     QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
 
     const QModelIndex third = panel->model()->index(2);
+    panel->listView()->scrollTo(third);
     QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
                       panel->listView()->visualRect(third).center());
     QCOMPARE(window.currentPage(), 3);
