@@ -168,18 +168,32 @@ void Ofd_PictureLable::setSelecting(bool selecting)
         unsetCursor();
 }
 
-// The area from where the drag began to `to`, kept inside the page, in page millimetres; it
-// shows framed until the drag is `finished`.
+// The drag from where it began to `to`, kept inside the page, in page millimetres; a
+// rectangle shows framed until the drag is `finished`.
 void Ofd_PictureLable::reportDrag(const QPoint& to, bool finished)
 {
     const QPoint end(qBound(0, to.x(), width() - 1), qBound(0, to.y(), height() - 1));
     // A click, or a hand that shook, selects nothing.
     const bool moved = (end - m_dragStart).manhattanLength() >= QApplication::startDragDistance();
-    m_marks->dragArea = moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
+    const bool area = m_dragKind == TextGesture::Area;
+    m_marks->dragArea = area && moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
     m_marks->update();
     const ofdRender::PageGeometry pageGeometry = geometry();
-    const QRectF area = moved ? QRectF(pageGeometry.ToPage(m_dragStart), pageGeometry.ToPage(end)).normalized() : QRectF();
-    emit textDragged(objectName().toInt(), area);
+    const QPointF from = pageGeometry.ToPage(m_dragStart);
+    emit textGesture(objectName().toInt(), TextGesture{m_dragKind, from, moved ? pageGeometry.ToPage(end) : from});
+}
+
+// With the selection tool a double click selects the word under the pointer.
+void Ofd_PictureLable::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_selecting || Ofd_StampCursor::IsActive() || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_dragging = false;
+    m_doubleClickTime = event->timestamp();
+    const QPointF at = geometry().ToPage(event->pos());
+    emit textGesture(objectName().toInt(), TextGesture{TextGesture::Word, at, at});
 }
 
 void Ofd_PictureLable::mouseMoveEvent(QMouseEvent* event)
@@ -203,9 +217,16 @@ void Ofd_PictureLable::mouseReleaseEvent(QMouseEvent* event)
 void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
 {
     if (!Ofd_StampCursor::IsActive()) {
-        if (m_selecting && event->button() == Qt::LeftButton) {
+        const bool tripleClick = m_doubleClickTime != 0
+            && event->timestamp() - m_doubleClickTime < static_cast<ulong>(QApplication::doubleClickInterval());
+        m_doubleClickTime = 0;
+        if (m_selecting && event->button() == Qt::LeftButton && tripleClick) {
+            const QPointF at = geometry().ToPage(event->pos());
+            emit textGesture(objectName().toInt(), TextGesture{TextGesture::Line, at, at});
+        } else if (m_selecting && event->button() == Qt::LeftButton) {
             m_dragging = true;
             m_dragStart = event->pos();
+            m_dragKind = event->modifiers() & Qt::AltModifier ? TextGesture::Area : TextGesture::Flow;
             reportDrag(event->pos(), false);
         }
         QWidget::mousePressEvent(event);

@@ -447,7 +447,8 @@ void ofd_filedisplaywindow::createPageLabels()
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { showPageMenu(label, at); });
-        connect(label, &Ofd_PictureLable::textDragged, this, &ofd_filedisplaywindow::textDragged);
+        connect(label, &Ofd_PictureLable::textGesture, this,
+                [this](int page, const TextGesture& gesture) { m_selector->select(page - 1, gesture); });
         connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
@@ -804,11 +805,6 @@ void ofd_filedisplaywindow::setSelectTool(bool on)
     m_toolBar->setPointerChecked(on);
     for (Ofd_PictureLable* label : m_labels)
         label->setSelecting(on);
-}
-
-void ofd_filedisplaywindow::textDragged(int page, const QRectF& areaMm)
-{
-    m_selector->selectArea(page - 1, areaMm);
 }
 
 void ofd_filedisplaywindow::copySelection() { m_selector->copy(); }

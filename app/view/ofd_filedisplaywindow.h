@@ -174,7 +174,6 @@ private:
     void connectTextTools();
     void refreshMarks(int page);
     void showMatch(int page, const QRectF& boxMm);
-    void textDragged(int page, const QRectF& areaMm);
     void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
     // Runs a print run or an export with a progress dialog that can cancel it.
     void startOutput(Ofd_DocumentJobs::Kind kind, const QString& what, const Ofd_DocumentJobs::Work& work);
