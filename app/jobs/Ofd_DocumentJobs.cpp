@@ -66,7 +66,7 @@ bool Ofd_DocumentJobs::runAndWait(Kind kind, Work work, QString& error)
 void Ofd_DocumentJobs::cancelAll()
 {
     for (const Job& job : m_jobs) {
-        if (job.thread && (job.kind == ExportPdf || job.kind == Print))
+        if (job.thread && (job.kind == ExportPdf || job.kind == ExportImages || job.kind == Print))
             job.thread->cancel();
     }
 }

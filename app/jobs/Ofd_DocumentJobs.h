@@ -14,7 +14,7 @@
 class Ofd_DocumentJobs : public QObject {
     Q_OBJECT
 public:
-    enum Kind { Save, SaveAs, Undo, ExportPdf, Print };
+    enum Kind { Save, SaveAs, Undo, ExportPdf, ExportImages, Print };
     using Work = Ofd_OutputThread::Work;
 
     explicit Ofd_DocumentJobs(QObject* parent = nullptr) : QObject(parent) {}

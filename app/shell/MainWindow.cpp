@@ -96,6 +96,7 @@ void MainWindow::addCommands()
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Backtab), [this] { m_tabs->cycleTabs(-1); });
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Tab), [this] { m_tabs->cycleTabs(-1); });
     add(QKeySequence(Qt::CTRL + Qt::Key_Q), [this] { close(); });
+    add(QKeySequence(Qt::Key_F11), [this] { isFullScreen() ? showNormal() : showFullScreen(); });
 }
 
 void MainWindow::openFile(const QString& path)

@@ -66,6 +66,9 @@ TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent)
     tool->setObjectName("tabTool");
     new QVBoxLayout(tool);
     tool->layout()->setObjectName("verticalLayout");
+    auto* tools = new Ofd_ToolsPage(tool);
+    tool->layout()->addWidget(tools);
+    connect(tools, &Ofd_ToolsPage::toolChosen, this, &TabWidget::runTool);
     addTab(tool, "工具");
 
     auto* add = new QWidget;
@@ -243,8 +246,49 @@ void TabWidget::on_TabWidget_currentChanged(int index)
         return;
     }
     m_lastSelectedIndex = index;
+    if (ofd_filedisplaywindow* window = documentAt(index))
+        m_lastDocument = window;
     setStyleSheet(index <= 1 ? kHomeStyle : kDocumentStyle);
     updateTitles();
+}
+
+void TabWidget::runTool(Ofd_ToolsPage::Tool tool)
+{
+    ofd_filedisplaywindow* window = m_lastDocument;
+    if (!window) {
+        Ofd_Messages::Warning(this, "请先打开一个OFD文档，再使用此工具。");
+        return;
+    }
+    setCurrentWidget(window);
+    switch (tool) {
+    case Ofd_ToolsPage::VerifyAll:
+        window->showSignatures();
+        break;
+    case Ofd_ToolsPage::Stamp:
+        window->stampSettingPreesed(true);
+        break;
+    case Ofd_ToolsPage::MultiPageStamp:
+        window->stampPagesPreesed(false);
+        break;
+    case Ofd_ToolsPage::CrossPageStamp:
+        window->stampPagesPreesed(true);
+        break;
+    case Ofd_ToolsPage::ExportPdf:
+        window->saveAsPdfPreesed();
+        break;
+    case Ofd_ToolsPage::ExportImages:
+        window->exportImagesPreesed();
+        break;
+    case Ofd_ToolsPage::Print:
+        window->printPreesed();
+        break;
+    case Ofd_ToolsPage::Find:
+        window->openFindBar();
+        break;
+    case Ofd_ToolsPage::Properties:
+        window->showProperties();
+        break;
+    }
 }
 
 void TabWidget::cycleTabs(int direction)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Ofd_ToolsPage.h"
+
+#include <QPointer>
 #include <QTabWidget>
 
 class Ofd_MainPageFrame;
@@ -45,7 +48,10 @@ private:
     // The tab texts ("*" before the name of a changed document) and the window title, which
     // names the document in front.
     void updateTitles();
+    // Opens a tool of the 工具 tab on the document shown last.
+    void runTool(Ofd_ToolsPage::Tool tool);
 
     int m_lastSelectedIndex = 0;
     Ofd_MainPageFrame* m_mainPage = nullptr;
+    QPointer<ofd_filedisplaywindow> m_lastDocument;
 };

@@ -11,6 +11,8 @@
 #include "Ofd_PictureLable.h"
 #include "Ofd_Print.h"
 #include "Ofd_PinInputFrame.h"
+#include "PageImages.h"
+#include "Ofd_PropertiesDialog.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
 #include "Ofd_StampCursor.h"
@@ -99,7 +101,8 @@ ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* paren
     });
     connect(m_jobs, &Ofd_DocumentJobs::finished, this,
             [this](Ofd_DocumentJobs::Kind kind, bool ok, bool cancelled, const QString& error) {
-                if (kind == Ofd_DocumentJobs::ExportPdf || kind == Ofd_DocumentJobs::Print)
+                if (kind == Ofd_DocumentJobs::ExportPdf || kind == Ofd_DocumentJobs::ExportImages
+                    || kind == Ofd_DocumentJobs::Print)
                     outputEnded(ok, cancelled, error);
             });
     buildLayout();
@@ -225,6 +228,7 @@ void ofd_filedisplaywindow::addShortcuts()
     add(QKeySequence::Copy, [this] { copySelection(); });
     add(QKeySequence::SelectAll, [this] { selectPageText(); });
     add(QKeySequence::Print, [this] { printPreesed(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_D), [this] { showProperties(); });
 }
 
 void ofd_filedisplaywindow::connectTextTools()
@@ -830,6 +834,9 @@ void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& 
     menu.addSeparator();
     menu.addAction("打印", this, &ofd_filedisplaywindow::printPreesed, QKeySequence::Print);
     menu.addAction("另存为PDF", this, &ofd_filedisplaywindow::saveAsPdfPreesed);
+    menu.addAction("导出图片", this, &ofd_filedisplaywindow::exportImagesPreesed);
+    menu.addSeparator();
+    menu.addAction("文档属性", this, &ofd_filedisplaywindow::showProperties, QKeySequence(Qt::CTRL + Qt::Key_D));
     for (QAction* action : menu.actions())
         action->setShortcutVisibleInContextMenu(true);
     menu.exec(label->mapToGlobal(at));
@@ -886,6 +893,44 @@ void ofd_filedisplaywindow::exportPdf(const QString& path)
         error = QString::fromStdString(reason);
         return ok;
     });
+}
+
+void ofd_filedisplaywindow::exportImagesPreesed()
+{
+    if (!m_loaded || m_jobs->isBusy())
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(this, "导出图片到", QFileInfo(m_filePath).absolutePath());
+    if (!folder.isEmpty())
+        exportImages(folder);
+}
+
+void ofd_filedisplaywindow::exportImages(const QString& folder)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || m_jobs->isBusy())
+        return;
+    Logger::GetObj()->Info("导出图片：" + folder);
+    const QString name = QFileInfo(m_filePath).completeBaseName();
+    startOutput(Ofd_DocumentJobs::ExportImages, "正在导出图片",
+                [session, folder, name](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
+                                        QString& error) {
+                    return PageImages::Write(*session, folder, name, cancel, progress, error);
+                });
+}
+
+void ofd_filedisplaywindow::showSignatures()
+{
+    if (m_leftToolBar->signaturePanel())
+        startSignatureList();
+    else
+        m_leftToolBar->toolBarClicked(m_leftToolBar->signButton()->objectName());
+}
+
+void ofd_filedisplaywindow::showProperties()
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (session)
+        (new Ofd_PropertiesDialog(DocumentProperties::Of(*session), this))->show();
 }
 
 void ofd_filedisplaywindow::startOutput(Ofd_DocumentJobs::Kind kind, const QString& what,

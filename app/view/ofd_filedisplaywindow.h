@@ -134,6 +134,14 @@ public slots:
     void saveAsPdfPreesed();
     // Writes the document as a PDF file on a job of its own.
     void exportPdf(const QString& path);
+    // "导出图片": asks for a folder, then writes every page there as a PNG picture.
+    void exportImagesPreesed();
+    // Writes every page as "NAME-N.png" into `folder` on a job of its own.
+    void exportImages(const QString& folder);
+    // The signature panel, every signature verified.
+    void showSignatures();
+    // The 文档属性 dialog.
+    void showProperties();
     // The side panel asks for the contents of the panel it opened.
     void leftToolbarPreesed(QString name);
     // A row of the outline or signature list: the page with that ID, fitted for "Fit",

@@ -1,5 +1,7 @@
 #include "DocumentSession.h"
 #include "MainWindow.h"
+#include "Ofd_PropertiesDialog.h"
+#include "PageImages.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_ToolBarSelf.h"
 #include "TabWidget.h"
@@ -10,7 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -29,6 +33,7 @@ private slots:
     void tabsCloseAndSelect();
     void quittingAsksForEveryChangedDocument();
     void savingWritesOnlyChangesAndMarksThem();
+    void toolsOpenOnTheCurrentDocument();
     void failedSaveKeepsTheChanges();
     void openingRules();
     void droppedFilesOpenEachInATab();
@@ -226,6 +231,52 @@ void WindowTest::savingWritesOnlyChangesAndMarksThem()
     QCOMPARE(tabs->tabText(2), QString("honest.ofd"));
     QVERIFY(!session->CanUndo());
     QVERIFY(main.close());
+}
+
+void WindowTest::toolsOpenOnTheCurrentDocument()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("two.ofd");
+    QVERIFY(WriteDocument(path, 2));
+    MainWindow main;
+    main.show();
+    TabWidget* tabs = main.tabs();
+    auto* tools = tabs->widget(1)->findChild<Ofd_ToolsPage*>();
+    QVERIFY(tools);
+    {
+        BoxAnswerer answers({"确定"});
+        tools->button(Ofd_ToolsPage::Properties)->click();
+        QCOMPARE(answers.texts().size(), 1);  // no document yet
+    }
+    main.openFile(path);
+    ofd_filedisplaywindow* window = tabs->documentAt(2);
+    QVERIFY(WaitUntilShown(window));
+    tabs->setCurrentIndex(1);
+    tools->button(Ofd_ToolsPage::Properties)->click();
+    QCOMPARE(tabs->currentIndex(), 2);
+    auto* dialog = window->findChild<Ofd_PropertiesDialog*>();
+    QVERIFY(dialog);
+    QTableWidget* general = dialog->generalTable();
+    QCOMPARE(general->item(0, 1)->text(), path);
+    QCOMPARE(general->item(2, 0)->text(), QString("页数"));
+    QCOMPARE(general->item(2, 1)->text(), QString("2"));
+    QCOMPARE(general->item(3, 1)->text(), QString("210.0 × 297.0 毫米"));
+    QCOMPARE(general->item(8, 1)->text(), QString("0"));
+    dialog->close();
+
+    // Every page as a picture, named after the document.
+    window->exportImages(folder.path());
+    QSignalSpy finished(window, &ofd_filedisplaywindow::outputFinished);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.first().first().toBool());
+    const QImage first(PageImages::FileName(folder.path(), "two", 1));
+    QCOMPARE(first.width(), qRound(210 / 25.4 * PageImages::kDotsPerInch));
+    QVERIFY(QFile::exists(PageImages::FileName(folder.path(), "two", 2)));
+
+    QTest::keyClick(&main, Qt::Key_F11);
+    QVERIFY(main.isFullScreen());
+    QTest::keyClick(&main, Qt::Key_F11);
+    QVERIFY(!main.isFullScreen());
 }
 
 void WindowTest::failedSaveKeepsTheChanges()
