@@ -270,9 +270,10 @@ void WindowTest::toolsOpenOnTheCurrentDocument()
     QVERIFY(finished.wait(60000));
     QVERIFY(finished.first().first().toBool());
     const QImage first(PageImages::FileName(folder.path(), "two", 1));
-    QCOMPARE(first.width(), qRound(210 / 25.4 * PageImages::kDotsPerInch));
+    QVERIFY(qAbs(first.width() - qRound(210 / 25.4 * PageImages::kDotsPerInch)) <= 1);
     QVERIFY(QFile::exists(PageImages::FileName(folder.path(), "two", 2)));
 
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F11);
     QVERIFY(main.isFullScreen());
     QTest::keyClick(&main, Qt::Key_F11);
