@@ -76,17 +76,21 @@ DocumentSession::~DocumentSession()
     d->render.Dispose();
 }
 
-std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error)
+std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error,
+                                                       std::string* reason)
 {
+    std::string why;
     try {
         std::unique_ptr<DocumentSession> session(new DocumentSession());
-        const std::string reason = session->Load(file);
-        if (reason.empty())
+        why = session->Load(file);
+        if (why.empty())
             return session;
-        error = "无法打开文件 " + file + "：" + reason;
     } catch (const std::exception&) {
-        error = "无法打开文件 " + file + "：" + kUnexpected;
+        why = kUnexpected;
     }
+    error = "无法打开文件 " + file + "：" + why;
+    if (reason)
+        *reason = why;
     return nullptr;
 }
 

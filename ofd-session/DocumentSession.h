@@ -64,8 +64,9 @@ struct ExportRequest {
 class DocumentSession {
 public:
     // Null, with `error` set to one line naming the file and the reason, when the file
-    // cannot be opened as an OFD package.
-    static std::unique_ptr<DocumentSession> Open(const std::string& file, std::string& error);
+    // cannot be opened as an OFD package; `reason`, when given, gets the reason alone.
+    static std::unique_ptr<DocumentSession> Open(const std::string& file, std::string& error,
+                                                 std::string* reason = nullptr);
     ~DocumentSession();
     DocumentSession(const DocumentSession&) = delete;
     DocumentSession& operator=(const DocumentSession&) = delete;

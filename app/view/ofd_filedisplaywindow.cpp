@@ -416,6 +416,11 @@ void ofd_filedisplaywindow::removePageContent(int generation, int index, QSize)
 void ofd_filedisplaywindow::showMsg(QString msg, int errorCode)
 {
     openFinished();
+    // A document that could not be opened shows no page number or zoom behind the message.
+    if (errorCode == -1) {
+        m_toolBar->hide();
+        m_leftToolBar->hide();
+    }
     Ofd_Messages::Warning(this, msg);
     if (errorCode == -1)
         emit closeTab();
