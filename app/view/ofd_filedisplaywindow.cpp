@@ -3,6 +3,7 @@
 #include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "Ofd_FileDialogs.h"
 #include "Ofd_FindBar.h"
 #include "Ofd_FindController.h"
 #include "Ofd_Global.h"
@@ -24,7 +25,6 @@
 #include "Units.h"
 #include "ViewRules.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -285,8 +285,7 @@ bool ofd_filedisplaywindow::getIsDocumentChanged() const
 
 QString ofd_filedisplaywindow::getOpenFileNames(QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, "请选择", Ofd_Global::GetLastOpenFileDir(), "OFD(*.ofd)",
-                                                      nullptr, QFileDialog::ReadOnly);
+    const QString path = Ofd_FileDialogs::OpenFile(parent, "请选择", Ofd_Global::GetLastOpenFileDir(), "OFD(*.ofd)");
     if (!path.isEmpty())
         Ofd_Global::SetLastOpenFileDir(QFileInfo(path).absolutePath());
     return path;
@@ -665,7 +664,7 @@ bool ofd_filedisplaywindow::writeDocument(Ofd_DocumentJobs::Kind kind, const QSt
 void ofd_filedisplaywindow::saveToPreesed()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, "保存文件", m_filePath,
+    const QString path = Ofd_FileDialogs::SaveFile(this, "保存文件", m_filePath,
                                                       QString("ofd文件(*.ofd);;") + kPdfFilter, &filter);
     if (path.isEmpty())
         return;
@@ -876,7 +875,7 @@ void ofd_filedisplaywindow::saveAsPdfPreesed()
 {
     if (!m_loaded || m_jobs->isBusy())
         return;
-    const QString path = QFileDialog::getSaveFileName(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
+    const QString path = Ofd_FileDialogs::SaveFile(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
     if (!path.isEmpty())
         exportPdf(PdfPath(path));
 }
@@ -904,7 +903,7 @@ void ofd_filedisplaywindow::exportImagesPreesed()
 {
     if (!m_loaded || m_jobs->isBusy())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, "导出图片到", QFileInfo(m_filePath).absolutePath());
+    const QString folder = Ofd_FileDialogs::Folder(this, "导出图片到", QFileInfo(m_filePath).absolutePath());
     if (!folder.isEmpty())
         exportImages(folder);
 }
