@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kPanelMinimumWidth = 200;
+constexpr int kPanelMaximumWidth = 600;
 // The strip of the frame's own right of the open panel that the pointer drags it by.
 constexpr int kEdgeWidth = 3;
 
@@ -101,7 +102,8 @@ void Ofd_LeftToolBar::toolBarClicked(QString name)
 void Ofd_LeftToolBar::showPanel(Ofd_BookMark* panel, const QString& title, const QString& name)
 {
     connect(panel, &Ofd_BookMark::jumpToPage, this, &Ofd_LeftToolBar::jumpToPage);
-    panel->setMinimumWidth(kPanelMinimumWidth);
+    // Every panel opens as wide as the last one was, so that the page beside it stays put.
+    panel->setFixedWidth(m_panelWidth);
     panel->SetTitle(title);
     m_layout->addWidget(panel);
     emit signalToolBarClicked(name);
@@ -213,8 +215,11 @@ void Ofd_LeftToolBar::mouseMoveEvent(QMouseEvent* event)
     if (!m_pressed) {
         region(event->globalPos());
     } else if (m_edgeMode == Resizing) {
-        for (QFrame* panel : panels)
-            panel->setMinimumWidth(event->globalPos().x() - panel->mapToGlobal(QPoint(0, 0)).x());
+        for (QFrame* panel : panels) {
+            m_panelWidth = qBound(kPanelMinimumWidth, event->globalPos().x() - panel->mapToGlobal(QPoint(0, 0)).x(),
+                                  kPanelMaximumWidth);
+            panel->setFixedWidth(m_panelWidth);
+        }
     }
     QFrame::mouseMoveEvent(event);
 }

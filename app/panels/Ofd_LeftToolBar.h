@@ -82,6 +82,8 @@ private:
     Ofd_AttachmentPanel* m_attachments = nullptr;
     Ofd_ThumbnailPanel* m_thumbnails = nullptr;
     int m_currentPage = 1;
+    // Of whichever panel is open; set by dragging the edge.
+    int m_panelWidth = 260;
     bool m_pressed = false;
     int m_edgeMode = Normal;
 };

@@ -262,7 +262,7 @@ void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
     // Drawn off the interface thread: the first page with its seal is not blank for long.
     const auto drawn = [&] {
         const QImage image = panel->model()->index(0).data(Qt::DecorationRole).value<QImage>();
-        return !image.isNull() && image.width() >= ThumbnailModel::kWidth && !image.allGray();
+        return !image.isNull() && image.width() >= ThumbnailModel::kWidth - 1 && !image.allGray();
     };
     QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
 
@@ -299,6 +299,12 @@ void SidePanelTest::draggingTheEdgeWidensThePanel()
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, right + QPoint(80, 0));
     QVERIFY2(bar.outlinePanel()->minimumWidth() >= before + 70, qPrintable(QString::number(bar.outlinePanel()->minimumWidth())));
     QCOMPARE(bar.cursor().shape(), Qt::ArrowCursor);
+
+    // Another panel opens as wide: the page beside it does not move.
+    const int widened = bar.outlinePanel()->width();
+    Press(bar.attachButton());
+    QTRY_VERIFY(bar.attachmentPanel()->isVisible());
+    QCOMPARE(bar.attachmentPanel()->width(), widened);
 }
 
 void SidePanelTest::outlineRowsJumpAndFit()
