@@ -311,7 +311,9 @@ Ofd_StampMore::Ofd_StampMore(QWidget* parent) : QWidget(parent)
     setWindowTitle("Form");
     setFixedSize(94, 240);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet("background-color: rgb(255, 255, 255);");
+    // A white card with a frame, set off from the page it opens over.
+    setStyleSheet("QWidget#Ofd_StampMore{background-color: rgb(255, 255, 255); border: 1px solid #B8C0C0;"
+                  " border-radius: 3px;}");
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName("verticalLayout");
     layout->setSpacing(0);
