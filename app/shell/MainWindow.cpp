@@ -3,6 +3,7 @@
 #include "LogLocation.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
 #include "Ofd_ProgressDialog.h"
 #include "StampWorkflow.h"
@@ -55,8 +56,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The key logs out while its library is still loaded.
-    Ofd_Global::m_SelectedSeal.reset();
-    Ofd_Global::m_Ukey.reset();
+    Ofd_StampingState::m_SelectedSeal.reset();
+    Ofd_StampingState::m_Ukey.reset();
     Ofd_Global::m_MainDialog = nullptr;
     Ofd_Global::m_ProgressDialog = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "Ofd_ToolBarSelf.h"
 
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Lable.h"
 #include "Ofd_Messages.h"
 #include "Ofd_StampCursor.h"
@@ -256,7 +257,7 @@ void Ofd_ToolBarSelf::on_actNomalStampPreesed()
 {
     if (m_stampMore)
         m_stampMore->hide();
-    Ofd_Global::m_StampPlan = Ofd_StampPlan();
+    Ofd_StampingState::m_StampPlan = Ofd_StampPlan();
     emit actStampSettingPreesed(true);
 }
 
@@ -288,7 +289,7 @@ void Ofd_ToolBarSelf::on_actQuitStamp()
     if (Ofd_Messages::Question(this, "是否退出签章？", false) != Ofd_Messages::Yes)
         return;
     Ofd_StampCursor::End();
-    Ofd_Global::quitStamping();
+    Ofd_StampingState::quitStamping();
     if (m_stampMore)
         m_stampMore->hide();
 }

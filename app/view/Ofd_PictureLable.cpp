@@ -3,6 +3,7 @@
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
@@ -236,14 +237,14 @@ void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
         return;
     Ofd_StampCursor::End();
     const auto document = m_document.lock();
-    if (event->button() == Qt::LeftButton && document && Ofd_Global::m_SelectedSeal && Ofd_Global::m_Ukey) {
+    if (event->button() == Qt::LeftButton && document && Ofd_StampingState::m_SelectedSeal && Ofd_StampingState::m_Ukey) {
         Ofd_StampJob job;
         job.document = document;
-        job.sealIndex = Ofd_Global::m_SelectedSealIndex;
+        job.sealIndex = Ofd_StampingState::m_SelectedSealIndex;
         job.pageIndex = objectName().toInt() - 1;
         job.centreMm = ViewRules::PagePointAt(document->PageBox(job.pageIndex), m_ratio, m_angle, event->localPos());
-        job.widthMm = Ofd_Global::m_SealWidth;
-        job.plan = Ofd_Global::m_StampPlan;
+        job.widthMm = Ofd_StampingState::m_SealWidth;
+        job.plan = Ofd_StampingState::m_StampPlan;
         ofdPublic::Logger::GetObj()->Info("签章");
         startStamp(job);
     }
@@ -253,7 +254,7 @@ void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
 void Ofd_PictureLable::startStamp(const Ofd_StampJob& job)
 {
     Ofd_Global::showProgressDlg();
-    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_Global::m_Ukey, this);
+    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_StampingState::m_Ukey, this);
     connect(m_stampThread, &Ofd_SignThread::addStampFinished, this, &Ofd_PictureLable::addStampFinished);
     m_stampThread->setStampJob(job);
     m_stampThread->start(QThread::InheritPriority);
@@ -275,7 +276,7 @@ void Ofd_PictureLable::addStampFinished(int result, const QString& message)
     }
     if (result != Ofd_SignThread::Stamped) {
         // The next stamp starts again with the PIN, as the key may have gone.
-        Ofd_Global::m_SelectedSeal.reset();
+        Ofd_StampingState::m_SelectedSeal.reset();
         Ofd_Messages::Critical(this, "错误", "签章失败！\n" + message);
         return;
     }

@@ -7,6 +7,7 @@
 #include "Ofd_FindBar.h"
 #include "Ofd_FindController.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
@@ -697,8 +698,8 @@ void ofd_filedisplaywindow::stampSettingPreesed(bool changeCursor)
 {
     if (!Ofd_Global::m_isInstallQvraClient || !m_loaded)
         return;
-    const auto& workflow = Ofd_Global::m_Ukey;
-    if (Ofd_Global::m_SelectedSeal && workflow && workflow->IsLoggedIn()) {
+    const auto& workflow = Ofd_StampingState::m_Ukey;
+    if (Ofd_StampingState::m_SelectedSeal && workflow && workflow->IsLoggedIn()) {
         if (changeCursor) {
             startStamping();
             return;
@@ -706,7 +707,7 @@ void ofd_filedisplaywindow::stampSettingPreesed(bool changeCursor)
         auto* preview = new Ofd_SealPreviewFrame(this);
         for (const ofdSession::KeySeal& seal : workflow->Seals())
             preview->AddSeal(seal);
-        preview->ShowSealByIndex(Ofd_Global::m_SelectedSealIndex);
+        preview->ShowSealByIndex(Ofd_StampingState::m_SelectedSealIndex);
         preview->show();
         return;
     }
@@ -725,7 +726,7 @@ void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
     auto* pages = new Ofd_StampPagesFrame(acrossPages ? Ofd_StampPlan::AcrossPages : Ofd_StampPlan::SeveralPages,
                                           m_totalPages, this);
     connect(pages, &Ofd_StampPagesFrame::planChosen, this, [this](const Ofd_StampPlan& plan) {
-        Ofd_Global::m_StampPlan = plan;
+        Ofd_StampingState::m_StampPlan = plan;
         stampSettingPreesed(true);
     });
     pages->show();
@@ -733,8 +734,8 @@ void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
 
 void ofd_filedisplaywindow::startStamping()
 {
-    if (Ofd_Global::m_SelectedSeal)
-        Ofd_StampCursor::Begin(*Ofd_Global::m_SelectedSeal, Ofd_Global::m_SealWidth, m_zoomRatio);
+    if (Ofd_StampingState::m_SelectedSeal)
+        Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, Ofd_StampingState::m_SealWidth, m_zoomRatio);
 }
 
 // ---- events ----
