@@ -81,11 +81,12 @@ void Ofd_DocumentJobs::waitUntil(const std::function<bool()>& done)
 {
     if (done())
         return;
+    // A job ends only while the loop turns, so the loop is running when it is told to quit.
     QEventLoop loop;
     const QMetaObject::Connection quit = connect(this, &Ofd_DocumentJobs::finished, &loop, [&loop, &done] {
         if (done())
             loop.quit();
-    }, Qt::QueuedConnection);
+    });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(quit);
 }
