@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Pages compared with the first for "sizes vary"; enough to tell without reading them all.
