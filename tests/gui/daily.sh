@@ -2,7 +2,7 @@
 # stamping.sh (its helpers, key and three-page document): Ctrl+S on an unchanged document
 # leaves its bytes as they were; a stamp marks the window title with "*" and Ctrl+Z takes it
 # back, so that the file keeps no signature; a second launch opens its file in the first
-# window and ends.
+# window and ends; printing to a PDF file writes text that pdftotext finds.
 
 window_name() { xdotool getwindowname "$window"; }
 
@@ -55,4 +55,23 @@ expect_title "$(basename "$fixture") - $title"
 [ "$(xdotool search --name "$title" | wc -l)" = 1 ] || fail "a second viewer window opened"
 echo "a second launch opened its file in the first window"
 shot second-launch
+
+# Printing the fixture to a file: the print dialog offers a PDF file named after the document
+# in the home folder; its text is the document's, ideographs included.
+printed=$HOME/$(basename "$fixture" .ofd).pdf
+keys ctrl+p
+timeout 20 xdotool search --sync --name "打印" >/dev/null || fail "no print dialog"
+sleep 1
+shot print-dialog
+xdotool key Return
+for _ in $(seq 80); do [ -s "$printed" ] && break; sleep 0.25; done
+[ -s "$printed" ] || fail "printing to a file wrote no $printed"
+sleep 1
+squeeze() { tr -d ' \t\n\f'; }
+found=$(pdftotext "$printed" - | squeeze)
+while read -r expected; do
+  [ -n "$expected" ] || continue
+  case "$found" in *"$(printf '%s' "$expected" | squeeze)"*) ;; *) fail "pdftotext does not find \"$expected\" in the printed file" ;; esac
+done < <("$tool" text "$fixture" | tr -d '\f' | head -5)
+echo "the printed file's text is found by pdftotext"
 quit_viewer
