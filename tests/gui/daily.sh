@@ -60,7 +60,7 @@ shot second-launch
 # in the home folder; its text is the document's, ideographs included.
 printed=$HOME/$(basename "$fixture" .ofd).pdf
 keys ctrl+p
-timeout 20 xdotool search --sync --name "打印" >/dev/null || fail "no print dialog"
+timeout 20 xdotool search --sync --name "^(打印|Print)$" >/dev/null || fail "no print dialog"
 sleep 1
 shot print-dialog
 xdotool key Return
