@@ -40,6 +40,15 @@ const std::string& GeneratedFile()
     return file;
 }
 
+// Shows the window at 1400 × 700 and waits for its first page; false when none came.
+bool ShowFirstPage(ofd_filedisplaywindow& window)
+{
+    QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
+    window.resize(1400, 700);
+    window.show();
+    return shown.wait(60000);
+}
+
 const std::string kInvoice = std::string(SOLVANE_CORPUS_DIR) + "/ofd/发票示例.ofd";
 
 void FirstPage(benchmark::State& state, const std::string& file)
@@ -51,10 +60,7 @@ void FirstPage(benchmark::State& state, const std::string& file)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ofd_filedisplaywindow window(QString::fromStdString(file));
-        QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
-        window.resize(1400, 700);
-        window.show();
-        if (!shown.wait(60000)) {
+        if (!ShowFirstPage(window)) {
             state.SkipWithError("no page shown");
             return;
         }
@@ -98,10 +104,7 @@ void BM_WalkAllPages(benchmark::State& state)
 {
     for (auto _ : state) {
         ofd_filedisplaywindow window(QString::fromStdString(GeneratedFile()));
-        QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
-        window.resize(1400, 700);
-        window.show();
-        bool walked = shown.wait(60000);
+        bool walked = ShowFirstPage(window);
         for (int page = 2; walked && page <= window.totalPages(); ++page) {
             window.pageUp();
             walked = QTest::qWaitFor([&] { return !window.pageLabels()[page - 1]->pixmap().isNull(); }, 60000);
@@ -162,10 +165,7 @@ void BM_SaveLargeDocument(benchmark::State& state)
         return;
     }
     ofd_filedisplaywindow window(QString::fromStdString(file));
-    QSignalSpy shown(&window, &ofd_filedisplaywindow::documentShown);
-    window.resize(1400, 700);
-    window.show();
-    if (!shown.wait(60000)) {
+    if (!ShowFirstPage(window)) {
         state.SkipWithError("no page shown");
         return;
     }

@@ -18,26 +18,14 @@ plain=$scratch/plain.ofd
 "$makedocument" "$plain" 3
 cp "$plain" "$scratch/plain-before.ofd"
 echo "== saving and undo on $plain"
-start_viewer "$plain"
-xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1800 1000
-where=$(origin "$plain" 1)
-read -r x1 y1 <<<"$where"
-sleep 1
+open_at_origin "$plain"
 expect_title "plain.ofd - $title"
 keys ctrl+s
 sleep 2
 cmp -s "$plain" "$scratch/plain-before.ofd" || fail "Ctrl+S rewrote an unchanged document"
 echo "Ctrl+S left the unchanged file as it was"
 
-click_window "$STAMP_BUTTON"
-sleep 1
-xdotool type --delay 50 "$PIN"
-xdotool key Return
-sleep 3
-xdotool key Return
-wait_for_cursor
-click_page "$x1" "$y1" 60 80
-settle
+log_in_and_stamp 60 80
 expect_title "*plain.ofd - $title"
 shot stamped-unsaved
 keys ctrl+z
