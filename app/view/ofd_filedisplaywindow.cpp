@@ -8,6 +8,7 @@
 #include "Ofd_FindController.h"
 #include "Ofd_Global.h"
 #include "Ofd_StampingState.h"
+#include "Ofd_Lable.h"
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
