@@ -436,13 +436,13 @@ TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
     EXPECT_EQ(std::vector<std::string>{"now.txt=n"}, Contents(out));
 
     EXPECT_TRUE(extraction.Ensure(out + "/later/b.txt"));
-    EXPECT_EQ("b1b2", ReadText(out + "/later/b.txt")) << "entries of one name still append";
+    EXPECT_EQ("b2", ReadText(out + "/later/b.txt")) << "the last entry of a name wins";
     EXPECT_TRUE(extraction.Ensure(out + "/elsewhere.txt")) << "a path that was never deferred";
     // Replacing the archive on disk (as saving does) changes nothing: it stays open until all is out.
     WriteText(At("new.ofd"), "gone");
     ASSERT_EQ(0, std::rename(At("new.ofd").c_str(), At("in.ofd").c_str()));
     EXPECT_TRUE(extraction.Finish());
-    EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b1b2", "now.txt=n"}), Contents(out));
+    EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b2", "now.txt=n"}), Contents(out));
 }
 
 // Another program that cuts the archive short in place while entries wait for extraction
