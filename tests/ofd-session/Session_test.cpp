@@ -297,6 +297,7 @@ TEST_F(SessionTest, UndoTakesBackUnsavedChangesLatestFirst)
 {
     const std::string file = Document("doc.ofd");
     auto session = Open(file);
+    session->VerifyAll();  // every page extracted, as before any change
     const auto tree = ofdTest::TreeOf(session->WorkingFolder());
     std::string error;
     EXPECT_FALSE(session->CanUndo());
