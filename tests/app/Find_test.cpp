@@ -161,31 +161,20 @@ void FindTest::selectionFollowsTheTextWordsAndLines()
         TextGesture gesture;
         QString text;
     } cases[] = {
-        {"mid-line to mid-line, lines between whole", {G::Flow, {21, 12}, {23, 32}}, "st line
-second line
-thi"},
-        {"the same dragged backwards", {G::Flow, {23, 32}, {21, 12}}, "st line
-second line
-thi"},
+        {"mid-line to mid-line, lines between whole", {G::Flow, {21, 12}, {23, 32}}, "st line\nsecond line\nthi"},
+        {"the same dragged backwards", {G::Flow, {23, 32}, {21, 12}}, "st line\nsecond line\nthi"},
         {"within a line, a space at its end left out", {G::Flow, {17, 22}, {37, 22}}, "cond"},
         {"from beside the text to below it", {G::Flow, {0, 0}, {200, 200}},
-         "first line
-second line
-third
-中文字符,ok"},
+         "first line\nsecond line\nthird\n中文字符,ok"},
         {"a click", {G::Flow, {23, 22}, {23, 22}}, ""},
-        {"a rectangle with Alt", {G::Area, {35, 12}, {45, 22}}, "lin
-li"},
+        {"a rectangle with Alt", {G::Area, {35, 12}, {45, 22}}, "lin\nli"},
         {"a word", {G::Word, {15, 22}, {15, 22}}, "second"},
         {"ideographs make a word", {G::Word, {19, 52}, {19, 52}}, "中文字符"},
         {"a mark stands alone", {G::Word, {27, 52}, {27, 52}}, ","},
         {"a space is no word", {G::Word, {32, 12}, {32, 12}}, ""},
         {"a line", {G::Line, {40, 21}, {40, 21}}, "second line"},
         {"the line nearest, beside the text", {G::Line, {150, 31}, {150, 31}}, "third"},
-        {"the page", {G::Page, {}, {}}, "first line
-second line
-third
-中文字符,ok"},
+        {"the page", {G::Page, {}, {}}, "first line\nsecond line\nthird\n中文字符,ok"},
     };
     for (const auto& c : cases) {
         const TextSelection selection = TextSelection::For(page, c.gesture);
