@@ -17,7 +17,7 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 QString Or(const QString& text) { return text.isEmpty() ? "未注明" : text; }
 
-QSizeF SizeOf(const ofdBase::ST_Box& box) { return QSizeF(box.GetWidth(), box.GetHeight()); }
+QSizeF SizeOf(const ofdBase::ST_Box& box) { return QSizeF(box.GetRawWidth(), box.GetRawHeight()); }
 
 }  // namespace
 

@@ -260,7 +260,7 @@ void WindowTest::toolsOpenOnTheCurrentDocument()
     QCOMPARE(general->item(0, 1)->text(), path);
     QCOMPARE(general->item(2, 0)->text(), QString("页数"));
     QCOMPARE(general->item(2, 1)->text(), QString("2"));
-    QCOMPARE(general->item(3, 1)->text(), QString("595.3 × 841.9 毫米"));  // the fixture's page box
+    QCOMPARE(general->item(3, 1)->text(), QString("210.0 × 297.0 毫米"));
     QCOMPARE(general->item(8, 1)->text(), QString("0"));
     dialog->close();
 
@@ -270,7 +270,7 @@ void WindowTest::toolsOpenOnTheCurrentDocument()
     QVERIFY(finished.wait(60000));
     QVERIFY(finished.first().first().toBool());
     const QImage first(PageImages::FileName(folder.path(), "two", 1));
-    const double widthMm = window->document()->session()->PageBox(0).GetWidth();
+    const double widthMm = window->document()->session()->PageBox(0).GetRawWidth();
     QVERIFY(qAbs(first.width() - qRound(widthMm / 25.4 * PageImages::kDotsPerInch)) <= 1);
     QVERIFY(QFile::exists(PageImages::FileName(folder.path(), "two", 2)));
 
