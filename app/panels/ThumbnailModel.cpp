@@ -14,8 +14,8 @@ constexpr double kPixelsPerMmAtZoom1 = 72.0 / 25.4;
 // The size of a page's picture `width` pixels wide; an A4 shape for a page without a size.
 QSize PictureSize(const ofdBase::ST_Box& box, int width)
 {
-    const double w = box.GetRawWidth() > 0 ? box.GetRawWidth() : 210.0;
-    const double h = box.GetRawHeight() > 0 ? box.GetRawHeight() : 297.0;
+    const double w = box.GetRawWidth() > 0 ? box.GetRawWidth() : 210.0f;
+    const double h = box.GetRawHeight() > 0 ? box.GetRawHeight() : 297.0f;
     return QSize(width, std::clamp(static_cast<int>(width * h / w + 0.5), 1, 8 * width));
 }
 
@@ -63,7 +63,7 @@ void ThumbnailRenderer::run()
         const ofdBase::ST_Box box = m_session->PageBox(page);
         ofdSession::RenderRequest request;
         request.pageIndex = page;
-        request.zoom = static_cast<float>(m_width / (std::max(box.GetRawWidth(), 1.0) * kPixelsPerMmAtZoom1));
+        request.zoom = static_cast<float>(m_width / (std::max(static_cast<double>(box.GetRawWidth()), 1.0) * kPixelsPerMmAtZoom1));
         request.devicePixelRatio = m_devicePixelRatio;
         request.cancel = &m_stop;
         ofdSession::RenderResult result = m_session->Render(request);
