@@ -44,9 +44,11 @@ log_in_and_stamp() {  # log_in_and_stamp MM-X MM-Y: PIN dialog, seal preview, st
   xdotool type --delay 50 "$PIN"
   shot pin
   xdotool key Return
-  sleep 3
+  # The key logs in on a job of its own; the seal preview follows.
+  preview=$(timeout 60 xdotool search --sync --name "^印章设置$" | head -1) || fail "no seal preview"
+  sleep 1
   shot seal-preview
-  xdotool key Return  # the preview's OK, at the seal's own size
+  xdotool windowfocus --sync "$preview" key Return  # the preview's OK, at the seal's own size
   wait_for_cursor
   click_page "$x1" "$y1" "$1" "$2"
   settle
