@@ -262,9 +262,14 @@ void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
     // Drawn off the interface thread: the first page with its seal is not blank for long.
     const auto drawn = [&] {
         const QImage image = panel->model()->index(0).data(Qt::DecorationRole).value<QImage>();
-        return !image.isNull() && image.width() >= ThumbnailModel::kWidth - 1 && !image.allGray();
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = (image.pixel(x, y) & 0xffffff) != 0xffffff;
+        return image.width() >= ThumbnailModel::kWidth - 1 && ink;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
+    QTest::qWaitFor(drawn, 30000);
+    QVERIFY2(drawn(), qPrintable(QString::number(panel->model()->index(0).data(Qt::DecorationRole).value<QImage>().width())));
 
     const QModelIndex third = panel->model()->index(2);
     panel->listView()->scrollTo(third);

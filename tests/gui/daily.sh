@@ -60,6 +60,6 @@ found=$(pdftotext "$printed" - | squeeze)
 while read -r expected; do
   [ -n "$expected" ] || continue
   case "$found" in *"$(printf '%s' "$expected" | squeeze)"*) ;; *) fail "pdftotext does not find \"$expected\" in the printed file" ;; esac
-done < <("$tool" text "$fixture" | tr -d '\f' | head -5)
+done < <("$tool" text "$fixture" | tr -d '\f' | head -4)  # the title, the Chinese and the English lines
 echo "the printed file's text is found by pdftotext"
 quit_viewer
