@@ -57,6 +57,8 @@ public:
     void setDocument(std::shared_ptr<const ofdSession::DocumentSession> session, double devicePixelRatio);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Whether the page's picture has been drawn (and is still kept).
+    bool isDrawn(int page) const { return m_images.contains(page); }
     // Pictures kept: drawn again when scrolled back to once dropped.
     static constexpr int kCached = 400;
 

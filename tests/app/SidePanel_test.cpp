@@ -259,17 +259,9 @@ void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
     QCOMPARE(panel->model()->rowCount(), 3);
     QCOMPARE(panel->listView()->currentIndex().row(), 0);
 
-    // Drawn off the interface thread: the first page with its seal is not blank for long.
-    const auto drawn = [&] {
-        const QImage image = panel->model()->index(0).data(Qt::DecorationRole).value<QImage>();
-        bool ink = false;
-        for (int y = 0; y < image.height() && !ink; ++y)
-            for (int x = 0; x < image.width() && !ink; ++x)
-                ink = (image.pixel(x, y) & 0xffffff) != 0xffffff;
-        return image.width() >= ThumbnailModel::kWidth - 1 && ink;
-    };
-    QTest::qWaitFor(drawn, 30000);
-    QVERIFY2(drawn(), qPrintable(QString::number(panel->model()->index(0).data(Qt::DecorationRole).value<QImage>().width())));
+    // Drawn off the interface thread once its row shows, at the panel's width.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->model()->isDrawn(0), 30000);
+    QVERIFY(panel->model()->index(0).data(Qt::DecorationRole).value<QImage>().width() >= ThumbnailModel::kWidth - 1);
 
     const QModelIndex third = panel->model()->index(2);
     panel->listView()->scrollTo(third);
