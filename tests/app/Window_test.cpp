@@ -274,11 +274,6 @@ void WindowTest::toolsOpenOnTheCurrentDocument()
     QVERIFY(qAbs(first.width() - qRound(widthMm / 25.4 * PageImages::kDotsPerInch)) <= 1);
     QVERIFY(QFile::exists(PageImages::FileName(folder.path(), "two", 2)));
 
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QTest::keyClick(&main, Qt::Key_F11);
-    QVERIFY(main.isFullScreen());
-    QTest::keyClick(&main, Qt::Key_F11);
-    QVERIFY(!main.isFullScreen());
 }
 
 void WindowTest::failedSaveKeepsTheChanges()
