@@ -19,6 +19,8 @@ const char* WarningKindName(Warning::Kind kind)
         return "fontSubstituted";
     case Warning::Kind::FeatureNotDrawn:
         return "featureNotDrawn";
+    case Warning::Kind::EntryRepeated:
+        return "entryRepeated";
     }
     return "unknown";
 }

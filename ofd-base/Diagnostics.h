@@ -15,6 +15,7 @@ struct Warning {
         FontMissing,       // an embedded font file is missing or unreadable
         FontSubstituted,   // a font was drawn with an installed family instead
         FeatureNotDrawn,   // something the renderer does not draw
+        EntryRepeated,     // the package holds several entries of one name; the last is read
     };
     Kind kind;
     int page = 0;  // counted from 1; 0 when not tied to a page

@@ -3,6 +3,8 @@
 #include "XmlHelper.h"
 #include "XmlNames.h"
 
+#include <cstring>
+
 namespace ofdBase {
 
 namespace {
@@ -62,6 +64,19 @@ FpGoodsInfo ReadGoodsLine(const XMLElement* element)
     return goods;
 }
 
+// An e-invoice file names itself by its root, "eInvoice" with any prefix, or by the
+// e-invoice schema's namespace; other XML (a bank receipt, an order) is no invoice.
+bool IsInvoiceRoot(const XMLElement* root)
+{
+    if (!root || xml::NameIs(root, "eInvoice"))
+        return root != nullptr;
+    for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a; a = a->Next()) {
+        if (std::strncmp(a->Name(), "xmlns", 5) == 0 && std::strstr(a->Value(), "e-invoice"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool XmlHelper::DecodeAttachments(Attachments& attachments) const
@@ -81,6 +96,8 @@ bool XmlHelper::DecodeAttachmentFile(OriginalInvoice& invoice) const
     if (!Load(doc))
         return false;
     const XMLElement* root = doc.RootElement();
+    if (!IsInvoiceRoot(root))
+        return false;
     ReadInvoiceFields(root, invoice);
     const XMLElement* goodsList = xml::FirstChild(root, "GoodsInfos");
     for (const XMLElement* e = xml::FirstChild(goodsList, "GoodsInfo"); e; e = xml::NextSibling(e, "GoodsInfo"))

@@ -6,6 +6,8 @@
 
 #include <minizip/unzip.h>
 
+#include <set>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -90,8 +92,8 @@ std::string OutputPath(const std::string& destination, const std::string& entryN
 
 int CopyEntryData(unzFile handle, const std::string& outputPath, WriteBudget& budget)
 {
-    // Append mode: a second entry of the same name adds to the first one's file.
-    FilePtr out = OpenFile(outputPath, "ab");
+    // Of several entries of one name the last one wins, as zip tools have it.
+    FilePtr out = OpenFile(outputPath, "wb");
     if (!out)
         return -3;
     std::vector<char> chunk(kChunk);
@@ -226,6 +228,7 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
     if (global.number_entry > m_limits.entries)
         return -7;
     zlibHelper::CreateDir(destination.c_str());
+    std::set<std::string> seen;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         std::string name;
         unz_file_info64 info;
@@ -233,15 +236,18 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
             return -3;
         if (!IsSafeEntryName(name))
             return -6;
+        const bool folder = name.empty() || name.back() == '/' || name.back() == '\\';
+        if (!folder && !seen.insert(FolderPath(name)).second)
+            m_repeated.push_back(name);
         if (defer && defer(name)) {
             const std::string file = OutputPath(m_archive->destination, name, false);
             const std::string output = file.empty() ? FolderPath(name) : file;
             unz64_file_pos position;
             unzGetFilePos64(handle, &position);
-            Deferred& entry = m_deferred[output];
+            const bool first = m_deferred.count(output) == 0;
+            m_deferred[output].position = {position.pos_in_zip_directory, position.num_of_file};
             m_deferredByLowerCase.emplace(Lower(output), output);
-            entry.positions.push_back({position.pos_in_zip_directory, position.num_of_file});
-            m_waiting += entry.positions.size() == 1 ? 1 : 0;
+            m_waiting += first ? 1 : 0;
         } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
             return entry == -6 || entry == -7 ? entry : -3;
         }
@@ -266,17 +272,15 @@ bool PackageExtraction::Ensure(const std::string& path)
     return ExtractDeferred(found->first, found->second);
 }
 
-// Under the lock. The entries of one name are written in archive order into one file.
+// Under the lock.
 bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry)
 {
     if (entry.state != Deferred::State::Waiting)
         return entry.state == Deferred::State::Done;
-    bool ok = !m_stop && m_archive && m_archive->handle != nullptr;
-    for (const EntryPosition& at : entry.positions) {
-        unz64_file_pos position{at.directoryOffset, at.index};
-        ok = ok && unzGoToFilePos64(m_archive->handle, &position) == UNZ_OK
-            && ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget) == 0;
-    }
+    unz64_file_pos position{entry.position.directoryOffset, entry.position.index};
+    const bool ok = !m_stop && m_archive && m_archive->handle != nullptr
+        && unzGoToFilePos64(m_archive->handle, &position) == UNZ_OK
+        && ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget) == 0;
     if (!ok)
         std::remove(path.c_str());
     entry.state = ok ? Deferred::State::Done : Deferred::State::Failed;

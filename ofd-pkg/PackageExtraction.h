@@ -46,6 +46,9 @@ public:
     void Stop();
     // Extracts every deferred entry still waiting; false when one of them failed.
     bool Finish();
+    // Names of entries that repeat an earlier entry's name (each replaces the one before it),
+    // in archive order; set by Extract.
+    const std::vector<std::string>& RepeatedEntries() const { return m_repeated; }
 
 private:
     // Where an entry's header lies in the archive's directory.
@@ -54,7 +57,7 @@ private:
         unsigned long long index = 0;
     };
     struct Deferred {
-        std::vector<EntryPosition> positions;  // entries of this name, in archive order
+        EntryPosition position;  // the last entry of this name
         enum class State { Waiting, Done, Failed } state = State::Waiting;
     };
     int ExtractAll(const std::string& destination, const Defer& defer);
@@ -70,6 +73,7 @@ private:
     std::map<std::string, Deferred> m_deferred;  // by output path
     std::map<std::string, std::string> m_deferredByLowerCase;  // output path in lower case → key
     size_t m_waiting = 0;
+    std::vector<std::string> m_repeated;
     std::atomic<bool> m_stop{false};
     std::once_flag m_backgroundStarted;
     std::thread m_background;

@@ -12,8 +12,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 namespace ofdSession {
 
@@ -26,6 +28,10 @@ struct DocumentSession::Private {
     mutable ofdRender::OFDRender render;
     // Shared by readers of the working folder, exclusive while it changes.
     mutable std::shared_mutex workingFolder;
+    // Copies of the working folder as it was before each unsaved change, the latest last;
+    // guarded by `workingFolder`.
+    std::vector<std::string> undoCopies;
+    int copiesMade = 0;
 };
 
 namespace {
@@ -41,6 +47,25 @@ SignatureReport Unverifiable(int index)
 }
 
 const char* const kUnexpected = "内部错误";
+const char* const kNothingToUndo = "没有可以撤销的修改";
+
+namespace fs = std::filesystem;
+
+bool CopyFolder(const std::string& from, const std::string& to)
+{
+    std::error_code failed;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failed);
+    if (!failed)
+        return true;
+    fs::remove_all(to, failed);
+    return false;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
 const char* const kDamagedParts = "文件中有部分内容已损坏，无法解压";
 
 }  // namespace
@@ -53,17 +78,21 @@ DocumentSession::~DocumentSession()
     d->render.Dispose();
 }
 
-std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error)
+std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error,
+                                                       std::string* reason)
 {
+    std::string why;
     try {
         std::unique_ptr<DocumentSession> session(new DocumentSession());
-        const std::string reason = session->Load(file);
-        if (reason.empty())
+        why = session->Load(file);
+        if (why.empty())
             return session;
-        error = "无法打开文件 " + file + "：" + reason;
     } catch (const std::exception&) {
-        error = "无法打开文件 " + file + "：" + kUnexpected;
+        why = kUnexpected;
     }
+    error = "无法打开文件 " + file + "：" + why;
+    if (reason)
+        *reason = why;
     return nullptr;
 }
 
@@ -265,11 +294,56 @@ bool DocumentSession::ChangeWorkingFolder(const FolderChange& change, std::strin
             error = kDamagedParts;
             return false;
         }
-        if (!change(Document(), error))
+        const std::string before = d->folder.Path() + "/before-" + std::to_string(++d->copiesMade);
+        if (!CopyFolder(WorkingFolder(), before)) {
+            error = "无法保留修改前的文档（磁盘已满或没有写入权限）";
             return false;
-        if (!Reload(error))
+        }
+        if (!change(Document(), error) || !Reload(error)) {
+            RemoveFolder(before);
             return false;
+        }
+        d->undoCopies.push_back(before);
         m_modified = true;
+        return true;
+    } catch (const std::exception&) {
+        error = kUnexpected;
+        return false;
+    }
+}
+
+bool DocumentSession::CanUndo() const
+{
+    std::shared_lock<std::shared_mutex> reading(d->workingFolder);
+    return !d->undoCopies.empty();
+}
+
+bool DocumentSession::Undo(std::string& error)
+{
+    try {
+        std::unique_lock<std::shared_mutex> writing(d->workingFolder);
+        if (d->undoCopies.empty()) {
+            error = kNothingToUndo;
+            return false;
+        }
+        const std::string working = WorkingFolder();
+        const std::string undone = d->folder.Path() + "/undone-" + std::to_string(++d->copiesMade);
+        const std::string before = d->undoCopies.back();
+        std::error_code failed;
+        fs::rename(working, undone, failed);
+        if (!failed)
+            fs::rename(before, working, failed);
+        if (failed || !Reload(error)) {
+            // Back to the folder with the change, which loaded before.
+            RemoveFolder(working);
+            fs::rename(undone, working, failed);
+            Reload(error);
+            error = "无法撤销：修改前的文档无法读取";
+            return false;
+        }
+        RemoveFolder(undone);
+        d->undoCopies.pop_back();
+        m_modified = !d->undoCopies.empty();
         return true;
     } catch (const std::exception&) {
         error = kUnexpected;
@@ -291,22 +365,55 @@ bool DocumentSession::Reload(std::string& error)
 
 bool DocumentSession::Save(std::string& error)
 {
+    if (!m_modified)
+        return true;
     if (!WriteTo(FilePath(), error))
         return false;
-    m_modified = false;
+    Saved();
     return true;
 }
 
 bool DocumentSession::SaveAs(const std::string& path, std::string& error)
 {
-    if (!WriteTo(path, error))
+    if (!(m_modified ? WriteTo(path, error) : CopyFileTo(path, error)))
         return false;
     {
         std::lock_guard<std::mutex> lock(d->fileMutex);
         d->file = path;
     }
-    m_modified = false;
+    Saved();
     return true;
+}
+
+void DocumentSession::Saved()
+{
+    std::unique_lock<std::shared_mutex> writing(d->workingFolder);
+    for (const std::string& copy : d->undoCopies)
+        RemoveFolder(copy);
+    d->undoCopies.clear();
+    m_modified = false;
+}
+
+bool DocumentSession::CopyFileTo(const std::string& path, std::string& error) const
+{
+    std::string reason;
+    const std::string source = FilePath();
+    try {
+        const bool copied = ofdPublic::AtomicFile::WriteWith(
+            path,
+            [&source](int, const std::string& temporary) {
+                std::error_code failed;
+                fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, failed);
+                return !failed;
+            },
+            &reason);
+        if (copied)
+            return true;
+    } catch (const std::exception&) {
+        reason = kUnexpected;
+    }
+    error = "无法保存到 " + path + "：" + reason;
+    return false;
 }
 
 bool DocumentSession::WriteTo(const std::string& path, std::string& error) const

@@ -64,8 +64,9 @@ struct ExportRequest {
 class DocumentSession {
 public:
     // Null, with `error` set to one line naming the file and the reason, when the file
-    // cannot be opened as an OFD package.
-    static std::unique_ptr<DocumentSession> Open(const std::string& file, std::string& error);
+    // cannot be opened as an OFD package; `reason`, when given, gets the reason alone.
+    static std::unique_ptr<DocumentSession> Open(const std::string& file, std::string& error,
+                                                 std::string* reason = nullptr);
     ~DocumentSession();
     DocumentSession(const DocumentSession&) = delete;
     DocumentSession& operator=(const DocumentSession&) = delete;
@@ -114,7 +115,8 @@ public:
     // Runs `change` on the working folder while nothing else reads it (verification,
     // saving), then reloads the document. When `change` fails, or the folder no longer loads
     // afterwards, the document stays as it was and `error` says why; `change` must then have
-    // undone what it wrote. A successful change marks the document modified.
+    // undone what it wrote. A successful change marks the document modified; the working
+    // folder as it was before is kept until the document is saved, so that Undo can restore it.
     using FolderChange = std::function<bool(const std::shared_ptr<const ofdBase::OFDReader>& document,
                                             std::string& error)>;
     bool ChangeWorkingFolder(const FolderChange& change, std::string& error);
@@ -122,9 +124,17 @@ public:
     bool Reload(std::string& error);
 
     bool IsModified() const { return m_modified; }
+    // True while a change made since the last save can be taken back.
+    bool CanUndo() const;
+    // Restores the working folder as it was before the latest unsaved change and reloads it.
+    // Without such a change, or when the restored folder does not load, nothing changes and
+    // `error` says why. Undoing every change since the last save leaves the document unmodified.
+    bool Undo(std::string& error);
     // Zips the working folder over the file (atomically); the file is untouched on failure.
+    // An unmodified document is not written at all: the file keeps its bytes.
     bool Save(std::string& error);
-    // The same into another file, which becomes the session's file.
+    // The same into another file, which becomes the session's file. An unmodified document
+    // is copied as the file holds it.
     bool SaveAs(const std::string& path, std::string& error);
 
     // The extracted package (what a stamp writes into).
@@ -140,6 +150,9 @@ private:
     DocumentSession();
     std::string Load(const std::string& file);
     bool WriteTo(const std::string& path, std::string& error) const;
+    bool CopyFileTo(const std::string& path, std::string& error) const;
+    // After a save: the kept folders describe no unsaved change any more.
+    void Saved();
 
     struct Private;
     std::unique_ptr<Private> d;

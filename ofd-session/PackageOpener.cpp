@@ -36,6 +36,14 @@ bool IsPagePart(const std::string& entryName)
     return last == "content.xml" && StartsWithPage(parent.substr(parentSlash == std::string::npos ? 0 : parentSlash + 1));
 }
 
+// A zip archive starts with a local entry header; one cut short still does.
+bool LooksLikeZip(const std::string& file)
+{
+    char head[4] = {};
+    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    return head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
 std::string Extract(const std::string& file, const std::string& folder, ofdZlib::PackageExtraction& extraction)
 {
     struct stat st;
@@ -52,7 +60,7 @@ std::string Extract(const std::string& file, const std::string& folder, ofdZlib:
         return "压缩包过大或压缩比异常，已拒绝";
     case -1:
     case -2:
-        return "不是OFD文件（无法识别的压缩包）";
+        return LooksLikeZip(file) ? "压缩包不完整或已损坏" : "不是OFD文件（无法识别的压缩包）";
     default:
         return "压缩包已损坏";
     }
@@ -72,6 +80,9 @@ std::shared_ptr<ofdBase::OFDReader> OpenPackage(const std::string& file, const s
     if (!reason.empty())
         return nullptr;
     auto reader = std::make_shared<ofdBase::OFDReader>(folder);
+    for (const std::string& name : extraction->RepeatedEntries())
+        reader->GetDiagnostics().Add(ofdBase::Warning::Kind::EntryRepeated, 0,
+                                     "压缩包中有多个名为 " + name + " 的条目，只读取了最后一个");
     reader->SetPartFetcher([extraction](const std::string& path) { return extraction->Ensure(path); });
     if (reader->PraseOFD())
         return reader;

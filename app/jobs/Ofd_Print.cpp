@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DocumentSession.h"
+#include "PdfExport.h"
 
 #include <QFile>
 #include <QPainter>
@@ -110,6 +111,18 @@ bool PrintSheets(const ofdSession::DocumentSession& document, QPrinter& printer,
     return painter.end();
 }
 
+// The PDF writer names some ideographs by the radicals that share their glyphs; the file's
+// text is made searchable as an export's is.
+bool MapRadicals(const std::string& pdfPath)
+{
+    QFile file(QFile::decodeName(pdfPath.c_str()));
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray pdf = file.readAll();
+    ofdRender::PdfExport::MapRadicalsToIdeographs(pdf);
+    return file.seek(0) && file.write(pdf) == pdf.size() && file.flush();
+}
+
 }  // namespace
 
 bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, const std::vector<int>& pages,
@@ -131,7 +144,7 @@ bool PrintPages(const ofdSession::DocumentSession& document, QPrinter& printer, 
         QFile::encodeName(target).toStdString(),
         [&](int, const std::string& temporaryPath) {
             printer.setOutputFileName(QFile::decodeName(temporaryPath.c_str()));
-            return PrintSheets(document, printer, pages, cancel, progress, error);
+            return PrintSheets(document, printer, pages, cancel, progress, error) && MapRadicals(temporaryPath);
         },
         &reason);
     printer.setOutputFileName(target);

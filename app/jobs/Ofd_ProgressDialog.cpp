@@ -32,6 +32,8 @@ int Ofd_ProgressDialog::value() const { return m_bar->value(); }
 
 void Ofd_ProgressDialog::showProgress()
 {
+    if (m_users++ > 0)
+        return;
     stopTimer();
     m_bar->setValue(500);
     restartTimer(50);
@@ -40,6 +42,8 @@ void Ofd_ProgressDialog::showProgress()
 
 void Ofd_ProgressDialog::hideProgress()
 {
+    if (m_users == 0 || --m_users > 0)
+        return;
     m_bar->setValue(1000);
     stopTimer();
     hide();

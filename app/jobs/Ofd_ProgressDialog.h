@@ -5,7 +5,8 @@
 class QProgressBar;
 
 // The busy indicator: a frameless application-modal bar that advances on a timer while a
-// document opens or a key operation runs.
+// document opens or a key operation runs. Each showProgress is matched by one hideProgress;
+// the bar goes when the last work that showed it has ended.
 class Ofd_ProgressDialog : public QDialog {
     Q_OBJECT
 public:
@@ -13,6 +14,7 @@ public:
 
     int value() const;
     bool timerRunning() const { return m_timerId != -1; }
+    int users() const { return m_users; }
 
 public slots:
     void showProgress();
@@ -27,4 +29,5 @@ private:
 
     QProgressBar* m_bar;
     int m_timerId = -1;
+    int m_users = 0;
 };

@@ -69,6 +69,18 @@ QString SafeFileName(const QString& name, const QString& fallback)
     return safe;
 }
 
+QString CopyName(const Entry& entry, const QString& fallback)
+{
+    const QString name = SafeFileName(entry.name, fallback);
+    QString suffix = QFileInfo(entry.file).suffix();
+    if (suffix.isEmpty())
+        suffix = entry.format.trimmed();
+    if (suffix.isEmpty() || suffix.contains(QRegularExpression("[^\\w]"))
+        || name.endsWith("." + suffix, Qt::CaseInsensitive))
+        return name;
+    return name + "." + suffix;
+}
+
 QString SizeText(qint64 bytes)
 {
     if (bytes < 1024)
@@ -85,7 +97,7 @@ QString ExtractReadOnly(const Entry& entry, int number, const QString& folder, Q
         return QString();
     const QString fallback = SafeFileName(QFileInfo(entry.file).fileName(), QString("附件%1").arg(number));
     const QString dir = QString("%1/attachments/%2").arg(folder).arg(number);
-    const QString path = dir + "/" + SafeFileName(entry.name, fallback);
+    const QString path = dir + "/" + CopyName(entry, fallback);
     if (QFileInfo(path).isFile())
         return path;
     QFile copy(path);

@@ -27,6 +27,10 @@ QVector<Entry> Entries(const ofdBase::OFDReader& reader);
 // A name to create a file under: the last part of `name` without control characters or
 // separators; `fallback` when nothing usable is left.
 QString SafeFileName(const QString& name, const QString& fallback);
+// The name a copy of the attachment is made under: its safe name, with the stored file's
+// extension (else its format's) added when the name has none of it, so that the desktop
+// knows what opens it; `fallback` stands for an unusable name.
+QString CopyName(const Entry& entry, const QString& fallback);
 // "532 B", "12.3 KB", "4.0 MB".
 QString SizeText(qint64 bytes);
 

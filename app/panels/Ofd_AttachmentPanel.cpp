@@ -1,12 +1,13 @@
 #include "Ofd_AttachmentPanel.h"
 
+#include "Ofd_FileDialogs.h"
+
 #include "DocumentSession.h"
 #include "Ofd_Global.h"
 #include "Ofd_InvoiceInfo.h"
 #include "Ofd_Messages.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -118,8 +119,8 @@ void Ofd_AttachmentPanel::saveAttachment(int row)
         return;
     const AttachmentFiles::Entry& entry = m_entries[row];
     const QString suggested = Ofd_Global::GetLastOpenFileDir() + "/"
-                            + AttachmentFiles::SafeFileName(entry.name, QFileInfo(entry.file).fileName());
-    const QString target = QFileDialog::getSaveFileName(this, "另存为", suggested);
+                            + AttachmentFiles::CopyName(entry, QFileInfo(entry.file).fileName());
+    const QString target = Ofd_FileDialogs::SaveFile(this, "另存为", suggested);
     if (target.isEmpty())
         return;
     QString error;

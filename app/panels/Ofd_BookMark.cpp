@@ -59,6 +59,14 @@ Ofd_BookMark::Ofd_BookMark(QWidget* parent) : QFrame(parent)
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings"
         "{border-image: none; image: url(:/images/res/branch-open.png);}");
     column->addWidget(m_treeView, 1);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName("labEmpty");
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setContentsMargins(8, 24, 8, 8);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet("color: rgb(128, 128, 128);");
+    m_empty->hide();
+    column->addWidget(m_empty, 1);
 
     connect(m_close, qOverload<QString>(&Ofd_Lable::mousePressed), this, &Ofd_BookMark::wiggetClosed);
 }
@@ -67,9 +75,9 @@ void Ofd_BookMark::SetTitle(const QString& title) { m_title->setText(title); }
 
 QString Ofd_BookMark::Title() const { return m_title->text(); }
 
-void Ofd_BookMark::SetModel(QAbstractItemModel* model, bool expandAll)
+void Ofd_BookMark::SetModel(QAbstractItemModel* model, bool expandAll, const QString& emptyText)
 {
-    showTreeModel(model);
+    showTreeModel(model, emptyText);
     if (expandAll)
         m_treeView->expandAll();
     m_treeView->resizeColumnToContents(0);
@@ -87,8 +95,11 @@ void Ofd_BookMark::widenToContents()
 }
 
 // The new model replaces the old one, which goes; the view's signals are connected once.
-void Ofd_BookMark::showTreeModel(QAbstractItemModel* model)
+void Ofd_BookMark::showTreeModel(QAbstractItemModel* model, const QString& emptyText)
 {
+    m_empty->setText(emptyText);
+    m_empty->setVisible(model->rowCount() == 0);
+    m_treeView->setVisible(model->rowCount() > 0);
     QAbstractItemModel* previous = m_treeView->model();
     model->setParent(m_treeView);
     m_treeView->setModel(model);

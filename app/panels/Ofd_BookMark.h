@@ -22,8 +22,11 @@ public:
     QString Title() const;
     // Shows `model` (which the panel takes over), replacing what it showed; every row
     // opened when `expandAll`.
-    void SetModel(QAbstractItemModel* model, bool expandAll);
+    // `emptyText` is shown instead of the tree when the model has no rows.
+    void SetModel(QAbstractItemModel* model, bool expandAll, const QString& emptyText);
     QTreeView* treeView() const { return m_treeView; }
+    // Shown in place of the tree while it has no rows.
+    QLabel* emptyLabel() const { return m_empty; }
     Ofd_Lable* closeLabel() const { return m_close; }
 
 protected:
@@ -42,11 +45,12 @@ public slots:
     void expandedAndcollapsed(QModelIndex);
 
 private:
-    void showTreeModel(QAbstractItemModel* model);
+    void showTreeModel(QAbstractItemModel* model, const QString& emptyText);
     void askForDetails(const QModelIndex& index);
     void showRowMenu(const QPoint& at);
 
     QLabel* m_title;
     Ofd_Lable* m_close;
     QTreeView* m_treeView;
+    QLabel* m_empty;
 };

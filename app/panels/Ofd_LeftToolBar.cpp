@@ -5,6 +5,7 @@
 #include "Ofd_Lable.h"
 #include "OutlineModel.h"
 #include "SignatureListModel.h"
+#include "Ofd_ThumbnailPanel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kPanelMinimumWidth = 200;
+constexpr int kPanelMaximumWidth = 600;
 // The strip of the frame's own right of the open panel that the pointer drags it by.
 constexpr int kEdgeWidth = 3;
 
@@ -40,12 +42,13 @@ Ofd_LeftToolBar::Ofd_LeftToolBar(QWidget* parent) : QFrame(parent)
     buttons->setSpacing(20);
     buttons->setContentsMargins(7, 20, 7, 7);
 
-    // The group's name only keeps these three apart from the labels of other windows.
+    // The group's name only keeps these buttons apart from the labels of other windows.
     QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     const QString group = QString(QChar(0x4e00 + static_cast<int>(random.bounded(0x5000))));
     m_labOutline = addButton(group, "labOutlineMark", "icon-outline.png", "icon-outline-hover.png", "大纲");
     m_labAttach = addButton(group, "labAttach", "attach_1_1.png", "attach_1_3.png", "附件");
     m_labSign = addButton(group, "labSign", "sign_1_1.png", "sign_1_3.png", "数字签名");
+    m_labThumbnails = addButton(group, "labThumbnails", "thumbnails_1_1.png", "thumbnails_1_3.png", "缩略图");
     buttons->addStretch(1);
     m_layout->addWidget(m_strip);
 }
@@ -67,16 +70,23 @@ Ofd_Lable* Ofd_LeftToolBar::addButton(const QString& groupName, const char* name
 
 void Ofd_LeftToolBar::toolBarClicked(QString name)
 {
+    const bool thumbnails = name == m_labThumbnails->objectName();
     const bool outline = name == m_labOutline->objectName();
     const bool sign = name == m_labSign->objectName();
     const bool attach = name == m_labAttach->objectName();
-    if (!outline && !sign && !attach)
+    if (!thumbnails && !outline && !sign && !attach)
         return;
-    const bool wasOpen = (outline && m_outline) || (sign && m_sealOutline) || (attach && m_attachments);
+    const bool wasOpen =
+        (thumbnails && m_thumbnails) || (outline && m_outline) || (sign && m_sealOutline) || (attach && m_attachments);
     closeOpenPanel();
     if (wasOpen)
         return;
-    if (outline) {
+    if (thumbnails) {
+        m_thumbnails = new Ofd_ThumbnailPanel;
+        connect(m_thumbnails, &Ofd_BookMark::wiggetClosed, this, &Ofd_LeftToolBar::thumbnailsClosed);
+        connect(m_thumbnails, &Ofd_ThumbnailPanel::pageChosen, this, &Ofd_LeftToolBar::showPage);
+        showPanel(m_thumbnails, "缩略图", name);
+    } else if (outline) {
         m_outline = new Ofd_BookMark;
         connect(m_outline, &Ofd_BookMark::wiggetClosed, this, &Ofd_LeftToolBar::outlineClosed);
         showPanel(m_outline, "大纲", name);
@@ -95,7 +105,8 @@ void Ofd_LeftToolBar::showPanel(Ofd_BookMark* panel, const QString& title, const
 {
     connect(panel, &Ofd_BookMark::jumpTo, this, &Ofd_LeftToolBar::jumpTo);
     connect(panel, &Ofd_BookMark::detailsRequested, this, &Ofd_LeftToolBar::signatureDetailsRequested);
-    panel->setMinimumWidth(kPanelMinimumWidth);
+    // Every panel opens as wide as the last one was, so that the page beside it stays put.
+    panel->setFixedWidth(m_panelWidth);
     panel->SetTitle(title);
     m_layout->addWidget(panel);
     panel->show();  // at once: its contents may be there before the next event
@@ -104,6 +115,8 @@ void Ofd_LeftToolBar::showPanel(Ofd_BookMark* panel, const QString& title, const
 
 void Ofd_LeftToolBar::closeOpenPanel()
 {
+    if (m_thumbnails)
+        thumbnailsClosed();
     if (m_outline)
         outlineClosed();
     if (m_sealOutline)
@@ -115,14 +128,14 @@ void Ofd_LeftToolBar::closeOpenPanel()
 void Ofd_LeftToolBar::setOutlines(const ofdBase::OFDReader& document)
 {
     if (m_outline)
-        m_outline->SetModel(new OutlineModel(document), false);
+        m_outline->SetModel(new OutlineModel(document), false, "此文档没有大纲");
 }
 
 void Ofd_LeftToolBar::setSignatures(const ofdBase::OFDReader& document,
                                     const std::vector<ofdSession::SignatureReport>& reports)
 {
     if (m_sealOutline)
-        m_sealOutline->SetModel(new SignatureListModel(document, reports), true);
+        m_sealOutline->SetModel(new SignatureListModel(document, reports), true, "此文档没有签章");
 }
 
 void Ofd_LeftToolBar::openSignaturePanel()
@@ -131,6 +144,21 @@ void Ofd_LeftToolBar::openSignaturePanel()
         return;
     m_labSign->setIsChecked(true);
     toolBarClicked(m_labSign->objectName());
+}
+
+void Ofd_LeftToolBar::leftToolbarSetThumbnails(std::shared_ptr<const ofdSession::DocumentSession> session)
+{
+    if (!m_thumbnails)
+        return;
+    m_thumbnails->SetDocument(std::move(session));
+    m_thumbnails->SetCurrentPage(m_currentPage);
+}
+
+void Ofd_LeftToolBar::setCurrentPage(int page)
+{
+    m_currentPage = page;
+    if (m_thumbnails)
+        m_thumbnails->SetCurrentPage(page);
 }
 
 void Ofd_LeftToolBar::leftToolbarSetAttachments(std::shared_ptr<ofdSession::DocumentSession> session)
@@ -163,13 +191,15 @@ void Ofd_LeftToolBar::sealOutlineClosed() { ClosePanel(m_sealOutline, m_labSign)
 
 void Ofd_LeftToolBar::attachmentsClosed() { ClosePanel(m_attachments, m_labAttach); }
 
+void Ofd_LeftToolBar::thumbnailsClosed() { ClosePanel(m_thumbnails, m_labThumbnails); }
+
 void Ofd_LeftToolBar::closeLeftToolBar() { closeOpenPanel(); }
 
 QList<QFrame*> Ofd_LeftToolBar::openPanels() const
 {
     QList<QFrame*> panels;
     for (QFrame* panel : {static_cast<QFrame*>(m_outline), static_cast<QFrame*>(m_sealOutline),
-                          static_cast<QFrame*>(m_attachments)})
+                          static_cast<QFrame*>(m_attachments), static_cast<QFrame*>(m_thumbnails)})
         if (panel)
             panels.append(panel);
     return panels;
@@ -202,8 +232,11 @@ void Ofd_LeftToolBar::mouseMoveEvent(QMouseEvent* event)
     if (!m_pressed) {
         region(event->globalPos());
     } else if (m_edgeMode == Resizing) {
-        for (QFrame* panel : panels)
-            panel->setMinimumWidth(event->globalPos().x() - panel->mapToGlobal(QPoint(0, 0)).x());
+        for (QFrame* panel : panels) {
+            m_panelWidth = qBound(kPanelMinimumWidth, event->globalPos().x() - panel->mapToGlobal(QPoint(0, 0)).x(),
+                                  kPanelMaximumWidth);
+            panel->setFixedWidth(m_panelWidth);
+        }
     }
     QFrame::mouseMoveEvent(event);
 }

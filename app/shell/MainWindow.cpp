@@ -3,6 +3,7 @@
 #include "LogLocation.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
 #include "Ofd_ProgressDialog.h"
 #include "StampWorkflow.h"
@@ -55,8 +56,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The key logs out while its library is still loaded.
-    Ofd_Global::m_SelectedSeal.reset();
-    Ofd_Global::m_Ukey.reset();
+    Ofd_StampingState::m_SelectedSeal.reset();
+    Ofd_StampingState::m_Ukey.reset();
     Ofd_Global::m_MainDialog = nullptr;
     Ofd_Global::m_ProgressDialog = nullptr;
 }
@@ -87,6 +88,7 @@ void MainWindow::addCommands()
     add(QKeySequence::Open, [this] { m_tabs->addTabWidget(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_S), withDocument([](ofd_filedisplaywindow* w) { w->savePreesed(); }));
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), withDocument([](ofd_filedisplaywindow* w) { w->saveToPreesed(); }));
+    add(QKeySequence::Undo, withDocument([](ofd_filedisplaywindow* w) { w->undoPreesed(); }));
     add(QKeySequence(Qt::CTRL + Qt::Key_W), [this] {
         if (m_tabs->currentDocument())
             m_tabs->closeTab(m_tabs->currentIndex());
@@ -95,6 +97,7 @@ void MainWindow::addCommands()
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Backtab), [this] { m_tabs->cycleTabs(-1); });
     add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Tab), [this] { m_tabs->cycleTabs(-1); });
     add(QKeySequence(Qt::CTRL + Qt::Key_Q), [this] { close(); });
+    add(QKeySequence(Qt::Key_F11), [this] { isFullScreen() ? showNormal() : showFullScreen(); });
 }
 
 void MainWindow::openFile(const QString& path)
@@ -112,15 +115,20 @@ void MainWindow::openFile(const QString& path)
         m_tabs->openFile(info.absoluteFilePath());
 }
 
+void MainWindow::openFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        openFile(path);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Documents close last first, each with its own save prompt.
-    for (int index = m_tabs->count() - 2; index > 1; index = m_tabs->count() - 2) {
-        if (m_tabs->closeTab(index) == -1) {
-            event->ignore();
-            return;
-        }
+    // Every question is asked before any document closes: cancelling keeps them all.
+    if (!m_tabs->askToSaveAll()) {
+        event->ignore();
+        return;
     }
+    m_tabs->closeAllDocuments();
     Ofd_Global::SetMainWindowGeometry(saveGeometry());
     event->accept();
 }
@@ -141,7 +149,9 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::openDropped(const QMimeData* data)
 {
+    QStringList paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            openFile(url.toLocalFile());
+            paths.append(url.toLocalFile());
+    openFiles(paths);
 }

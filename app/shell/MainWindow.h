@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QMimeData;
 class TabWidget;
@@ -16,6 +17,7 @@ public:
     // Opens an .ofd file in a new tab, or shows its tab when it is open already; tells the
     // user why when it cannot.
     void openFile(const QString& path);
+    void openFiles(const QStringList& paths);
     // Opens every local file of a drop, each in its own tab.
     void openDropped(const QMimeData* data);
     TabWidget* tabs() const { return m_tabs; }

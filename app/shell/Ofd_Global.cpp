@@ -2,7 +2,6 @@
 
 #include "CertificateText.h"
 #include "Ofd_ProgressDialog.h"
-#include "StampWorkflow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cstdlib>
 
@@ -18,11 +16,6 @@ bool Ofd_Global::m_isInstallQvraClient = true;
 QWidget* Ofd_Global::m_MainDialog = nullptr;
 Ofd_ProgressDialog* Ofd_Global::m_ProgressDialog = nullptr;
 std::weak_ptr<ofdSession::DocumentSession> Ofd_Global::m_OfdReander;
-std::shared_ptr<ofdSession::StampWorkflow> Ofd_Global::m_Ukey;
-std::shared_ptr<const ofdSession::KeySeal> Ofd_Global::m_SelectedSeal;
-int Ofd_Global::m_SelectedSealIndex = 0;
-float Ofd_Global::m_SealWidth = 0;
-Ofd_StampPlan Ofd_Global::m_StampPlan;
 
 namespace {
 
@@ -197,14 +190,3 @@ QString Ofd_Global::SigningToolText(const ofdBase::Provider& provider)
     return text.isEmpty() ? QStringLiteral("未注明") : text;
 }
 
-void Ofd_Global::quitStamping()
-{
-    m_SelectedSeal.reset();
-    m_StampPlan = Ofd_StampPlan();
-    if (!m_Ukey)
-        return;
-    // The workflow logs out when it goes; the key is not waited for here.
-    QThread* logout = QThread::create([workflow = std::move(m_Ukey)]() mutable { workflow.reset(); });
-    QObject::connect(logout, &QThread::finished, logout, &QObject::deleteLater);
-    logout->start();
-}

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "SignatureModel.h"
-#include "StampLayout.h"
 
 #include <memory>
 #include <string>
@@ -13,21 +12,10 @@ class QWidget;
 class Ofd_ProgressDialog;
 namespace ofdSession {
 class DocumentSession;
-class StampWorkflow;
-struct KeySeal;
 }  // namespace ofdSession
 
-// What the next click in stamping mode stamps: the page clicked, the same place on several
-// pages, or a seal across the edge of several pages.
-struct Ofd_StampPlan {
-    enum Kind { OnePage, SeveralPages, AcrossPages };
-    Kind kind = OnePage;
-    QString pages;  // a page list such as "1-3,5"; empty for every page
-    ofdSession::RidingEdge edge = ofdSession::RidingEdge::Right;
-};
-
 // State shared by the viewer's windows (used on the interface thread only) and the
-// viewer's settings.
+// viewer's settings; the stamping state is Ofd_StampingState's.
 class Ofd_Global : public QObject {
     Q_OBJECT
 public:
@@ -39,18 +27,6 @@ public:
     static Ofd_ProgressDialog* m_ProgressDialog;
     // The document in front (the tab shown last); expired when none.
     static std::weak_ptr<ofdSession::DocumentSession> m_OfdReander;
-
-    // The USB key with its login and seals; null until a stamp command needs it, dropped by
-    // quitting stamping. Used by one sign job at a time while the busy indicator is up.
-    static std::shared_ptr<ofdSession::StampWorkflow> m_Ukey;
-    // The seal chosen in the preview (its index among the key's seals) and its printed width;
-    // null when none is chosen or the last stamp failed.
-    static std::shared_ptr<const ofdSession::KeySeal> m_SelectedSeal;
-    static int m_SelectedSealIndex;
-    static float m_SealWidth;
-    static Ofd_StampPlan m_StampPlan;
-    // Forgets the chosen seal and logs out of the key (on a thread of its own).
-    static void quitStamping();
 
     // The folder the open-file dialog starts in: the last one a file was picked from, else
     // the documents folder.

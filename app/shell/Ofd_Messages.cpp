@@ -1,5 +1,6 @@
 #include "Ofd_Messages.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,6 +34,11 @@ Answer Question(QWidget* parent, const QString& text, bool withCancel)
     if (box.clickedButton() == no)
         return No;
     return withCancel ? Cancel : No;
+}
+
+Answer AskToSave(QWidget* parent, const QString& path)
+{
+    return Question(parent, "文件“" + QFileInfo(path).fileName() + "”已被修改，是否保存修改？", true);
 }
 
 }  // namespace Ofd_Messages

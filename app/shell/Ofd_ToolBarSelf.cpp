@@ -1,6 +1,7 @@
 #include "Ofd_ToolBarSelf.h"
 
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Lable.h"
 #include "Ofd_Messages.h"
 #include "Ofd_StampCursor.h"
@@ -256,7 +257,7 @@ void Ofd_ToolBarSelf::on_actNomalStampPreesed()
 {
     if (m_stampMore)
         m_stampMore->hide();
-    Ofd_Global::m_StampPlan = Ofd_StampPlan();
+    Ofd_StampingState::m_StampPlan = Ofd_StampPlan();
     emit actStampSettingPreesed(true);
 }
 
@@ -288,7 +289,7 @@ void Ofd_ToolBarSelf::on_actQuitStamp()
     if (Ofd_Messages::Question(this, "是否退出签章？", false) != Ofd_Messages::Yes)
         return;
     Ofd_StampCursor::End();
-    Ofd_Global::quitStamping();
+    Ofd_StampingState::quitStamping();
     if (m_stampMore)
         m_stampMore->hide();
 }
@@ -311,7 +312,9 @@ Ofd_StampMore::Ofd_StampMore(QWidget* parent) : QWidget(parent)
     setWindowTitle("Form");
     setFixedSize(94, 240);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet("background-color: rgb(255, 255, 255);");
+    // A white card with a frame, set off from the page it opens over.
+    setStyleSheet("QWidget#Ofd_StampMore{background-color: rgb(255, 255, 255); border: 1px solid #B8C0C0;"
+                  " border-radius: 3px;}");
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName("verticalLayout");
     layout->setSpacing(0);

@@ -27,6 +27,8 @@ const char* const kDocumentStyle =
     "background-color: rgb(252, 252, 252);}"
     "QTabWidget{background-color: rgb(252, 252, 252); border-color: rgb(235, 235, 235);}";
 
+const char* const kAppTitle = "SolvaneOFD印章阅读器";
+
 QString CanonicalPath(const QString& path)
 {
     const QFileInfo info(path);
@@ -64,6 +66,9 @@ TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent)
     tool->setObjectName("tabTool");
     new QVBoxLayout(tool);
     tool->layout()->setObjectName("verticalLayout");
+    auto* tools = new Ofd_ToolsPage(tool);
+    tool->layout()->addWidget(tools);
+    connect(tools, &Ofd_ToolsPage::toolChosen, this, &TabWidget::runTool);
     addTab(tool, "工具");
 
     auto* add = new QWidget;
@@ -100,6 +105,7 @@ ofd_filedisplaywindow* TabWidget::makeWindow(const QString& path)
 {
     auto* window = new ofd_filedisplaywindow(path, this);
     connect(window, &ofd_filedisplaywindow::setTitleNane, this, &TabWidget::setTabTitle);
+    connect(window, &ofd_filedisplaywindow::modifiedChanged, this, &TabWidget::updateTitles);
     connect(window, &ofd_filedisplaywindow::closeTab, this, qOverload<>(&TabWidget::closeTab));
     window->setOpenElsewhere([this](const QString& chosen) { return showOpenFile(chosen); });
     return window;
@@ -149,12 +155,19 @@ int TabWidget::closeTab(int index)
     if (!window)
         return -1;
     if (window->getIsDocumentChanged()) {
-        const auto answer = Ofd_Messages::Question(
-            this, "文件:" + window->getOpenedFileName() + "已被修改,是否保存修改?", true);
+        const auto answer = Ofd_Messages::AskToSave(this, window->getOpenedFileName());
         // A save that failed keeps the tab, so the changes are not lost.
         if (answer == Ofd_Messages::Cancel || (answer == Ofd_Messages::Yes && !window->savePreesed()))
             return -1;
     }
+    discardTab(index);
+    return 0;
+}
+
+void TabWidget::discardTab(int index)
+{
+    ofd_filedisplaywindow* window = documentAt(index);
+    window->jobs()->finish();
     const bool wasLastDocument = index == count() - 2;
     removeTab(index);
     delete window;
@@ -162,7 +175,33 @@ int TabWidget::closeTab(int index)
         setCurrentIndex(0);
     else
         setCurrentIndex(wasLastDocument ? index - 1 : index);
-    return 0;
+}
+
+bool TabWidget::askToSaveAll()
+{
+    QList<ofd_filedisplaywindow*> toSave;
+    for (int index = 2; index < count() - 1; ++index) {
+        ofd_filedisplaywindow* window = documentAt(index);
+        if (!window->getIsDocumentChanged())
+            continue;
+        setCurrentIndex(index);
+        const auto answer = Ofd_Messages::AskToSave(this, window->getOpenedFileName());
+        if (answer == Ofd_Messages::Cancel)
+            return false;
+        if (answer == Ofd_Messages::Yes)
+            toSave.append(window);
+    }
+    for (ofd_filedisplaywindow* window : toSave) {
+        if (!window->savePreesed())
+            return false;
+    }
+    return true;
+}
+
+void TabWidget::closeAllDocuments()
+{
+    while (count() > 3)
+        discardTab(2);
 }
 
 int TabWidget::closeTab()
@@ -181,13 +220,23 @@ int TabWidget::closeTab()
     return 0;
 }
 
-void TabWidget::setTabTitle(QString title)
+void TabWidget::setTabTitle(QString)
 {
-    auto* window = qobject_cast<ofd_filedisplaywindow*>(sender());
-    const int index = window ? indexOf(window) : currentIndex();
-    setTabText(index, title);
-    if (window)
-        setTabToolTip(index, window->getOpenedFileName());
+    updateTitles();
+}
+
+void TabWidget::updateTitles()
+{
+    for (int index = 2; index < count() - 1; ++index) {
+        const ofd_filedisplaywindow* window = documentAt(index);
+        if (!window)
+            continue;
+        const QString path = window->getOpenedFileName();
+        setTabText(index, (window->getIsDocumentChanged() ? "*" : "") + QFileInfo(path).fileName());
+        setTabToolTip(index, path);
+    }
+    const ofd_filedisplaywindow* front = currentDocument();
+    window()->setWindowTitle(front ? tabText(currentIndex()) + " - " + kAppTitle : QString(kAppTitle));
 }
 
 void TabWidget::on_TabWidget_currentChanged(int index)
@@ -197,7 +246,49 @@ void TabWidget::on_TabWidget_currentChanged(int index)
         return;
     }
     m_lastSelectedIndex = index;
+    if (ofd_filedisplaywindow* window = documentAt(index))
+        m_lastDocument = window;
     setStyleSheet(index <= 1 ? kHomeStyle : kDocumentStyle);
+    updateTitles();
+}
+
+void TabWidget::runTool(Ofd_ToolsPage::Tool tool)
+{
+    ofd_filedisplaywindow* window = m_lastDocument;
+    if (!window) {
+        Ofd_Messages::Warning(this, "请先打开一个OFD文档，再使用此工具。");
+        return;
+    }
+    setCurrentWidget(window);
+    switch (tool) {
+    case Ofd_ToolsPage::VerifyAll:
+        window->showSignatures();
+        break;
+    case Ofd_ToolsPage::Stamp:
+        window->stampSettingPreesed(true);
+        break;
+    case Ofd_ToolsPage::MultiPageStamp:
+        window->stampPagesPreesed(false);
+        break;
+    case Ofd_ToolsPage::CrossPageStamp:
+        window->stampPagesPreesed(true);
+        break;
+    case Ofd_ToolsPage::ExportPdf:
+        window->saveAsPdfPreesed();
+        break;
+    case Ofd_ToolsPage::ExportImages:
+        window->exportImagesPreesed();
+        break;
+    case Ofd_ToolsPage::Print:
+        window->printPreesed();
+        break;
+    case Ofd_ToolsPage::Find:
+        window->openFindBar();
+        break;
+    case Ofd_ToolsPage::Properties:
+        window->showProperties();
+        break;
+    }
 }
 
 void TabWidget::cycleTabs(int direction)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Ofd_ToolsPage.h"
+
+#include <QPointer>
 #include <QTabWidget>
 
 class Ofd_MainPageFrame;
@@ -18,6 +21,11 @@ public:
     bool showOpenFile(const QString& path);
     // 0 when the tab was closed, −1 when the user cancelled its save prompt.
     int closeTab(int index);
+    // Asks about every changed document before anything closes, then saves those the user
+    // wants saved; false when the user cancelled or a save failed (every tab stays open).
+    bool askToSaveAll();
+    // Closes every document tab without asking, its jobs ended first.
+    void closeAllDocuments();
     ofd_filedisplaywindow* documentAt(int index) const;
     ofd_filedisplaywindow* currentDocument() const { return documentAt(currentIndex()); }
     // Selects the next (or previous) of the home tab and the document tabs.
@@ -35,7 +43,15 @@ private:
     void initUI();
     ofd_filedisplaywindow* makeWindow(const QString& path);
     void insertDocument(int index, const QString& path);
+    // Ends the tab's jobs, then removes and deletes it.
+    void discardTab(int index);
+    // The tab texts ("*" before the name of a changed document) and the window title, which
+    // names the document in front.
+    void updateTitles();
+    // Opens a tool of the 工具 tab on the document shown last.
+    void runTool(Ofd_ToolsPage::Tool tool);
 
     int m_lastSelectedIndex = 0;
     Ofd_MainPageFrame* m_mainPage = nullptr;
+    QPointer<ofd_filedisplaywindow> m_lastDocument;
 };

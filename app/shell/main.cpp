@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 #include "Ofd_Document.h"
 #include "Ofd_SignThread.h"
+#include "SingleInstance.h"
 #include "TempRoot.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -43,12 +45,24 @@ int main(int argc, char* argv[])
     QTranslator toolkitTexts;
     if (toolkitTexts.load("qtbase_zh_CN", QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts);
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files.append(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
+    // A viewer already running on this display opens the files in its own window.
+    if (SingleInstance::HandOver(files))
+        return 0;
     int status = 0;
     {
+        SingleInstance instance;
+        instance.listen();
         MainWindow window;
         window.show();
-        for (int i = 1; i < argc; ++i)
-            window.openFile(QString::fromLocal8Bit(argv[i]));
+        QObject::connect(&instance, &SingleInstance::filesReceived, &window, [&window](const QStringList& handed) {
+            window.openFiles(handed);
+            window.raise();
+            window.activateWindow();
+        });
+        window.openFiles(files);
         status = application.exec();
     }
     Ofd_Document::WaitForRetired();

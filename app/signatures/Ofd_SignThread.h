@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "SignatureReport.h"
 
 #include <QMetaType>

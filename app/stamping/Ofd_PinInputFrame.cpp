@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
@@ -51,13 +52,13 @@ void Ofd_PinInputFrame::on_btn_ok_clicked()
 {
     if (m_loginThread)
         return;  // a login is under way
-    if (!Ofd_Global::m_Ukey)
-        Ofd_Global::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
+    if (!Ofd_StampingState::m_Ukey)
+        Ofd_StampingState::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
     // A new login reads the seals anew; a seal chosen before is no longer the key's.
-    Ofd_Global::m_SelectedSeal.reset();
+    Ofd_StampingState::m_SelectedSeal.reset();
     m_labTipError->clear();
     Ofd_Global::showProgressDlg();
-    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Ofd_Global::m_Ukey, this);
+    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Ofd_StampingState::m_Ukey, this);
     connect(m_loginThread, &Ofd_SignThread::loginFailed, this, &Ofd_PinInputFrame::loginFailed);
     connect(m_loginThread, &Ofd_SignThread::loginSucceed, this, &Ofd_PinInputFrame::loginSucceed);
     m_loginThread->setPwd(m_edtPin->text());
@@ -90,7 +91,7 @@ void Ofd_PinInputFrame::loginFailed(int, const QString& message, bool locked)
 void Ofd_PinInputFrame::loginSucceed()
 {
     loginEnded();
-    const std::vector<ofdSession::KeySeal>& seals = Ofd_Global::m_Ukey->Seals();
+    const std::vector<ofdSession::KeySeal>& seals = Ofd_StampingState::m_Ukey->Seals();
     auto* preview = new Ofd_SealPreviewFrame(parentWidget());
     for (const ofdSession::KeySeal& seal : seals)
         preview->AddSeal(seal);

@@ -1,6 +1,7 @@
 #include "Ofd_SealPreviewFrame.h"
 
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Lable.h"
 #include "Ofd_StampCursor.h"
 #include "ViewRules.h"
@@ -169,9 +170,9 @@ void Ofd_SealPreviewFrame::on_btn_ok_clicked()
     const int height = m_editHeight->text().toInt();
     if (width == 0 || height == 0 || m_seals.empty())
         return;
-    Ofd_Global::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(shown());
-    Ofd_Global::m_SelectedSealIndex = m_index;
-    Ofd_Global::m_SealWidth = static_cast<float>(width);
+    Ofd_StampingState::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(shown());
+    Ofd_StampingState::m_SelectedSealIndex = m_index;
+    Ofd_StampingState::m_SealWidth = static_cast<float>(width);
     if (std::exchange(m_changeCursor, false))
         emit stampingRequested();
     close();

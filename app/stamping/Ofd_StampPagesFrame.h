@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Ofd_DialogFrame.h"
-#include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 
 class QComboBox;
 class QLabel;

@@ -24,9 +24,7 @@ void Ofd_TextSelector::setDocument(std::weak_ptr<const ofdSession::DocumentSessi
     clear();
 }
 
-void Ofd_TextSelector::selectArea(int page, const QRectF& areaMm) { select(page, areaMm, false); }
-
-void Ofd_TextSelector::selectPage(int page) { select(page, QRectF(), true); }
+void Ofd_TextSelector::selectPage(int page) { select(page, TextGesture{TextGesture::Page, {}, {}}); }
 
 void Ofd_TextSelector::clear()
 {
@@ -37,13 +35,12 @@ void Ofd_TextSelector::clear()
         emit selectionChanged(old);
 }
 
-void Ofd_TextSelector::select(int page, const QRectF& areaMm, bool wholePage)
+void Ofd_TextSelector::select(int page, const TextGesture& gesture)
 {
     if (page != m_page)
         clear();
     m_page = page;
-    m_area = areaMm;
-    m_wholePage = wholePage;
+    m_gesture = gesture;
     if (m_texts.count(page)) {
         update();
         return;
@@ -74,7 +71,7 @@ void Ofd_TextSelector::textRead(int page, const ofdRender::PageText& text)
 void Ofd_TextSelector::update()
 {
     const ofdRender::PageText& text = m_texts.at(m_page);
-    m_selection = m_wholePage ? TextSelection::WholePage(text) : TextSelection::InArea(text, m_area);
+    m_selection = TextSelection::For(text, m_gesture);
     // The X11 selection follows what is marked, as elsewhere on the desktop.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && !m_selection.IsEmpty() && m_selection.text != m_published) {

@@ -13,7 +13,7 @@ namespace ofdSession {
 class DocumentSession;
 }
 
-// The text selected in one document: an area dragged over on a page, or a whole page. Each
+// The text selected in one document by a gesture on a page, or a whole page. Each
 // page's text is read once, on a job of its own; a selection made before its page's text
 // is read is worked out when it arrives. Pages are counted from 0.
 class Ofd_TextSelector : public QObject {
@@ -22,8 +22,7 @@ public:
     explicit Ofd_TextSelector(QObject* parent = nullptr);
 
     void setDocument(std::weak_ptr<const ofdSession::DocumentSession> document);
-    // The text whose characters lie in `areaMm` of `page`; an empty area selects nothing.
-    void selectArea(int page, const QRectF& areaMm);
+    void select(int page, const TextGesture& gesture);
     void selectPage(int page);
     void clear();
 
@@ -38,7 +37,6 @@ signals:
     void selectionChanged(int page);
 
 private:
-    void select(int page, const QRectF& areaMm, bool wholePage);
     void textRead(int page, const ofdRender::PageText& text);
     void update();
 
@@ -47,8 +45,7 @@ private:
     std::map<int, ofdRender::PageText> m_texts;
     QSet<int> m_reading;
     int m_page = -1;
-    QRectF m_area;
-    bool m_wholePage = false;
+    TextGesture m_gesture;
     TextSelection m_selection;
     QString m_published;
 };

@@ -156,16 +156,17 @@ int Ofd_Document::openFile(const QString& path)
 {
     Logger::GetObj()->Info("#####open file = " + path);
     std::string error;
+    std::string reason;
     std::shared_ptr<ofdSession::DocumentSession> loaded =
-        ofdSession::DocumentSession::Open(QFile::encodeName(path).toStdString(), error);
+        ofdSession::DocumentSession::Open(QFile::encodeName(path).toStdString(), error, &reason);
     if (loaded && loaded->PageCount() < 1) {
         Logger::GetObj()->Info("解析失败 总页数小于1");
-        error = "文档没有页面";
+        reason = "文档没有页面";
         loaded.reset();
     }
     if (!loaded) {
         Logger::GetObj()->Error("OpenFile:解析失败");
-        emit showMsg("解析失败:" + path + "\n" + QString::fromStdString(error), -1);
+        emit showMsg("解析失败：" + path + "\n" + QString::fromStdString(reason), -1);
         return -1;
     }
     {

@@ -3,6 +3,7 @@
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
@@ -166,18 +167,32 @@ void Ofd_PictureLable::setSelecting(bool selecting)
         unsetCursor();
 }
 
-// The area from where the drag began to `to`, kept inside the page, in page millimetres; it
-// shows framed until the drag is `finished`.
+// The drag from where it began to `to`, kept inside the page, in page millimetres; a
+// rectangle shows framed until the drag is `finished`.
 void Ofd_PictureLable::reportDrag(const QPoint& to, bool finished)
 {
     const QPoint end(qBound(0, to.x(), width() - 1), qBound(0, to.y(), height() - 1));
     // A click, or a hand that shook, selects nothing.
     const bool moved = (end - m_dragStart).manhattanLength() >= QApplication::startDragDistance();
-    m_marks->dragArea = moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
+    const bool area = m_dragKind == TextGesture::Area;
+    m_marks->dragArea = area && moved && !finished ? QRect(m_dragStart, end).normalized() : QRect();
     m_marks->update();
     const ofdRender::PageGeometry pageGeometry = geometry();
-    const QRectF area = moved ? QRectF(pageGeometry.ToPage(m_dragStart), pageGeometry.ToPage(end)).normalized() : QRectF();
-    emit textDragged(objectName().toInt(), area);
+    const QPointF from = pageGeometry.ToPage(m_dragStart);
+    emit textGesture(objectName().toInt(), TextGesture{m_dragKind, from, moved ? pageGeometry.ToPage(end) : from});
+}
+
+// With the selection tool a double click selects the word under the pointer.
+void Ofd_PictureLable::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_selecting || Ofd_StampCursor::IsActive() || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_dragging = false;
+    m_doubleClickTime = event->timestamp();
+    const QPointF at = geometry().ToPage(event->pos());
+    emit textGesture(objectName().toInt(), TextGesture{TextGesture::Word, at, at});
 }
 
 void Ofd_PictureLable::mouseMoveEvent(QMouseEvent* event)
@@ -201,9 +216,16 @@ void Ofd_PictureLable::mouseReleaseEvent(QMouseEvent* event)
 void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
 {
     if (!Ofd_StampCursor::IsActive()) {
-        if (m_selecting && event->button() == Qt::LeftButton) {
+        const bool tripleClick = m_doubleClickTime != 0
+            && event->timestamp() - m_doubleClickTime < static_cast<ulong>(QApplication::doubleClickInterval());
+        m_doubleClickTime = 0;
+        if (m_selecting && event->button() == Qt::LeftButton && tripleClick) {
+            const QPointF at = geometry().ToPage(event->pos());
+            emit textGesture(objectName().toInt(), TextGesture{TextGesture::Line, at, at});
+        } else if (m_selecting && event->button() == Qt::LeftButton) {
             m_dragging = true;
             m_dragStart = event->pos();
+            m_dragKind = event->modifiers() & Qt::AltModifier ? TextGesture::Area : TextGesture::Flow;
             reportDrag(event->pos(), false);
         }
         QWidget::mousePressEvent(event);
@@ -213,14 +235,14 @@ void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
         return;
     Ofd_StampCursor::End();
     const auto document = m_document.lock();
-    if (event->button() == Qt::LeftButton && document && Ofd_Global::m_SelectedSeal && Ofd_Global::m_Ukey) {
+    if (event->button() == Qt::LeftButton && document && Ofd_StampingState::m_SelectedSeal && Ofd_StampingState::m_Ukey) {
         Ofd_StampJob job;
         job.document = document;
-        job.sealIndex = Ofd_Global::m_SelectedSealIndex;
+        job.sealIndex = Ofd_StampingState::m_SelectedSealIndex;
         job.pageIndex = objectName().toInt() - 1;
         job.centreMm = ViewRules::PagePointAt(document->PageBox(job.pageIndex), m_ratio, m_angle, event->localPos());
-        job.widthMm = Ofd_Global::m_SealWidth;
-        job.plan = Ofd_Global::m_StampPlan;
+        job.widthMm = Ofd_StampingState::m_SealWidth;
+        job.plan = Ofd_StampingState::m_StampPlan;
         ofdPublic::Logger::GetObj()->Info("签章");
         startStamp(job);
     }
@@ -230,7 +252,7 @@ void Ofd_PictureLable::mousePressEvent(QMouseEvent* event)
 void Ofd_PictureLable::startStamp(const Ofd_StampJob& job)
 {
     Ofd_Global::showProgressDlg();
-    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_Global::m_Ukey, this);
+    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_StampingState::m_Ukey, this);
     connect(m_stampThread, &Ofd_SignThread::addStampFinished, this, &Ofd_PictureLable::addStampFinished);
     m_stampThread->setStampJob(job);
     m_stampThread->start(QThread::InheritPriority);
@@ -252,7 +274,7 @@ void Ofd_PictureLable::addStampFinished(int result, const QString& message)
     }
     if (result != Ofd_SignThread::Stamped) {
         // The next stamp starts again with the PIN, as the key may have gone.
-        Ofd_Global::m_SelectedSeal.reset();
+        Ofd_StampingState::m_SelectedSeal.reset();
         Ofd_Messages::Critical(this, "错误", "签章失败！\n" + message);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Ofd_Page.h"
 #include "Ofd_SignThread.h"
 #include "SignatureVerdict.h"
+#include "TextSelection.h"
 
 #include <QHash>
 #include <QImage>
@@ -58,15 +59,16 @@ public:
     QVector<QRectF> matchMarks() const;
     QVector<QRectF> currentMarks() const;
     QVector<QRectF> selectionMarks() const;
-    // The text-selection tool: an I-beam pointer, and drags reported as page areas.
+    // The text-selection tool: an I-beam pointer; drags, double and triple clicks reported as
+    // text gestures.
     void setSelecting(bool selecting);
 
 signals:
     // A stamp on this page (its number) or starting from it succeeded.
     void addSignature(int index);
-    // A drag of the text-selection tool over `areaMm` (page millimetres) of this page (its
-    // number); a null area for a click.
-    void textDragged(int page, QRectF areaMm);
+    // The text-selection tool chose text on this page (its number): a drag from a point to
+    // another (the same point for a click), with Alt a rectangle, a word or a line.
+    void textGesture(int page, TextGesture gesture);
     void showCertificateBySealRef(int ref);
 
 public slots:
@@ -80,6 +82,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void startStamp(const Ofd_StampJob& job);
@@ -103,6 +106,9 @@ private:
     // A drag of the selection tool under way, and where it began.
     bool m_dragging = false;
     QPoint m_dragStart;
+    TextGesture::Kind m_dragKind = TextGesture::Flow;
+    // When the last double click was: a press soon after it is a triple click.
+    ulong m_doubleClickTime = 0;
 };
 
 // What lies marked over a page: matches found, the current match and the selected text,

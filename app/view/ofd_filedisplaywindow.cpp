@@ -3,14 +3,19 @@
 #include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "Ofd_FileDialogs.h"
 #include "Ofd_FindBar.h"
 #include "Ofd_FindController.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
+#include "Ofd_Lable.h"
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_Print.h"
 #include "Ofd_PinInputFrame.h"
+#include "PageImages.h"
+#include "Ofd_PropertiesDialog.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SignThread.h"
 #include "Ofd_SignatureVerificationinfo.h"
@@ -25,8 +30,6 @@
 #include "Units.h"
 #include "ViewRules.h"
 
-#include <QDebug>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -97,6 +100,16 @@ void Ofd_ScrollArea::wheelEvent(QWheelEvent* event)
 ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* parent) : QWidget(parent)
 {
     setObjectName("ofd_filedisplaywindow");
+    m_jobs = new Ofd_DocumentJobs(this);
+    connect(m_jobs, &Ofd_DocumentJobs::progress, this, [this](Ofd_DocumentJobs::Kind, int done, int total) {
+        outputProgress(done, total);
+    });
+    connect(m_jobs, &Ofd_DocumentJobs::finished, this,
+            [this](Ofd_DocumentJobs::Kind kind, bool ok, bool cancelled, const QString& error) {
+                if (kind == Ofd_DocumentJobs::ExportPdf || kind == Ofd_DocumentJobs::ExportImages
+                    || kind == Ofd_DocumentJobs::Print)
+                    outputEnded(ok, cancelled, error);
+            });
     buildLayout();
     connectToolBar();
     connectTextTools();
@@ -111,8 +124,7 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     m_toolBar->disconnect(this);
     m_scrollArea->disconnect(this);
     m_scrollArea->verticalScrollBar()->disconnect(this);
-    if (m_output)
-        m_output->disconnect(this);
+    m_jobs->disconnect(this);
     dropVerification();
     deletePageLabels();
     Ofd_Document::Retire(m_document);
@@ -144,6 +156,9 @@ void ofd_filedisplaywindow::buildLayout()
         if (m_loaded)
             startVerification();
     });
+
+    connect(m_leftToolBar, &Ofd_LeftToolBar::showPage, this, [this](int page) { gotoPageByIndex(page); });
+    connect(this, &ofd_filedisplaywindow::setCurrPageNum, m_leftToolBar, &Ofd_LeftToolBar::setCurrentPage);
 
     auto* documentColumn = new QVBoxLayout;
     documentColumn->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +249,7 @@ void ofd_filedisplaywindow::addShortcuts()
     add(QKeySequence::Copy, [this] { copySelection(); });
     add(QKeySequence::SelectAll, [this] { selectPageText(); });
     add(QKeySequence::Print, [this] { printPreesed(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_D), [this] { showProperties(); });
 }
 
 void ofd_filedisplaywindow::connectTextTools()
@@ -292,8 +308,7 @@ bool ofd_filedisplaywindow::getIsDocumentChanged() const
 
 QString ofd_filedisplaywindow::getOpenFileNames(QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, "请选择", Ofd_Global::GetLastOpenFileDir(), "OFD(*.ofd)",
-                                                      nullptr, QFileDialog::ReadOnly);
+    const QString path = Ofd_FileDialogs::OpenFile(parent, "请选择", Ofd_Global::GetLastOpenFileDir(), "OFD(*.ofd)");
     if (!path.isEmpty())
         Ofd_Global::SetLastOpenFileDir(QFileInfo(path).absolutePath());
     return path;
@@ -423,7 +438,12 @@ void ofd_filedisplaywindow::removePageContent(int generation, int index, QSize)
 
 void ofd_filedisplaywindow::showMsg(QString msg, int errorCode)
 {
-    Ofd_Global::hideProgressDlg();
+    openFinished();
+    // A document that could not be opened shows no page number or zoom behind the message.
+    if (errorCode == -1) {
+        m_toolBar->hide();
+        m_leftToolBar->hide();
+    }
     Ofd_Messages::Warning(this, msg);
     if (errorCode == -1)
         emit closeTab();
@@ -460,7 +480,8 @@ void ofd_filedisplaywindow::createPageLabels()
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { showPageMenu(label, at); });
-        connect(label, &Ofd_PictureLable::textDragged, this, &ofd_filedisplaywindow::textDragged);
+        connect(label, &Ofd_PictureLable::textGesture, this,
+                [this](int page, const TextGesture& gesture) { m_selector->select(page - 1, gesture); });
         connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
         m_pagesLayout->addWidget(label);
         m_labels.append(label);
@@ -597,8 +618,7 @@ void ofd_filedisplaywindow::contrarotate() { setAngle(ViewRules::RotateCounterCl
 void ofd_filedisplaywindow::openFile()
 {
     if (getIsDocumentChanged()) {
-        const auto answer =
-            Ofd_Messages::Question(this, "文件:" + m_filePath + "已被修改,是否保存修改?", true);
+        const auto answer = Ofd_Messages::AskToSave(this, m_filePath);
         if (answer == Ofd_Messages::Cancel || (answer == Ofd_Messages::Yes && !savePreesed()))
             return;
     }
@@ -615,24 +635,60 @@ void ofd_filedisplaywindow::openFile()
 
 bool ofd_filedisplaywindow::savePreesed()
 {
-    qDebug() << "ofd_filedisplaywindow::savePreesed";
     const auto session = m_document ? m_document->session() : nullptr;
     if (!session)
         return false;
-    std::string error;
-    if (!session->Save(error)) {
-        Logger::GetObj()->Error("保存失败：" + m_filePath);
-        Ofd_Messages::Critical(this, "错误", "文件保存失败：" + m_filePath + "\n" + QString::fromStdString(error));
-        return false;
+    if (!session->IsModified())
+        return true;
+    Logger::GetObj()->Info("保存：" + m_filePath);
+    return writeDocument(Ofd_DocumentJobs::Save, "正在保存", [session](std::string& error) { return session->Save(error); });
+}
+
+void ofd_filedisplaywindow::undoPreesed()
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || !session->CanUndo() || m_jobs->isBusy())
+        return;
+    Logger::GetObj()->Info("撤销签章：" + m_filePath);
+    if (!writeDocument(Ofd_DocumentJobs::Undo, "正在撤销", [session](std::string& error) { return session->Undo(error); }))
+        return;
+    request(Ofd_Document::Refresh);
+    startVerification();
+}
+
+bool ofd_filedisplaywindow::writeDocument(Ofd_DocumentJobs::Kind kind, const QString& what,
+                                          const std::function<bool(std::string& error)>& write)
+{
+    // Shown only when the job takes a while; the window keeps drawing meanwhile.
+    QProgressDialog busy(what + "…", QString(), 0, 0, this);
+    busy.setWindowTitle("提示");
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(300);
+    busy.setValue(0);
+    QString error;
+    const bool ok = m_jobs->runAndWait(
+        kind,
+        [write](const std::atomic<bool>*, const Ofd_OutputThread::Progress&, QString& why) {
+            std::string reason;
+            const bool written = write(reason);
+            why = QString::fromStdString(reason);
+            return written;
+        },
+        error);
+    busy.reset();
+    if (!ok) {
+        Logger::GetObj()->Error(what + "失败：" + error);
+        Ofd_Messages::Critical(this, "错误", error);
     }
-    return true;
+    emit modifiedChanged(getIsDocumentChanged());
+    return ok;
 }
 
 // Saves under another name, or as a PDF file when that type or name is chosen.
 void ofd_filedisplaywindow::saveToPreesed()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, "保存文件", m_filePath,
+    const QString path = Ofd_FileDialogs::SaveFile(this, "保存文件", m_filePath,
                                                       QString("ofd文件(*.ofd);;") + kPdfFilter, &filter);
     if (path.isEmpty())
         return;
@@ -647,12 +703,11 @@ bool ofd_filedisplaywindow::saveAs(const QString& path)
     const auto session = m_document ? m_document->session() : nullptr;
     if (!session)
         return false;
-    std::string error;
-    if (!session->SaveAs(QFile::encodeName(path).toStdString(), error)) {
-        Logger::GetObj()->Error("另存失败：" + path);
-        Ofd_Messages::Critical(this, "错误", "文件保存失败：" + path + "\n" + QString::fromStdString(error));
+    const std::string file = QFile::encodeName(path).toStdString();
+    Logger::GetObj()->Info("另存为：" + path);
+    if (!writeDocument(Ofd_DocumentJobs::SaveAs, "正在保存",
+                       [session, file](std::string& error) { return session->SaveAs(file, error); }))
         return false;
-    }
     // The saved file is the document from now on, as the session saves to it.
     m_filePath = path;
     emit setTitleNane(QFileInfo(path).fileName());
@@ -666,8 +721,8 @@ void ofd_filedisplaywindow::stampSettingPreesed(bool changeCursor)
 {
     if (!Ofd_Global::m_isInstallQvraClient || !m_loaded)
         return;
-    const auto& workflow = Ofd_Global::m_Ukey;
-    if (Ofd_Global::m_SelectedSeal && workflow && workflow->IsLoggedIn()) {
+    const auto& workflow = Ofd_StampingState::m_Ukey;
+    if (Ofd_StampingState::m_SelectedSeal && workflow && workflow->IsLoggedIn()) {
         if (changeCursor) {
             startStamping();
             return;
@@ -675,7 +730,7 @@ void ofd_filedisplaywindow::stampSettingPreesed(bool changeCursor)
         auto* preview = new Ofd_SealPreviewFrame(this);
         for (const ofdSession::KeySeal& seal : workflow->Seals())
             preview->AddSeal(seal);
-        preview->ShowSealByIndex(Ofd_Global::m_SelectedSealIndex);
+        preview->ShowSealByIndex(Ofd_StampingState::m_SelectedSealIndex);
         preview->show();
         return;
     }
@@ -694,7 +749,7 @@ void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
     auto* pages = new Ofd_StampPagesFrame(acrossPages ? Ofd_StampPlan::AcrossPages : Ofd_StampPlan::SeveralPages,
                                           m_totalPages, this);
     connect(pages, &Ofd_StampPagesFrame::planChosen, this, [this](const Ofd_StampPlan& plan) {
-        Ofd_Global::m_StampPlan = plan;
+        Ofd_StampingState::m_StampPlan = plan;
         stampSettingPreesed(true);
     });
     pages->show();
@@ -702,8 +757,8 @@ void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
 
 void ofd_filedisplaywindow::startStamping()
 {
-    if (Ofd_Global::m_SelectedSeal)
-        Ofd_StampCursor::Begin(*Ofd_Global::m_SelectedSeal, Ofd_Global::m_SealWidth, m_zoomRatio);
+    if (Ofd_StampingState::m_SelectedSeal)
+        Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, Ofd_StampingState::m_SealWidth, m_zoomRatio);
 }
 
 // ---- events ----
@@ -784,11 +839,6 @@ void ofd_filedisplaywindow::setSelectTool(bool on)
         label->setSelecting(on);
 }
 
-void ofd_filedisplaywindow::textDragged(int page, const QRectF& areaMm)
-{
-    m_selector->selectArea(page - 1, areaMm);
-}
-
 void ofd_filedisplaywindow::copySelection() { m_selector->copy(); }
 
 void ofd_filedisplaywindow::selectPageText()
@@ -812,6 +862,9 @@ void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& 
     menu.addSeparator();
     menu.addAction("打印", this, &ofd_filedisplaywindow::printPreesed, QKeySequence::Print);
     menu.addAction("另存为PDF", this, &ofd_filedisplaywindow::saveAsPdfPreesed);
+    menu.addAction("导出图片", this, &ofd_filedisplaywindow::exportImagesPreesed);
+    menu.addSeparator();
+    menu.addAction("文档属性", this, &ofd_filedisplaywindow::showProperties, QKeySequence(Qt::CTRL + Qt::Key_D));
     for (QAction* action : menu.actions())
         action->setShortcutVisibleInContextMenu(true);
     menu.exec(label->mapToGlobal(at));
@@ -821,7 +874,7 @@ void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& 
 
 void ofd_filedisplaywindow::printPreesed()
 {
-    if (!m_loaded || m_output)
+    if (!m_loaded || m_jobs->isBusy())
         return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(QFileInfo(m_filePath).fileName());
@@ -832,11 +885,11 @@ void ofd_filedisplaywindow::printPreesed()
 void ofd_filedisplaywindow::print(std::shared_ptr<QPrinter> printer)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || m_output)
+    if (!session || m_jobs->isBusy())
         return;
     const std::vector<int> pages = Ofd_Print::PrintOrder(*printer, m_currentPage, m_totalPages);
     Logger::GetObj()->Info(QString("打印%1页：%2").arg(pages.size()).arg(m_filePath));
-    startOutput("正在打印", [session, printer, pages](const std::atomic<bool>* cancel,
+    startOutput(Ofd_DocumentJobs::Print, "正在打印", [session, printer, pages](const std::atomic<bool>* cancel,
                                                      const Ofd_OutputThread::Progress& progress, QString& error) {
         return Ofd_Print::PrintPages(*session, *printer, pages, cancel, progress, error);
     });
@@ -844,9 +897,9 @@ void ofd_filedisplaywindow::print(std::shared_ptr<QPrinter> printer)
 
 void ofd_filedisplaywindow::saveAsPdfPreesed()
 {
-    if (!m_loaded || m_output)
+    if (!m_loaded || m_jobs->isBusy())
         return;
-    const QString path = QFileDialog::getSaveFileName(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
+    const QString path = Ofd_FileDialogs::SaveFile(this, "另存为PDF", PdfPath(m_filePath), kPdfFilter);
     if (!path.isEmpty())
         exportPdf(PdfPath(path));
 }
@@ -854,11 +907,11 @@ void ofd_filedisplaywindow::saveAsPdfPreesed()
 void ofd_filedisplaywindow::exportPdf(const QString& path)
 {
     const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || m_output)
+    if (!session || m_jobs->isBusy())
         return;
     Logger::GetObj()->Info("另存为PDF：" + path);
     const std::string file = QFile::encodeName(path).toStdString();
-    startOutput("正在导出PDF", [session, file](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
+    startOutput(Ofd_DocumentJobs::ExportPdf, "正在导出PDF", [session, file](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
                                               QString& error) {
         ofdSession::ExportRequest request;
         request.cancel = cancel;
@@ -870,8 +923,49 @@ void ofd_filedisplaywindow::exportPdf(const QString& path)
     });
 }
 
-void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThread::Work& work)
+void ofd_filedisplaywindow::exportImagesPreesed()
 {
+    if (!m_loaded || m_jobs->isBusy())
+        return;
+    const QString folder = Ofd_FileDialogs::Folder(this, "导出图片到", QFileInfo(m_filePath).absolutePath());
+    if (!folder.isEmpty())
+        exportImages(folder);
+}
+
+void ofd_filedisplaywindow::exportImages(const QString& folder)
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (!session || m_jobs->isBusy())
+        return;
+    Logger::GetObj()->Info("导出图片：" + folder);
+    const QString name = QFileInfo(m_filePath).completeBaseName();
+    startOutput(Ofd_DocumentJobs::ExportImages, "正在导出图片",
+                [session, folder, name](const std::atomic<bool>* cancel, const Ofd_OutputThread::Progress& progress,
+                                        QString& error) {
+                    return PageImages::Write(*session, folder, name, cancel, progress, error);
+                });
+}
+
+void ofd_filedisplaywindow::showSignatures()
+{
+    startVerification();
+    if (!m_leftToolBar->signaturePanel())
+        m_leftToolBar->toolBarClicked(m_leftToolBar->signButton()->objectName());
+}
+
+void ofd_filedisplaywindow::showProperties()
+{
+    const auto session = m_document ? m_document->session() : nullptr;
+    if (session)
+        (new Ofd_PropertiesDialog(DocumentProperties::Of(*session), this))->show();
+}
+
+void ofd_filedisplaywindow::startOutput(Ofd_DocumentJobs::Kind kind, const QString& what,
+                                        const Ofd_DocumentJobs::Work& work)
+{
+    if (!m_jobs->start(kind, work))
+        return;
+    m_outputWhat = what;
     m_outputProgress = new QProgressDialog(what + "…", "取消", 0, m_totalPages, this);
     m_outputProgress->setWindowTitle("提示");
     m_outputProgress->setWindowModality(Qt::WindowModal);
@@ -879,24 +973,27 @@ void ofd_filedisplaywindow::startOutput(const QString& what, const Ofd_OutputThr
     m_outputProgress->setAutoClose(false);
     m_outputProgress->setAutoReset(false);
     m_outputProgress->setValue(0);
+    connect(m_outputProgress, &QProgressDialog::canceled, m_jobs, &Ofd_DocumentJobs::cancelAll);
+}
 
-    m_output = new Ofd_OutputThread(work, this);
-    connect(m_outputProgress, &QProgressDialog::canceled, m_output, &Ofd_OutputThread::cancel);
-    connect(m_output, &Ofd_OutputThread::pageDone, m_outputProgress, [this, what](int done, int total) {
-        m_outputProgress->setMaximum(total);
-        m_outputProgress->setValue(done);
-        m_outputProgress->setLabelText(QString("%1…第 %2 / %3 页").arg(what).arg(done).arg(total));
-    });
-    connect(m_output, &Ofd_OutputThread::outputFinished, this, [this, what](bool ok, bool cancelled, QString error) {
-        m_output = nullptr;
+void ofd_filedisplaywindow::outputProgress(int done, int total)
+{
+    if (!m_outputProgress)
+        return;
+    m_outputProgress->setMaximum(total);
+    m_outputProgress->setValue(done);
+    m_outputProgress->setLabelText(QString("%1…第 %2 / %3 页").arg(m_outputWhat).arg(done).arg(total));
+}
+
+void ofd_filedisplaywindow::outputEnded(bool ok, bool cancelled, const QString& error)
+{
+    if (m_outputProgress)
         m_outputProgress->deleteLater();
-        m_outputProgress = nullptr;
-        Logger::GetObj()->Info(what + (ok ? "完成" : cancelled ? "已取消" : "失败：" + error));
-        if (!ok && !cancelled)
-            Ofd_Messages::Critical(this, "错误", error);
-        emit outputFinished(ok);
-    });
-    m_output->launch();
+    m_outputProgress = nullptr;
+    Logger::GetObj()->Info(m_outputWhat + (ok ? "完成" : cancelled ? "已取消" : "失败：" + error));
+    if (!ok && !cancelled)
+        Ofd_Messages::Critical(this, "错误", error);
+    emit outputFinished(ok);
 }
 
 // ---- side panel ----
@@ -907,6 +1004,8 @@ void ofd_filedisplaywindow::leftToolbarPreesed(QString name)
     if (name.contains("Sign")) {
         if (m_verification.document)
             m_leftToolBar->setSignatures(*m_verification.document, m_verification.reports);
+    } else if (name.contains("Thumbnails")) {
+        m_leftToolBar->leftToolbarSetThumbnails(session);
     } else if (name.contains("Attach")) {
         m_leftToolBar->leftToolbarSetAttachments(session);
     } else if (session) {
@@ -953,6 +1052,7 @@ void ofd_filedisplaywindow::showVerification(const Ofd_Verification& verificatio
 
 void ofd_filedisplaywindow::addSignature(int index)
 {
+    emit modifiedChanged(true);
     m_currentPage = index;
     request(Ofd_Document::Refresh);
     startVerification();

@@ -5,6 +5,7 @@
 #include "Ofd_SignThread.h"
 #include "PanelTarget.h"
 #include "SignatureVerdict.h"
+#include "Ofd_DocumentJobs.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -55,6 +56,8 @@ public:
     ~ofd_filedisplaywindow() override;
 
     bool getIsDocumentChanged() const;
+    // The document's jobs: saving, exporting, printing.
+    Ofd_DocumentJobs* jobs() const { return m_jobs; }
     QString getOpenedFileName() const { return m_filePath; }
     // The open-file chooser; the chosen path, empty when cancelled.
     static QString getOpenFileNames(QWidget* parent);
@@ -90,6 +93,8 @@ signals:
     void outputFinished(bool ok);
     // The verdicts of every signature are shown.
     void signaturesVerified();
+    // The document was changed, saved, or a change taken back.
+    void modifiedChanged(bool modified);
 
 public slots:
     void openFile();
@@ -110,8 +115,10 @@ public slots:
     // Turns on stamping mode with the selected seal at this window's zoom.
     void startStamping();
     void saveToPreesed();
-    // False when saving failed (the user was told why).
+    // Nothing when the document is unchanged; false when saving failed (the user was told why).
     bool savePreesed();
+    // Ctrl+Z: takes back the latest unsaved stamp.
+    void undoPreesed();
     void updatePageNum();
     void scrollBarValueChanged(int value);
     void removePageContent(int generation, int index, QSize size);
@@ -136,6 +143,14 @@ public slots:
     void saveAsPdfPreesed();
     // Writes the document as a PDF file on a job of its own.
     void exportPdf(const QString& path);
+    // "导出图片": asks for a folder, then writes every page there as a PNG picture.
+    void exportImagesPreesed();
+    // Writes every page as "NAME-N.png" into `folder` on a job of its own.
+    void exportImages(const QString& folder);
+    // The signature panel, every signature verified.
+    void showSignatures();
+    // The 文档属性 dialog.
+    void showProperties();
     // The side panel asks for the contents of the panel it opened.
     void leftToolbarPreesed(QString name);
     // Where a row of the outline or signature list leads: its page, fitted for a "Fit"
@@ -173,10 +188,14 @@ private:
     void connectTextTools();
     void refreshMarks(int page);
     void showMatch(int page, const QRectF& boxMm);
-    void textDragged(int page, const QRectF& areaMm);
     void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
     // Runs a print run or an export with a progress dialog that can cancel it.
-    void startOutput(const QString& what, const Ofd_OutputThread::Work& work);
+    void startOutput(Ofd_DocumentJobs::Kind kind, const QString& what, const Ofd_DocumentJobs::Work& work);
+    void outputProgress(int done, int total);
+    void outputEnded(bool ok, bool cancelled, const QString& error);
+    // Runs a change of the document's file on its job, showing that it is busy, and waits.
+    bool writeDocument(Ofd_DocumentJobs::Kind kind, const QString& what,
+                       const std::function<bool(std::string& error)>& write);
     // Verifies every signature of the document on a job of its own; the verdicts then show
     // on the bar, as badges on the seals and in the signature list.
     void startVerification();
@@ -193,8 +212,9 @@ private:
     Ofd_FindController* m_finder = nullptr;
     Ofd_TextSelector* m_selector = nullptr;
     bool m_selectTool = false;
-    Ofd_OutputThread* m_output = nullptr;
+    Ofd_DocumentJobs* m_jobs = nullptr;
     QProgressDialog* m_outputProgress = nullptr;
+    QString m_outputWhat;
     Ofd_LeftToolBar* m_leftToolBar = nullptr;
     Ofd_VerdictBar* m_verdictBar = nullptr;
     // The number of the latest verification job; a result of an earlier one is dropped.

@@ -71,6 +71,7 @@ private slots:
     void cleanupTestCase() { Ofd_Document::WaitForRetired(); }
     void resultsKeepDocumentOrderAndWrap();
     void selectionTakesTheCharactersTouched();
+    void selectionFollowsTheTextWordsAndLines();
     void findBarCountsAndStepsAcrossPages();
     void highlightsLieOverTheWordsAtAnyZoomAndRotation();
     void dragSelectsALineAndCopies();
@@ -145,6 +146,40 @@ void FindTest::selectionTakesTheCharactersTouched()
     const TextSelection whole = TextSelection::WholePage(page);
     QCOMPARE(whole.text, QString("first line\nsecond line\nother"));
     QCOMPARE(whole.boxes.front(), QRectF(10, 10, 40, 5));
+}
+
+void FindTest::selectionFollowsTheTextWordsAndLines()
+{
+    // Characters are 4 mm wide from x = 10: the n-th begins at 10 + 4n.
+    ofdRender::PageText page;
+    page.blocks.push_back({{Line(10, 10, "first_line"), Line(10, 20, "second_line"), Line(10, 30, "third")}, QRectF()});
+    page.blocks.push_back({{Line(10, 50, "中文字符,ok")}, QRectF()});
+
+    using G = TextGesture;
+    const struct {
+        const char* name;
+        TextGesture gesture;
+        QString text;
+    } cases[] = {
+        {"mid-line to mid-line, lines between whole", {G::Flow, {21, 12}, {23, 32}}, "st line\nsecond line\nthi"},
+        {"the same dragged backwards", {G::Flow, {23, 32}, {21, 12}}, "st line\nsecond line\nthi"},
+        {"within a line, a space at its end left out", {G::Flow, {17, 22}, {37, 22}}, "cond"},
+        {"from beside the text to below it", {G::Flow, {0, 0}, {200, 200}},
+         "first line\nsecond line\nthird\n中文字符,ok"},
+        {"a click", {G::Flow, {23, 22}, {23, 22}}, ""},
+        {"a rectangle with Alt", {G::Area, {35, 12}, {45, 22}}, "lin\nli"},
+        {"a word", {G::Word, {15, 22}, {15, 22}}, "second"},
+        {"ideographs make a word", {G::Word, {19, 52}, {19, 52}}, "中文字符"},
+        {"a mark stands alone", {G::Word, {27, 52}, {27, 52}}, ","},
+        {"a space is no word", {G::Word, {32, 12}, {32, 12}}, ""},
+        {"a line", {G::Line, {40, 21}, {40, 21}}, "second line"},
+        {"the line nearest, beside the text", {G::Line, {150, 31}, {150, 31}}, "third"},
+        {"the page", {G::Page, {}, {}}, "first line\nsecond line\nthird\n中文字符,ok"},
+    };
+    for (const auto& c : cases) {
+        const TextSelection selection = TextSelection::For(page, c.gesture);
+        QVERIFY2(selection.text == c.text, qPrintable(QString("%1: \"%2\"").arg(c.name, selection.text)));
+    }
 }
 
 void FindTest::findBarCountsAndStepsAcrossPages()

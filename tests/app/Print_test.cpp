@@ -87,7 +87,7 @@ void PrintTest::initTestCase()
                             "</ofd:AbbreviatedData></ofd:PathObject>";
     m_file = m_folder.filePath("print.ofd");
     QVERIFY(WriteTextDocument(m_file,
-                              {TextLine(20, 40, "first page") + bar, TextLine(20, 40, "second page") + bar,
+                              {TextLine(20, 40, "first page") + TextLine(20, 60, "一日之计") + bar, TextLine(20, 40, "second page") + bar,
                                TextLine(20, 40, "third page") + bar},
                               {1}));
 }
@@ -141,8 +141,9 @@ void PrintTest::printsEveryPageOnASheetTurnedLikeIt()
     QCOMPARE(PdfPageSizes(all), (QVector<QSize>{kA4, kA4Landscape, kA4}));
     // Drawn as vectors and text, not as pictures of the pages.
     const QString text = Run("pdftotext", {"-layout", all, "-"});
-    for (const char* line : {"first page", "second page", "third page"})
-        QVERIFY2(text.contains(line), qPrintable(text));
+    // Ideographs that fonts draw with their radicals' glyphs are written as the ideographs.
+    for (const char* line : {"first page", "second page", "third page", "一日之计"})
+        QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(text));
     QCOMPARE(Run("pdfimages", {"-list", all}).count('\n'), 2);  // the header only
 
     // Pages 2 and 3, two copies of each, not collated.

@@ -12,6 +12,8 @@
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_VerdictBar.h"
+#include "Ofd_ThumbnailPanel.h"
+#include "ThumbnailModel.h"
 #include "SignatureVerdict.h"
 #include "SignedFixtures.h"
 #include "TestFiles.h"
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -144,6 +147,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void onePanelAtATime();
+    void thumbnailsGoToPagesAndMarkTheCurrentOne();
     void draggingTheEdgeWidensThePanel();
     void outlineRowsJumpAndFit();
     void signatureListAndSealRows();
@@ -244,6 +248,37 @@ void SidePanelTest::onePanelAtATime()
     QVERIFY(!bar.outlinePanel()->treeView()->model());
     bar.setOutlines(*session->Document());
     QCOMPARE(bar.outlinePanel()->treeView()->model()->rowCount(), 2);
+    QVERIFY(bar.outlinePanel()->emptyLabel()->isHidden());
+    // A document without signatures says so instead of showing an empty tree.
+    Press(bar.signButton());
+    bar.setSignatures(*session->Document(), {});
+    QVERIFY(bar.signaturePanel()->treeView()->isHidden());
+    QCOMPARE(bar.signaturePanel()->emptyLabel()->text(), QString("此文档没有签章"));
+}
+
+void SidePanelTest::thumbnailsGoToPagesAndMarkTheCurrentOne()
+{
+    ofd_filedisplaywindow window(stamped());
+    QVERIFY(ShowAndWait(window));
+    Ofd_LeftToolBar* bar = window.leftToolBar();
+    Press(bar->thumbnailButton());
+    Ofd_ThumbnailPanel* panel = bar->thumbnailPanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->Title(), QString("缩略图"));
+    QCOMPARE(panel->model()->rowCount(), 3);
+    QCOMPARE(panel->listView()->currentIndex().row(), 0);
+
+    // Drawn off the interface thread once its row shows, at the panel's width.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->model()->isDrawn(0), 30000);
+    QVERIFY(panel->model()->index(0).data(Qt::DecorationRole).value<QImage>().width() >= ThumbnailModel::kWidth - 1);
+
+    const QModelIndex third = panel->model()->index(2);
+    panel->listView()->scrollTo(third);
+    QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
+                      panel->listView()->visualRect(third).center());
+    QCOMPARE(window.currentPage(), 3);
+    window.gotoPageByIndex(2);
+    QCOMPARE(panel->listView()->currentIndex().row(), 1);
 }
 
 void SidePanelTest::draggingTheEdgeWidensThePanel()
@@ -270,6 +305,12 @@ void SidePanelTest::draggingTheEdgeWidensThePanel()
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, right + QPoint(80, 0));
     QVERIFY2(bar.outlinePanel()->minimumWidth() >= before + 70, qPrintable(QString::number(bar.outlinePanel()->minimumWidth())));
     QCOMPARE(bar.cursor().shape(), Qt::ArrowCursor);
+
+    // Another panel opens as wide: the page beside it does not move.
+    const int widened = bar.outlinePanel()->width();
+    Press(bar.attachButton());
+    QTRY_VERIFY(bar.attachmentPanel()->isVisible());
+    QCOMPARE(bar.attachmentPanel()->width(), widened);
 }
 
 void SidePanelTest::outlineRowsJumpAndFit()
@@ -554,6 +595,27 @@ void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
     QCOMPARE(AttachmentFiles::SafeFileName("a/../../b.txt", "x"), QString("b.txt"));
     QCOMPARE(AttachmentFiles::SafeFileName("..", "x"), QString("x"));
     QCOMPARE(AttachmentFiles::SafeFileName("c:\\dir\\名\x01.pdf", "x"), QString("名.pdf"));
+
+    // Copies keep the stored file's extension, else the format's, so that the desktop opens them.
+    const struct {
+        const char* name;
+        const char* format;
+        const char* file;
+        const char* copy;
+    } names[] = {
+        {"original_invoice", "xml", "/w/Attachs/original_invoice.xml", "original_invoice.xml"},
+        {"合同", "", "/w/Attachs/a1.PDF", "合同.PDF"},
+        {"合同.pdf", "pdf", "/w/Attachs/a1.pdf", "合同.pdf"},
+        {"说明", "txt", "/w/Attachs/a1", "说明.txt"},
+        {"说明", "a/b", "/w/Attachs/a1", "说明"},
+    };
+    for (const auto& n : names) {
+        AttachmentFiles::Entry entry;
+        entry.name = QString::fromUtf8(n.name);
+        entry.format = n.format;
+        entry.file = n.file;
+        QCOMPARE(AttachmentFiles::CopyName(entry, "x"), QString::fromUtf8(n.copy));
+    }
 }
 
 void SidePanelTest::unreadableAttachmentListIsTold()

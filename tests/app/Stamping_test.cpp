@@ -1,6 +1,7 @@
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
@@ -86,9 +87,9 @@ void StampingTest::cleanup()
 {
     Ofd_StampCursor::End();
     CloseDialogs();
-    Ofd_Global::m_SelectedSeal.reset();
-    Ofd_Global::m_Ukey.reset();
-    Ofd_Global::m_StampPlan = Ofd_StampPlan();
+    Ofd_StampingState::m_SelectedSeal.reset();
+    Ofd_StampingState::m_Ukey.reset();
+    Ofd_StampingState::m_StampPlan = Ofd_StampPlan();
 }
 
 // A demo software key with PIN 2468, made by the tool, in use from now on.
@@ -149,14 +150,14 @@ void StampingTest::pinDialogOpensThePreviewWithTheKeysSeal()
     QCOMPARE(preview->findChild<QLabel*>("lab_sealtitle")->text(), QString("演示专用章"));
     QCOMPARE(preview->widthField()->text(), QString("40"));
     QVERIFY(!preview->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
-    QVERIFY(Ofd_Global::m_Ukey && Ofd_Global::m_Ukey->IsLoggedIn());
+    QVERIFY(Ofd_StampingState::m_Ukey && Ofd_StampingState::m_Ukey->IsLoggedIn());
 
     // OK keeps the seal and, as asked, turns on stamping mode.
     QSignalSpy stamping(preview, &Ofd_SealPreviewFrame::stampingRequested);
     preview->okButton()->click();
     QCOMPARE(stamping.count(), 1);
-    QVERIFY(Ofd_Global::m_SelectedSeal);
-    QCOMPARE(Ofd_Global::m_SealWidth, 40.0f);
+    QVERIFY(Ofd_StampingState::m_SelectedSeal);
+    QCOMPARE(Ofd_StampingState::m_SealWidth, 40.0f);
 }
 
 void StampingTest::previewSizeRules()
@@ -186,7 +187,7 @@ void StampingTest::previewSizeRules()
     QCOMPARE(preview->heightField()->text(), QString("0"));
     QVERIFY(!preview->okButton()->isEnabled());
     preview->okButton()->click();
-    QVERIFY(!Ofd_Global::m_SelectedSeal);
+    QVERIFY(!Ofd_StampingState::m_SelectedSeal);
 
     // "58 X 58 mm" sets both fields whatever the seal's proportions; only the width is kept.
     preview->on_comboBox_currentIndexChanged(1);
@@ -199,9 +200,9 @@ void StampingTest::previewSizeRules()
     QSignalSpy stamping(preview.data(), &Ofd_SealPreviewFrame::stampingRequested);
     preview->okButton()->click();
     QCOMPARE(stamping.count(), 0);  // no change-cursor request
-    QCOMPARE(Ofd_Global::m_SealWidth, 58.0f);
-    QVERIFY(Ofd_Global::m_SelectedSeal);
-    QCOMPARE(Ofd_Global::m_SelectedSeal->name, std::string("测试专用章"));
+    QCOMPARE(Ofd_StampingState::m_SealWidth, 58.0f);
+    QVERIFY(Ofd_StampingState::m_SelectedSeal);
+    QCOMPARE(Ofd_StampingState::m_SelectedSeal->name, std::string("测试专用章"));
     QTRY_VERIFY(preview.isNull());
 
     // A seal 40 mm wide shows 151 pixels wide at 100 %: 40 ÷ 25.4 × 72 × 1.34 = 151.94.
@@ -249,11 +250,11 @@ void StampingTest::clickStampsWhereClickedOnATurnedPage()
     std::shared_ptr<ofdSession::DocumentSession> session =
         ofdSession::DocumentSession::Open(QFile::encodeName(file).toStdString(), error);
     QVERIFY2(session, error.c_str());
-    Ofd_Global::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
-    QVERIFY(Ofd_Global::m_Ukey->Login(kPin).ok);
-    Ofd_Global::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(Ofd_Global::m_Ukey->Seals().front());
-    Ofd_Global::m_SelectedSealIndex = 0;
-    Ofd_Global::m_SealWidth = 30;
+    Ofd_StampingState::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
+    QVERIFY(Ofd_StampingState::m_Ukey->Login(kPin).ok);
+    Ofd_StampingState::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(Ofd_StampingState::m_Ukey->Seals().front());
+    Ofd_StampingState::m_SelectedSealIndex = 0;
+    Ofd_StampingState::m_SealWidth = 30;
 
     const float ratio = 1.5f;
     const int angle = 90;
@@ -263,7 +264,7 @@ void StampingTest::clickStampsWhereClickedOnATurnedPage()
     label.setPageView(session, ratio, angle);
     label.show();
     QSignalSpy stamped(&label, &Ofd_PictureLable::addSignature);
-    Ofd_StampCursor::Begin(*Ofd_Global::m_SelectedSeal, 30, ratio);
+    Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, 30, ratio);
     const QPoint click(700, 400);
     QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, click);
     QVERIFY(!Ofd_StampCursor::IsActive());

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -28,6 +29,12 @@ inline bool WriteDocument(const QString& path, int pages)
     ofdTest::PackageBuilder builder;
     builder.AddStandardDocument(std::vector<std::string>(pages, std::string()));
     return builder.WriteZip(path.toStdString());
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Marks the document changed, as a stamp does, without changing its files.

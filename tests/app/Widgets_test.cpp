@@ -4,6 +4,7 @@
 #include "Ofd_MainPageFrame.h"
 #include "Ofd_ProgressDialog.h"
 #include "Ofd_ToolBarSelf.h"
+#include "SingleInstance.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -49,6 +53,7 @@ private slots:
     void recentFilesKeepTenExistingFiles();
     void homePageOpensRecentFiles();
     void logFolder();
+    void aSecondLaunchHandsItsFilesOver();
 
 private:
     QTemporaryDir m_home;
@@ -218,11 +223,20 @@ void WidgetsTest::progressDialogAdvancesAndStops()
     QTRY_COMPARE_WITH_TIMEOUT(dialog.value(), 900, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.timerRunning(), 8000);
     QCOMPARE(dialog.value(), 985);
+    // A second work while the first runs: the bar stays until both have ended.
+    dialog.showProgress();
+    QCOMPARE(dialog.value(), 985);
+    dialog.hideProgress();
+    QVERIFY(dialog.isVisible());
+    dialog.hideProgress();
+    QCOMPARE(dialog.value(), 1000);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.timerRunning());
+    dialog.hideProgress();  // one too many changes nothing
+    QCOMPARE(dialog.users(), 0);
     dialog.showProgress();  // shown again: starts over
     QCOMPARE(dialog.value(), 500);
     dialog.hideProgress();
-    QCOMPARE(dialog.value(), 1000);
-    QVERIFY(!dialog.timerRunning());
 }
 
 void WidgetsTest::recentFilesKeepTenExistingFiles()
@@ -278,4 +292,32 @@ void WidgetsTest::logFolder()
 }
 
 QTEST_MAIN(WidgetsTest)
+// The second launch runs on a thread of its own here, as it waits for the answer.
+void WidgetsTest::aSecondLaunchHandsItsFilesOver()
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("DISPLAY", ":7.0");
+    QVERIFY(SingleInstance::ServerName().startsWith(runtime.path() + "/"));
+    QVERIFY(SingleInstance::ServerName().endsWith("_7_0"));
+    QVERIFY(!SingleInstance::HandOver({"/tmp/a.ofd"}));  // no viewer runs
+
+    SingleInstance first;
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+    const QStringList files{"/tmp/发票 1.ofd", "/tmp/b.ofd"};
+    for (const QStringList& handed : {files, QStringList()}) {
+        std::atomic<bool> done{false};
+        bool taken = false;
+        std::thread second([&] {
+            taken = SingleInstance::HandOver(handed);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        second.join();
+        QVERIFY(taken);
+        QCOMPARE(received.takeFirst().first().toStringList(), handed);
+    }
+}
+
 #include "Widgets_test.moc"

@@ -1,5 +1,7 @@
 #include "DocumentSession.h"
 #include "MainWindow.h"
+#include "Ofd_PropertiesDialog.h"
+#include "PageImages.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_ToolBarSelf.h"
 #include "TabWidget.h"
@@ -10,7 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -28,6 +32,8 @@ private slots:
     void keyboardMovesThroughPages();
     void tabsCloseAndSelect();
     void quittingAsksForEveryChangedDocument();
+    void savingWritesOnlyChangesAndMarksThem();
+    void toolsOpenOnTheCurrentDocument();
     void failedSaveKeepsTheChanges();
     void openingRules();
     void droppedFilesOpenEachInATab();
@@ -171,15 +177,103 @@ void WindowTest::quittingAsksForEveryChangedDocument()
         QVERIFY(WaitUntilShown(tabs->documentAt(index)));
         QVERIFY(MarkChanged(*tabs->documentAt(index)->document()->session()));
     }
-    // Last document first: "否" closes it unsaved, "取消" stops quitting.
+    // Every question comes before anything closes: "取消" at the second keeps all three.
     BoxAnswerer answers({"否", "取消"});
     QVERIFY(!window.close());
     QCOMPARE(answers.texts().size(), 2);
-    QVERIFY(answers.texts()[0].contains(m_files[2]));
-    QVERIFY(answers.texts()[1].contains(m_files[1]));
-    QCOMPARE(tabs->count(), 5);
-    QCOMPARE(tabs->documentAt(2)->getOpenedFileName(), m_files[0]);
-    QCOMPARE(tabs->documentAt(3)->getOpenedFileName(), m_files[1]);
+    QCOMPARE(answers.texts()[0], QString("文件“doc1.ofd”已被修改，是否保存修改？"));
+    QVERIFY(answers.texts()[1].contains("doc2.ofd"));
+    QCOMPARE(tabs->count(), 6);
+    for (int index = 0; index < 3; ++index)
+        QCOMPARE(tabs->documentAt(index + 2)->getOpenedFileName(), m_files[index]);
+
+    // "否" for each: nothing is saved and the window closes.
+    const QByteArray before = ReadFile(m_files[0]);
+    BoxAnswerer closing({"否", "否", "否"});
+    QVERIFY(window.close());
+    QCOMPARE(closing.texts().size(), 3);
+    QCOMPARE(ReadFile(m_files[0]), before);
+}
+
+void WindowTest::savingWritesOnlyChangesAndMarksThem()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("honest.ofd");
+    QVERIFY(QFile::copy(m_files[0], path));
+    const QByteArray original = ReadFile(path);
+    MainWindow main;
+    main.show();
+    main.openFile(path);
+    TabWidget* tabs = main.tabs();
+    ofd_filedisplaywindow* window = tabs->documentAt(2);
+    QVERIFY(WaitUntilShown(window));
+    QCOMPARE(main.windowTitle(), QString("honest.ofd - SolvaneOFD印章阅读器"));
+    QVERIFY(window->savePreesed());
+    QCOMPARE(ReadFile(path), original);
+
+    // A change, as a stamp makes it: marked in the tab and the title, then taken back.
+    const auto session = window->document()->session();
+    QVERIFY(MarkChanged(*session));
+    window->addSignature(1);
+    QCOMPARE(tabs->tabText(2), QString("*honest.ofd"));
+    QCOMPARE(main.windowTitle(), QString("*honest.ofd - SolvaneOFD印章阅读器"));
+    window->undoPreesed();
+    QVERIFY(!window->getIsDocumentChanged());
+    QCOMPARE(tabs->tabText(2), QString("honest.ofd"));
+    QVERIFY(window->savePreesed());
+    QCOMPARE(ReadFile(path), original);
+
+    // A change saved: the mark goes, and the change can no longer be taken back.
+    QVERIFY(MarkChanged(*session));
+    window->addSignature(1);
+    QVERIFY(window->savePreesed());
+    QVERIFY(!window->getIsDocumentChanged());
+    QCOMPARE(tabs->tabText(2), QString("honest.ofd"));
+    QVERIFY(!session->CanUndo());
+    QVERIFY(main.close());
+}
+
+void WindowTest::toolsOpenOnTheCurrentDocument()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("two.ofd");
+    QVERIFY(WriteDocument(path, 2));
+    MainWindow main;
+    main.show();
+    TabWidget* tabs = main.tabs();
+    auto* tools = tabs->widget(1)->findChild<Ofd_ToolsPage*>();
+    QVERIFY(tools);
+    {
+        BoxAnswerer answers({"确定"});
+        tools->button(Ofd_ToolsPage::Properties)->click();
+        QCOMPARE(answers.texts().size(), 1);  // no document yet
+    }
+    main.openFile(path);
+    ofd_filedisplaywindow* window = tabs->documentAt(2);
+    QVERIFY(WaitUntilShown(window));
+    tabs->setCurrentIndex(1);
+    tools->button(Ofd_ToolsPage::Properties)->click();
+    QCOMPARE(tabs->currentIndex(), 2);
+    auto* dialog = window->findChild<Ofd_PropertiesDialog*>();
+    QVERIFY(dialog);
+    QTableWidget* general = dialog->generalTable();
+    QCOMPARE(general->item(0, 1)->text(), path);
+    QCOMPARE(general->item(2, 0)->text(), QString("页数"));
+    QCOMPARE(general->item(2, 1)->text(), QString("2"));
+    QCOMPARE(general->item(3, 1)->text(), QString("210.0 × 297.0 毫米"));
+    QCOMPARE(general->item(8, 1)->text(), QString("0"));
+    dialog->close();
+
+    // Every page as a picture, named after the document.
+    window->exportImages(folder.path());
+    QSignalSpy finished(window, &ofd_filedisplaywindow::outputFinished);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.first().first().toBool());
+    const QImage first(PageImages::FileName(folder.path(), "two", 1));
+    const double widthMm = window->document()->session()->PageBox(0).GetRawWidth();
+    QVERIFY(qAbs(first.width() - qRound(widthMm / 25.4 * PageImages::kDotsPerInch)) <= 1);
+    QVERIFY(QFile::exists(PageImages::FileName(folder.path(), "two", 2)));
+
 }
 
 void WindowTest::failedSaveKeepsTheChanges()

@@ -127,7 +127,7 @@ TEST_F(BadInputTest, DamagedForeignAndHostileArchivesAreRefusedByEveryCommand)
 
     const std::map<std::string, Expected> cases = {
         {"empty.ofd", {2, "不是OFD文件"}},
-        {"truncated.ofd", {2, "不是OFD文件"}},
+        {"truncated.ofd", {2, "压缩包不完整或已损坏"}},
         {"damaged-entry.ofd", {2, "压缩包已损坏"}},
         {"missing.ofd", {2, "文件不存在"}},
         {"folder.ofd", {2, "不是可读的文件"}},

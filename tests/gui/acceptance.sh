@@ -11,6 +11,7 @@
 # the details dialog of its seal, and keeps screenshots of both (copied to
 # $SOLVANE_ACCEPTANCE_SHOTS when that is set). On the fixture it finds, selects and copies
 # text (text.sh), reading the find bar through the accessibility bus of its own session bus.
+# Last, saving, undo and a second launch (daily.sh).
 # Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH ACCESSIBLE-NAMES
 set -euo pipefail
 
@@ -158,4 +159,5 @@ else
   echo "corpus absent: skipped the invoice"
 fi
 . "$(dirname "$0")/stamping.sh"
+. "$(dirname "$0")/daily.sh"
 echo "acceptance passed"

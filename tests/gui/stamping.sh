@@ -31,29 +31,38 @@ origin() {  # origin FILE PAGE: "X Y" of the page on the screen at 125 %
   expect_page "$1" "$2" 1.25 | sed -n 's/.*rows = \([0-9]*\) \([0-9]*\) .*/\1 \2/p'
 }
 
+open_at_origin() {  # open_at_origin FILE: the viewer on FILE at the screen's corner; x1 y1 = page 1's place
+  start_viewer "$1"
+  xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1800 1000
+  read -r x1 y1 <<<"$(origin "$1" 1)"
+  sleep 1
+}
+
+log_in_and_stamp() {  # log_in_and_stamp MM-X MM-Y: PIN dialog, seal preview, stamping cursor, a click on page 1
+  click_window "$STAMP_BUTTON"
+  sleep 1
+  xdotool type --delay 50 "$PIN"
+  shot pin
+  xdotool key Return
+  # The key logs in on a job of its own; the seal preview follows.
+  preview=$(timeout 60 xdotool search --sync --name "^印章设置$" | head -1) || fail "no seal preview"
+  sleep 1
+  shot seal-preview
+  xdotool windowfocus --sync "$preview" key Return  # the preview's OK, at the seal's own size
+  wait_for_cursor
+  click_page "$x1" "$y1" "$1" "$2"
+  settle
+}
+
 export SOLVANE_SOFTKEY=$scratch/key
 "$tool" softkey demo "$SOLVANE_SOFTKEY" --pin "$PIN" >/dev/null
 three=$scratch/three.ofd
 "$makedocument" "$three" 3
 echo "== stamping $three"
-start_viewer "$three"
-xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1800 1000
-where=$(origin "$three" 1)
-read -r x1 y1 <<<"$where"
-sleep 1
+open_at_origin "$three"
 
 # 1. A seal on page 1 centred at (60, 80) mm: PIN dialog, seal preview, stamping cursor, click.
-click_window "$STAMP_BUTTON"
-sleep 1
-xdotool type --delay 50 "$PIN"
-shot pin
-xdotool key Return
-sleep 3
-shot seal-preview
-xdotool key Return  # the preview's OK, at the seal's own size
-wait_for_cursor
-click_page "$x1" "$y1" 60 80
-settle
+log_in_and_stamp 60 80
 
 # 2. Page 2 turned clockwise: a seal centred at (150, 50) mm of the page.
 keys Next

@@ -2,7 +2,8 @@
 # scratch folder and screen): on the fixture it finds a word with Ctrl+F, reads the number of
 # matches the find bar shows through the accessibility bus, goes to the next match with F3,
 # closes the bar and checks that page 1 shows without marks again; then it drags the selection
-# tool along a line, copies it with Ctrl+C and reads the clipboard with xclip, and copies the
+# tool along a line, copies it with Ctrl+C and reads the clipboard with xclip, drags from the
+# middle of that line to the middle of the next and copies the text between, and copies the
 # whole page with Ctrl+A and Ctrl+C.
 
 readonly POINTER_BUTTON="171 65"
@@ -77,6 +78,28 @@ shot selection
 keys ctrl+c
 expect_clipboard "$line"
 echo "a drag along a line copies \"$line\""
+
+# From the middle of that line to the middle of the next: the end of the one and the start of
+# the other, in reading order, not a rectangle.
+IFS=$'\t' read -r next nx ny nw nh < <("$tool" text "$fixture" --json --pages 1 |
+  jq -r '.pages[0].lines as $l | ($l | map(.text | test("quick")) | index(true)) as $i | $l[$i + 1] |
+         [.text] + .box | @tsv')
+read -r mid_x mid_row next_x next_row < <(awk -v ox="$page_x" -v oy="$page_y" -v s="$TEXT_PX_PER_MM" \
+  -v x="$lx" -v y="$ly" -v w="$lw" -v h="$lh" -v nx="$nx" -v ny="$ny" -v nw="$nw" -v nh="$nh" \
+  'BEGIN { printf "%d %d %d %d\n", ox + (x + w / 2) * s, oy + (y + h / 2) * s, ox + (nx + nw / 2) * s, oy + (ny + nh / 2) * s }')
+xdotool mousemove --sync "$mid_x" "$mid_row" mousedown 1
+xdotool mousemove --sync "$next_x" "$next_row" mouseup 1
+sleep 0.5
+shot flow-selection
+keys ctrl+c
+sleep 0.5
+copied=$(xclip -o -selection clipboard)
+head=$(printf '%s\n' "$copied" | head -1)
+tail=$(printf '%s\n' "$copied" | tail -1)
+[ "$(printf '%s\n' "$copied" | wc -l)" = 2 ] && [ -n "$head" ] && [ "$head" != "$line" ] && [ "${line%"$head"}" != "$line" ] &&
+  [ -n "$tail" ] && [ "$tail" != "$next" ] && [ "${next#"$tail"}" != "$next" ] ||
+  fail "a drag from mid-line to mid-line copied \"$copied\", not the end of \"$line\" and the start of \"$next\""
+echo "a drag from mid-line to mid-line copies \"$copied\""
 keys ctrl+a
 sleep 0.5
 keys ctrl+c

@@ -392,19 +392,39 @@ TEST_F(XmlFileTest, InvoiceDecodesTheSameUnderAnyPrefixWithTheModelsNames)
 
 TEST_F(XmlFileTest, InvoiceWithoutBuyerOrTextsKeepsTheOtherFields)
 {
-    const char* const xml = R"(<Invoice xmlns:fp="urn:x">
+    const char* const xml = R"(<fp:eInvoice xmlns:fp="urn:x">
   <fp:InvoiceNo>1</fp:InvoiceNo>
   <fp:Note/>
   <fp:Payee></fp:Payee>
   <fp:Checker><fp:ObjectRef>6</fp:ObjectRef></fp:Checker>
   <fp:Seller><fp:SellerName>S</fp:SellerName></fp:Seller>
-</Invoice>)";
+</fp:eInvoice>)";
     OriginalInvoice invoice;
     ASSERT_TRUE(HelperFor(xml).DecodeAttachmentFile(invoice));
     EXPECT_EQ("eInvoice {fp:InvoiceNo '1'; fp:Seller {fp:SellerName 'S'; }; }", Dump(invoice));
     EXPECT_EQ("", invoice.GetBuyerName());
     EXPECT_EQ("", invoice.GetChecker());
     EXPECT_TRUE(invoice.GetGoodsInfos().empty());
+}
+
+// Recognised by the root or the e-invoice namespace, not by being XML.
+TEST_F(XmlFileTest, OnlyInvoicesAreReadAsInvoices)
+{
+    const struct {
+        const char* xml;
+        bool invoice;
+    } cases[] = {
+        {R"(<Receipt xmlns:bk="urn:bank"><bk:InvoiceNo>7</bk:InvoiceNo></Receipt>)", false},
+        {R"(<Order><InvoiceNo>7</InvoiceNo></Order>)", false},
+        {R"(<Data xmlns:fp="http://www.edrm.org.cn/schema/e-invoice/2019"><fp:InvoiceNo>7</fp:InvoiceNo></Data>)", true},
+        {R"(<eInvoice><InvoiceNo>7</InvoiceNo></eInvoice>)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        OriginalInvoice invoice;
+        EXPECT_EQ(c.invoice, HelperFor(c.xml).DecodeAttachmentFile(invoice));
+        EXPECT_EQ(c.invoice ? "7" : "", invoice.GetInvoiceNO());
+    }
 }
 
 TEST_F(XmlFileTest, UnreadableFilesFailBothDecodersAndAddNothing)

@@ -102,12 +102,21 @@ TEST_F(ZipHelperTest, ExtractsFoldersFilesAndBackslashNames)
     EXPECT_EQ("<page/>", ReadText(At("out/Doc_0/Pages/Page_0/Content.xml")));
 }
 
-TEST_F(ZipHelperTest, RepeatedEntryNamesAppend)
+TEST_F(ZipHelperTest, OfRepeatedEntryNamesTheLastWins)
 {
     PackageBuilder package;
-    package.Add("a.txt", "first,").Add("a.txt", "second");
-    ASSERT_EQ(0, Extract(package, At("out/")));
-    EXPECT_EQ("first,second", ReadText(At("out/a.txt")));
+    package.Add("a.txt", "first,").Add("a.txt", "second").Add("Doc/b.txt", "one").Add("Doc\\b.txt", "two");
+    ASSERT_TRUE(package.WriteZip(At("repeated.zip")));
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred);
+        const std::string out = At(deferred ? "deferred/" : "direct/");
+        ofdZlib::PackageExtraction extraction;
+        ASSERT_EQ(0, extraction.Extract(At("repeated.zip"), out, [deferred](const std::string&) { return deferred; }));
+        ASSERT_TRUE(extraction.Finish());
+        EXPECT_EQ("second", ReadText(out + "a.txt"));
+        EXPECT_EQ("two", ReadText(out + "Doc/b.txt"));
+        EXPECT_EQ((std::vector<std::string>{"a.txt", "Doc\\b.txt"}), extraction.RepeatedEntries());
+    }
 }
 
 TEST_F(ZipHelperTest, EmptyArchiveCreatesOnlyTheDestination)
@@ -427,13 +436,13 @@ TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
     EXPECT_EQ(std::vector<std::string>{"now.txt=n"}, Contents(out));
 
     EXPECT_TRUE(extraction.Ensure(out + "/later/b.txt"));
-    EXPECT_EQ("b1b2", ReadText(out + "/later/b.txt")) << "entries of one name still append";
+    EXPECT_EQ("b2", ReadText(out + "/later/b.txt")) << "the last entry of a name wins";
     EXPECT_TRUE(extraction.Ensure(out + "/elsewhere.txt")) << "a path that was never deferred";
     // Replacing the archive on disk (as saving does) changes nothing: it stays open until all is out.
     WriteText(At("new.ofd"), "gone");
     ASSERT_EQ(0, std::rename(At("new.ofd").c_str(), At("in.ofd").c_str()));
     EXPECT_TRUE(extraction.Finish());
-    EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b1b2", "now.txt=n"}), Contents(out));
+    EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b2", "now.txt=n"}), Contents(out));
 }
 
 // Another program that cuts the archive short in place while entries wait for extraction

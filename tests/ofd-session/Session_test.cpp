@@ -93,6 +93,7 @@ TEST_F(SessionTest, OpeningGivesOneLineNamingTheFileAndWhy)
     noEntry.Add("readme.txt", "x");
     ASSERT_TRUE(noEntry.WriteZip(At("plain.zip")));
     ofdTest::WriteText(At("text.ofd"), "not a zip");
+    ofdTest::WriteText(At("truncated.ofd"), ofdTest::ReadText(Document("whole.ofd")).substr(0, 300));
     ::mkdir(At("folder.ofd").c_str(), 0700);
     const struct {
         std::string file;
@@ -102,6 +103,7 @@ TEST_F(SessionTest, OpeningGivesOneLineNamingTheFileAndWhy)
         {At("folder.ofd"), "不是可读的文件"},
         {At("text.ofd"), "不是OFD文件（无法识别的压缩包）"},
         {At("plain.zip"), "不是OFD文件（缺少OFD.xml）"},
+        {At("truncated.ofd"), "压缩包不完整或已损坏"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -269,6 +271,59 @@ TEST_F(SessionTest, AFailedSaveLeavesTheFileAndTheChangeMark)
     EXPECT_EQ(3, Open(file)->PageCount());
 }
 
+// A change that adds one file to the working folder, as a stamp does.
+bool AddFile(DocumentSession& session, const std::string& name)
+{
+    std::string error;
+    return session.ChangeWorkingFolder(
+        [&name](const std::shared_ptr<const ofdBase::OFDReader>& doc, std::string&) {
+            return ofdTest::WriteText(doc->GetFilePath() + "/Doc_0/" + name, "changed");
+        },
+        error);
+}
+
+TEST_F(SessionTest, SavingAnUnchangedDocumentLeavesItsFileAsItIs)
+{
+    const std::string file = Document("doc.ofd");
+    const std::string original = ofdTest::ReadText(file);
+    auto session = Open(file);
+    std::string error;
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_EQ(original, ofdTest::ReadText(file));
+    ASSERT_TRUE(session->SaveAs(At("copy.ofd"), error)) << error;
+    EXPECT_EQ(original, ofdTest::ReadText(At("copy.ofd"))) << "an unchanged document is copied byte for byte";
+    EXPECT_EQ(At("copy.ofd"), session->FilePath());
+}
+
+TEST_F(SessionTest, UndoTakesBackUnsavedChangesLatestFirst)
+{
+    const std::string file = Document("doc.ofd");
+    auto session = Open(file);
+    session->VerifyAll();  // every page extracted, as before any change
+    const auto tree = ofdTest::TreeOf(session->WorkingFolder());
+    std::string error;
+    EXPECT_FALSE(session->CanUndo());
+    EXPECT_FALSE(session->Undo(error));
+    EXPECT_FALSE(error.empty());
+
+    ASSERT_TRUE(AddFile(*session, "first.txt"));
+    const auto afterFirst = ofdTest::TreeOf(session->WorkingFolder());
+    ASSERT_TRUE(AddFile(*session, "second.txt"));
+    ASSERT_TRUE(session->Undo(error)) << error;
+    EXPECT_EQ(afterFirst, ofdTest::TreeOf(session->WorkingFolder()));
+    EXPECT_TRUE(session->IsModified()) << "the first change is still unsaved";
+    ASSERT_TRUE(session->Undo(error)) << error;
+    EXPECT_EQ(tree, ofdTest::TreeOf(session->WorkingFolder()));
+    EXPECT_FALSE(session->IsModified());
+    EXPECT_FALSE(session->CanUndo());
+    EXPECT_EQ(3, session->PageCount());
+
+    ASSERT_TRUE(AddFile(*session, "kept.txt"));
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_FALSE(session->CanUndo()) << "a saved change is not taken back";
+    EXPECT_FALSE(session->Undo(error));
+}
+
 TEST_F(SessionTest, AFailedChangeReloadsNothing)
 {
     auto session = Open(Document("doc.ofd"));
@@ -283,6 +338,19 @@ TEST_F(SessionTest, AFailedChangeReloadsNothing)
     EXPECT_EQ("no", error);
     EXPECT_EQ(before, session->Document());
     EXPECT_FALSE(session->IsModified());
+}
+
+TEST_F(SessionTest, OfRepeatedEntriesTheLastIsReadWithAWarning)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({kText}).Add("Doc_0/Pages/Page_0/Content.xml", ofdTest::PageContentXml(kPath));
+    ASSERT_TRUE(package.WriteZip(At("repeated.ofd")));
+    auto session = Open(At("repeated.ofd"));
+    EXPECT_EQ(ofdTest::PageContentXml(kPath), ofdTest::ReadText(session->WorkingFolder() + "/Doc_0/Pages/Page_0/Content.xml"));
+    const auto warnings = session->Warnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(ofdBase::Warning::Kind::EntryRepeated, warnings[0].kind);
+    EXPECT_NE(std::string::npos, warnings[0].message.find("Doc_0/Pages/Page_0/Content.xml"));
 }
 
 TEST_F(SessionTest, WarningsTellWhatCouldNotBeRead)
