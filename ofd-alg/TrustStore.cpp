@@ -3,6 +3,7 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <filesystem>
@@ -45,6 +46,14 @@ OwnedX509 ReadDer(const Bytes& der)
 void FreeChain(STACK_OF(X509)* chain)
 {
     sk_X509_pop_free(chain, X509_free);
+}
+
+// A certificate that limits its key's use must allow signing.
+bool MaySign(X509* cert)
+{
+    if (!(X509_get_extension_flags(cert) & EXFLAG_KUSAGE))
+        return true;
+    return (X509_get_key_usage(cert) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) != 0;
 }
 
 // The errors that mean the store holds no anchor for the chain, rather than a broken chain.
@@ -150,8 +159,11 @@ CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>
     X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_PARTIAL_CHAIN);
     if (when > 0)
         X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(when));
-    if (X509_verify_cert(context.get()) == 1)
+    if (X509_verify_cert(context.get()) == 1) {
+        if (!MaySign(leaf.get()))
+            return CheckResult::Failed("证书的密钥用途不允许数字签名");
         return CheckResult::Passed();
+    }
     const int error = X509_STORE_CTX_get_error(context.get());
     if (NoAnchor(error))
         return CheckResult::NotMade("信任库中没有签发该证书的根证书");

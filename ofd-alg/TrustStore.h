@@ -26,7 +26,8 @@ public:
 
     size_t Count() const { return m_count; }
     // Whether `certificate` chains, through `intermediates` where needed, to a certificate of
-    // the store, with every certificate of the chain valid at `when` (seconds since the epoch).
+    // the store, with every certificate of the chain valid at `when` (seconds since the epoch)
+    // and the certificate's key usage, when it names one, allowing signatures.
     // Not made when the store holds no certificate that could have issued the chain; failed
     // when a chain ends at one but does not hold.
     CheckResult Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const;

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "TrustFolder.h"
 #include "TrustStore.h"
 #include "Units.h"
 
@@ -362,8 +363,10 @@ namespace {
 // Stamping with the software key, made by the tool's demo command.
 class StampWorkflowTest : public SessionTest {
 protected:
+    // The demo key's maker goes into a trust folder of the test's own, never the user's.
     void SetUp() override
     {
+        ::setenv("SOLVANE_TRUST", At("trust").c_str(), 1);
         const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
         ASSERT_EQ(0, tool.Run("softkey demo '" + At("key") + "' --pin 2468").status);
         ::setenv("SOLVANE_SOFTKEY", At("key").c_str(), 1);
@@ -396,6 +399,10 @@ TEST_F(StampWorkflowTest, StampsTheChosenPlaceAndTheDocumentVerifies)
     ASSERT_EQ(1u, reports.size());
     EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
     EXPECT_EQ(2, reports[0].page);
+    EXPECT_EQ(std::vector<int>{2}, reports[0].pages);
+    const ofdSession::SignatureReport untrusted = session->Verify(1, ofdSession::VerifyOptionsFor(At("nowhere")));
+    EXPECT_EQ(ofdBase::VerifyStatus::Unknown, untrusted.result.status);
+    EXPECT_EQ(ofdBase::kUntrustedSigner, untrusted.result.reason);
     const auto doc = session->Document();
     const ofdBase::StampAnnot& stamp = doc->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().at(0);
     EXPECT_EQ("50 60 40 40", stamp.GetBoundary().ToString());
@@ -441,6 +448,7 @@ TEST_F(StampWorkflowTest, ASealAcrossPagesIsOneSignatureWhoseStripsMakeTheSeal)
 
     const std::vector<ofdSession::SignatureReport> reports = riding->VerifyAll();
     ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), reports[0].pages) << "one entry with the pages of all its strips";
     EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
     ASSERT_EQ(3u, riding->Document()->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().size());
 
@@ -509,6 +517,8 @@ TEST_F(StampWorkflowTest, SealsThatWouldMakeInvalidStampsAreRefused)
     const std::string holderCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), holderKey.get());
     ofdTest::WriteText(At("holder.der"), holderCert);
     ofdTest::WriteText(At("holder.pem"), ofdSign::PrivateKeyPem(holderKey.get()));
+    ofdTest::WriteText(At("trust/maker.der"), makerCert);
+    ofdTest::WriteText(At("trust/holder.der"), holderCert);
     ofdSign::SealSpec fresh;
     fresh.picture = "\x89PNG";
     fresh.validStart = fresh.createDate = "200101000000Z";
