@@ -229,6 +229,8 @@ private:
     CheckResult Algorithms() const
     {
         const std::string method = ofdAlg::Trimmed(m_signature.GetSignedInfo().GetReferences().GetCheckMethod());
+        if (m_signature.GetSignedInfo().GetReferences().GetReferences().empty())
+            return CheckResult::NotMade(kSignatureXmlUnreadable);
         if (ReferenceDigestCode() == 0)
             return CheckResult::Failed(method.empty() ? "签名描述文件没有给出摘要算法" : "不支持的摘要算法：" + method);
         const std::vector<unsigned long> digests = DigestsUsed();

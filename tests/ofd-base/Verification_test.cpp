@@ -344,14 +344,14 @@ TEST_F(VerificationTest, DigitalSignatures)
                                 recipe.signedAttributes = false;
                                 recipe.content = ofdTest::Base64Of(ofdTest::Sm3Of(xml));
                             })),
-                     "PP--P-.-P", VerifyStatus::Valid, ""});
+                     "PP--P-P-PP", VerifyStatus::Valid, ""});
     cases.push_back({"detached SignedData without attributes over Signature.xml",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string& xml) {
                                 recipe.signedAttributes = false;
                                 recipe.detached = true;
                                 recipe.content = xml;
                             })),
-                     "PP--P-.-P", VerifyStatus::Valid, ""});
+                     "PP--P-P-PP", VerifyStatus::Valid, ""});
     cases.push_back({"SignedData without its certificate",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string&) {
                                 recipe.carryCertificate = false;
@@ -458,17 +458,20 @@ TEST(VerificationCorpusTest, VerdictsOfTheSignedSamples)
         VerifyStatus status;
         const char* reason;
     } cases[] = {
-        // Intact; signed 2020-10-04 within the seal's and the certificate's validity.
-        {"keyword2.ofd", {}, "PPPPPPP-PP", VerifyStatus::Valid, ""},
+        // Intact; signed 2020-10-04 within the seal's and the certificate's validity, which
+        // have ended since, and no time stamp says when it was signed; its issuer is trusted
+        // by no one here.
+        {"keyword2.ofd", {}, "PPP..P.-PP", VerifyStatus::Unknown, "无可信时间戳，印章/证书现已过期"},
         // Intact, but signed 2026-08-04 with a seal valid until 2022-04-22 and a certificate
         // valid until 2022-04-21.
-        {"SESV4SignDoc.ofd", {}, "PPPFFP.-P", VerifyStatus::Invalid, "印章已过期"},
+        {"SESV4SignDoc.ofd", {}, "PPPFFP.-PP", VerifyStatus::Invalid, "印章已过期"},
         // Its XML parts were rewritten after signing (only the seal file keeps its SM3-with-Z
         // digest); the seal names "1" as its holder.
-        {"n.ofd", {}, "FFPPP..-P", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Document.xml"},
+        {"n.ofd", {}, "FFPPP..-PP", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Document.xml"},
         // A bare SM2 signature over Signature.xml.
-        {"DigitalSign.ofd", {}, "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"},
-        {"DigitalSign.ofd", withUserCert, "PP--P-.-P", VerifyStatus::Valid, ""},
+        {"DigitalSign.ofd", {}, "P.--.-.-PP", VerifyStatus::Unknown, "没有签名者证书"},
+        // The certificate has expired since the time the signer states.
+        {"DigitalSign.ofd", withUserCert, "PP--.-.-PP", VerifyStatus::Unknown, "无可信时间戳，印章/证书现已过期"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -481,9 +481,9 @@ TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
 
 namespace {
 
-// A signature whose references cover the signature list breaks when the list changes: the
-// next stamp is refused unless forced.
-TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
+// The signature list, whatever its name, is the one file a stamp leaves unprotected: the next
+// stamp, which adds to it, breaks no signature of this system.
+TEST_F(StampWorkflowTest, StampsLeaveTheSignatureListUnprotectedWhateverItsName)
 {
     PackageBuilder package;
     package.AddStandardDocument({kText})
@@ -497,9 +497,9 @@ TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(10, 10, 40, 40)).ok);
     ASSERT_TRUE(session->Verify(1).result.valid);
 
-    EXPECT_EQ(std::vector<int>{1}, ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session));
+    EXPECT_TRUE(ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session).empty());
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(60, 10, 40, 40)).ok);
-    EXPECT_FALSE(session->Verify(1).result.valid) << "what the refusal protects against";
+    EXPECT_TRUE(session->Verify(1).result.valid);
     EXPECT_TRUE(session->Verify(2).result.valid);
 }
 
