@@ -747,7 +747,7 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     const ToolRun elsewhere = Run("verify --json " + Quoted("signed.ofd"), "SOLVANE_TRUST='" + At("nowhere") + "'");
     EXPECT_EQ(3, elsewhere.status) << elsewhere.out;
     EXPECT_NE(std::string::npos, elsewhere.out.find("\"status\":\"unknown\"")) << elsewhere.out;
-    EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"scheme\":\"standard\"")) << verify.out;
+    EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"pages\":[2],\"scheme\":\"standard\"")) << verify.out;
 
     // A second stamp into the same file keeps the first valid.
     ASSERT_EQ(0, WithToken("stamp " + Quoted("signed.ofd") + " -o " + Quoted("signed.ofd")
@@ -1094,11 +1094,13 @@ TEST_F(VerifyCommandTest, CorpusVerdicts)
         const char* verdict;
         const char* failing;  // the checks that fail, by name
     } cases[] = {
-        {"keyword2.ofd", "", 0, "valid", ""},
+        // Intact, but its seal and certificate have expired since, no time stamp says when it
+        // was signed, and its issuer is trusted by no one here.
+        {"keyword2.ofd", "", 3, "unknown", ""},
         {"SESV4SignDoc.ofd", "", 1, "invalid", "sealPeriod certificatePeriod"},
         {"n.ofd", "", 1, "invalid", "integrity signature"},
-        {"DigitalSign.ofd", "", 1, "unknown", ""},
-        {"DigitalSign.ofd", " --cert '" + dir + "keys/user_sm2_cert.pem'", 0, "valid", ""},
+        {"DigitalSign.ofd", "", 3, "unknown", ""},
+        {"DigitalSign.ofd", " --cert '" + dir + "keys/user_sm2_cert.pem'", 3, "unknown", ""},
         {"DigitalSign.ofd", " --cert '" + dir + "keys/sign_cert.pem'", 1, "invalid", "signature certificatePeriod"},
     };
     for (const auto& c : cases) {
@@ -1110,7 +1112,7 @@ TEST_F(VerifyCommandTest, CorpusVerdicts)
         QStringList failing;
         const QJsonObject checks = signature["checks"].toObject();
         for (const char* name : {"integrity", "signature", "seal", "sealPeriod", "certificatePeriod", "binding",
-                                 "trust", "timestamp", "coverage"}) {
+                                 "trust", "timestamp", "coverage", "algorithm"}) {
             if (checks[name].isBool() && !checks[name].toBool())
                 failing << name;
         }
