@@ -97,9 +97,8 @@ std::shared_ptr<const TrustStore> TrustStore::Load(const std::string& folder)
     std::shared_ptr<TrustStore> store(new TrustStore());
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code statError;
-        if (entry.is_regular_file(statError) && entry.file_size(statError) <= kLargestCertificateFile)
-            store->AddFile(entry.path().string());
+        for (const Bytes& der : CertificatesInFile(entry.path().string()))
+            store->Add(der);
     }
     return store;
 }
@@ -121,22 +120,29 @@ bool TrustStore::Add(const Bytes& der)
     return true;
 }
 
-void TrustStore::AddFile(const std::string& path)
+std::vector<Bytes> CertificatesInFile(const std::string& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kLargestCertificateFile)
+        return {};
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (Add(Bytes(bytes.begin(), bytes.end())))
-        return;
+    const Bytes whole(bytes.begin(), bytes.end());
+    if (ReadDer(whole))
+        return {whole};
+    std::vector<Bytes> certificates;
     const std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
                                                         BIO_free);
     while (pem) {
         const OwnedX509 cert(PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr), X509_free);
-        if (!cert)
+        unsigned char* der = nullptr;
+        const int length = cert ? i2d_X509(cert.get(), &der) : 0;
+        if (length <= 0)
             break;
-        UseSm2SignerId(cert.get());
-        if (X509_STORE_add_cert(m_store, cert.get()) == 1)
-            ++m_count;
+        certificates.emplace_back(der, der + length);
+        OPENSSL_free(der);
     }
+    return certificates;
 }
 
 CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const

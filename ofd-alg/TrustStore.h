@@ -11,6 +11,10 @@
 
 namespace ofdAlg {
 
+// The certificates a file holds in DER or PEM (several to a file), as DER; none for a file
+// that holds none, cannot be read, or is far larger than any certificate file.
+std::vector<Bytes> CertificatesInFile(const std::string& path);
+
 // The certification authorities a verifier trusts. Immutable once made; any number of
 // threads may check chains against one store at the same time.
 class TrustStore {
@@ -35,7 +39,6 @@ public:
 private:
     TrustStore();
     bool Add(const Bytes& der);
-    void AddFile(const std::string& path);
 
     X509_STORE* m_store;
     size_t m_count = 0;

@@ -4,7 +4,6 @@
 #include "TrustStore.h"
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <sys/stat.h>
@@ -14,8 +13,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace ofdSession {
@@ -26,48 +23,10 @@ namespace fs = std::filesystem;
 using OwnedX509 = std::unique_ptr<X509, decltype(&X509_free)>;
 using Bytes = std::vector<unsigned char>;
 
-// Nothing a certificate file holds comes near this.
-constexpr std::uintmax_t kLargestCertificateFile = 1024 * 1024;
-
 void SetError(std::string* error, const std::string& text)
 {
     if (error)
         *error = text;
-}
-
-Bytes DerOf(X509* cert)
-{
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(cert, &der);
-    if (length <= 0)
-        return {};
-    Bytes out(der, der + length);
-    OPENSSL_free(der);
-    return out;
-}
-
-// The certificates of a file in DER or PEM (several to a file), as DER.
-std::vector<Bytes> CertificatesIn(const std::string& path)
-{
-    std::error_code failed;
-    if (!fs::is_regular_file(path, failed) || fs::file_size(path, failed) > kLargestCertificateFile)
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const OwnedX509 der(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())), X509_free);
-    if (der)
-        return {DerOf(der.get())};
-    std::vector<Bytes> certificates;
-    const std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
-                                                        BIO_free);
-    while (pem) {
-        const OwnedX509 cert(PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr), X509_free);
-        if (!cert)
-            break;
-        certificates.push_back(DerOf(cert.get()));
-    }
-    return certificates;
 }
 
 std::string NameText(const X509_NAME* name)
@@ -168,7 +127,7 @@ std::vector<TrustedCertificate> ListTrusted(const std::string& trustFolder)
     std::sort(files.begin(), files.end());
     std::vector<TrustedCertificate> trusted;
     for (const std::string& file : files) {
-        for (const Bytes& der : CertificatesIn(file)) {
+        for (const Bytes& der : ofdAlg::CertificatesInFile(file)) {
             const auto* p = der.data();
             const OwnedX509 cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
             if (!cert)
@@ -184,7 +143,7 @@ std::vector<TrustedCertificate> ListTrusted(const std::string& trustFolder)
 bool RemoveTrusted(const std::string& trustFolder, const std::string& fingerprintOrPath, std::string* error)
 {
     std::vector<std::string> fingerprints;
-    for (const Bytes& der : CertificatesIn(fingerprintOrPath))
+    for (const Bytes& der : ofdAlg::CertificatesInFile(fingerprintOrPath))
         fingerprints.push_back(CertificateFingerprint(der));
     if (fingerprints.empty())
         fingerprints.push_back(NormalFingerprint(fingerprintOrPath));
