@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -150,4 +151,16 @@ JsonWriter& JsonWriter::RawField(const std::string& key, const std::string& json
     Key(key);
     m_text += json;
     return *this;
+}
+
+std::string JsonWriter::UtcTime(long long seconds)
+{
+    if (seconds == 0)
+        return "null";
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return Quote(text);
 }

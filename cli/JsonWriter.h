@@ -21,6 +21,8 @@ public:
     const std::string& Text() const { return m_text; }
 
     static std::string Quote(const std::string& text);
+    // "YYYY-MM-DDThh:mm:ssZ" of seconds since the epoch, quoted; null for 0 (no time).
+    static std::string UtcTime(long long seconds);
     // A number as JSON writes it; null for infinities and NaN, which JSON cannot hold.
     static std::string Number(double value);
 

@@ -7,6 +7,7 @@
 #include "GMSealParser.h"
 #include "SealMaker.h"
 #include "SoftToken.h"
+#include "TrustFolder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -53,6 +54,7 @@ struct SoftKeyOptions {
 // What the token is made of: the signer's certificate and key and the seal text.
 struct TokenContent {
     std::string certificateDer;
+    std::string makerCertificateDer;  // the demo issuer's, which made the seal; empty otherwise
     ofdSign::PKey key;
     std::string sealText;
 };
@@ -262,6 +264,7 @@ TokenContent DemoContent(const std::string& layout)
     const std::string issuerCert = ofdSign::MakeCertificate(issuer, issuerKey.get());
 
     TokenContent content;
+    content.makerCertificateDer = issuerCert;
     content.key = ofdSign::MakeSm2Key();
     ofdSign::CertSpec holder;
     holder.subject = {{"C", "CN"}, {"O", "SolvaneOFD"}, {"CN", kDemoHolder}};
@@ -310,6 +313,20 @@ std::string WriteToken(const SoftKeyOptions& o, const TokenContent& content)
     return "无法在 " + o.folder + " 创建软件UKey";
 }
 
+// Stamps made with the demo key verify as valid on this user's machine only: its issuer goes
+// into the user's trust folder, and nowhere else.
+int TrustDemoMaker(const std::string& makerDer)
+{
+    const std::string folder = ofdSession::DefaultTrustFolder();
+    std::string error;
+    if (!ofdSession::AddTrusted(folder, std::vector<unsigned char>(makerDer.begin(), makerDer.end()), &error)) {
+        std::cerr << "无法把演示制章者证书加入信任库：" << error << "\n";
+        return ExitFailure;
+    }
+    std::cout << "已把演示制章者证书（" << kDemoIssuer << "）加入信任库：" << folder << "\n";
+    return ExitOk;
+}
+
 }  // namespace
 
 int RunSoftKeyCommand(const std::vector<std::string>& args)
@@ -334,5 +351,5 @@ int RunSoftKeyCommand(const std::vector<std::string>& args)
     }
     std::cout << "已创建软件UKey：" << options->folder << "（容器 " << kLoginContainer << "、" << kSigningContainer
               << "）\n";
-    return ExitOk;
+    return content.makerCertificateDer.empty() ? ExitOk : TrustDemoMaker(content.makerCertificateDer);
 }

@@ -25,6 +25,7 @@ constexpr std::streamsize kLongestCertificateFile = 1024 * 1024;
 struct VerifyArguments {
     std::vector<std::string> inputs;
     bool asJson = false;
+    bool allowUnsigned = false;  // a file without signatures counts as verified
     std::string certificateFile;
     std::optional<std::string> trustFolder;
     unsigned jobs = 0;  // 0: one per core
@@ -55,6 +56,8 @@ std::optional<VerifyArguments> ParseArguments(const std::vector<std::string>& ar
         const bool hasValue = i + 1 < args.size();
         if (arg == "--json") {
             parsed.asJson = true;
+        } else if (arg == "--allow-unsigned") {
+            parsed.allowUnsigned = true;
         } else if (arg == "--cert" && hasValue) {
             parsed.certificateFile = args[++i];
         } else if (arg == "--trust" && hasValue) {
@@ -105,8 +108,29 @@ bool MakeOptions(const VerifyArguments& arguments, ofdBase::VerifyOptions& optio
     return true;
 }
 
-ItemOutcome VerifyFile(const std::string& file, const ofdBase::VerifyOptions& options, bool asJson, bool several)
+// 0 only when every signature is valid and nothing else was found; 1 when one is invalid;
+// 3 otherwise.
+int StatusOf(const ofdSession::DocumentVerification& verification, bool allowUnsigned)
 {
+    if (verification.AnyInvalid())
+        return ExitFailure;
+    return verification.AllValid(allowUnsigned) ? ExitOk : ExitUnconfirmed;
+}
+
+// The status of a batch: any invalid signature first, then a file that cannot be opened,
+// then anything unconfirmed.
+int Worse(int a, int b)
+{
+    const auto rank = [](int status) {
+        return status == ExitFailure ? 3 : status == ExitCannotOpen ? 2 : status == ExitUnconfirmed ? 1 : 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+ItemOutcome VerifyFile(const std::string& file, const ofdBase::VerifyOptions& options, const VerifyArguments& arguments,
+                       bool several)
+{
+    const bool asJson = arguments.asJson;
     ItemOutcome outcome;
     std::string error;
     const auto session = ofdSession::DocumentSession::Open(file, error);
@@ -116,11 +140,9 @@ ItemOutcome VerifyFile(const std::string& file, const ofdBase::VerifyOptions& op
         outcome.status = ExitCannotOpen;
         return outcome;
     }
-    const std::vector<ofdSession::SignatureReport> reports = session->VerifyAll(options);
-    outcome.out = asJson ? VerifyJson(file, reports) : VerifyText(file, reports, several);
-    const bool allValid = std::all_of(reports.begin(), reports.end(),
-                                      [](const ofdSession::SignatureReport& report) { return report.result.valid; });
-    outcome.status = allValid ? ExitOk : ExitFailure;
+    const ofdSession::DocumentVerification verification = session->VerifyDocument(options);
+    outcome.out = asJson ? VerifyJson(file, verification) : VerifyText(file, verification, several);
+    outcome.status = StatusOf(verification, arguments.allowUnsigned);
     return outcome;
 }
 
@@ -145,7 +167,7 @@ int RunVerifyCommand(const std::vector<std::string>& args)
         jobs, [&](std::string& file) { return files.Next(file); },
         [&](const std::string& file) {
             try {
-                return VerifyFile(file, options, parsed->asJson, several);
+                return VerifyFile(file, options, *parsed, several);
             } catch (const std::exception&) {
                 return ItemOutcome{"", file + "：验证时发生内部错误\n", ExitFailure};
             }
@@ -153,7 +175,7 @@ int RunVerifyCommand(const std::vector<std::string>& args)
         [&](const ItemOutcome& outcome) {
             std::cout << outcome.out << std::flush;
             std::cerr << outcome.err;
-            status = std::max(status, outcome.status);
+            status = Worse(status, outcome.status);
         });
     return status;
 }

@@ -5,6 +5,7 @@
 #include "SealInfoCommand.h"
 #include "StampCommand.h"
 #include "TextCommand.h"
+#include "TrustCommand.h"
 #include "SoftKeyCommand.h"
 #include "VerifyCommand.h"
 #include "TempFolder.h"
@@ -31,6 +32,7 @@ const std::map<std::string, Command>& Commands()
         {"verify", &RunVerifyCommand},
         {"stamp", &RunStampCommand},
         {"text", &RunTextCommand},
+        {"trust", &RunTrustCommand},
         {"topdf", &RunPdfCommand},
     };
     return commands;
@@ -53,6 +55,8 @@ void PrintUsage(std::ostream& out = std::cerr)
                  "      solvane-ofd softkey create 目录 --seal 印章.esl --cert 证书 --key 私钥.pem --pin PIN码 [--force]\n"
                  "      solvane-ofd softkey demo 目录 --pin PIN码 [--layout gb|gm] [--force]\n"
                  "      solvane-ofd verify 文件或文件夹... [--json] [--cert 签名者证书] [--trust 信任证书文件夹] [--jobs 并行数]\n"
+                 "                  [--allow-unsigned]\n"
+                 "      solvane-ofd trust add 证书 | list [--json] | remove 证书或指纹  [--trust 信任证书文件夹]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --page 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --pages 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --riding right|left|bottom [--pages 页码] --y 毫米|--x 毫米\n"
@@ -64,7 +68,10 @@ void PrintUsage(std::ostream& out = std::cerr)
                  "  sealinfo  读取印章（Seal.esl）或签名值（SignedValue.dat）\n"
                  "  softkey  在目录中创建软件UKey：create 用给定的印章（GB/T 38540或GM/T 0031格式）、证书和SM2私钥，\n"
                  "           demo 用新生成的演示印章（默认GB/T 38540格式）和证书；目录中已有UKey时须加 --force 才替换\n"
-                 "  verify  验证文件中的每个签章\n"
+                 "  verify  验证文件中的每个签章。退出码：0 每个文件都有签章且全部有效（--allow-unsigned 时没有签章的文件也算）；\n"
+                 "          1 有签章无效；2 有文件无法打开；3 其他情况（签章人身份无法确认、没有签章、签章列表无法读取、\n"
+                 "          有签章文件或印章注释未列入签章列表）\n"
+                 "  trust   管理信任的证书（默认为用户的信任证书文件夹）：add 加入，list 列出，remove 按证书或SHA-256指纹移除\n"
                  "  stamp   用UKey中的印章在指定位置签章并保存：--page 一页；--pages 多页签章，每页同一位置、各一个签章；\n"
                  "          --riding 骑缝章，印章等分到各页的右边、左边或下边，一个签章（--y 或 --x 为印章上边或左边）\n";
 }

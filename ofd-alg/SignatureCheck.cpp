@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace ofdAlg {
@@ -183,6 +184,37 @@ Bytes DigestOf(unsigned long code, const Bytes& data)
     if (EVP_Digest(data.data(), data.size(), digest, &length, MessageDigest(code), nullptr) != 1)
         return {};
     return Bytes(digest, digest + length);
+}
+
+KeyType KeyTypeOf(const Bytes& certificate)
+{
+    const CertificateKey key = KeyOf(certificate);
+    if (!key.key)
+        return KeyType::None;
+    if (IsSm2(key.key))
+        return KeyType::Sm2;
+    if (EVP_PKEY_is_a(key.key, "RSA"))
+        return KeyType::Rsa;
+    return EVP_PKEY_is_a(key.key, "EC") ? KeyType::Ecdsa : KeyType::None;
+}
+
+KeyType KeyTypeOfSignatureMethod(const std::string& nameOrOid)
+{
+    std::string name = Trimmed(nameOrOid);
+    if (name == "1.2.156.10197.1.501" || name == "1.2.156.10197.1.301.1")
+        return KeyType::Sm2;
+    if (name.compare(0, 19, "1.2.840.113549.1.1.") == 0 && name.size() > 19)
+        return KeyType::Rsa;
+    if (name.compare(0, 16, "1.2.840.10045.4.") == 0 && name.size() > 16)
+        return KeyType::Ecdsa;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (name.find("WITH") == std::string::npos)
+        return KeyType::None;
+    if (name.find("SM2") != std::string::npos)
+        return KeyType::Sm2;
+    if (name.find("RSA") != std::string::npos)
+        return KeyType::Rsa;
+    return name.find("ECDSA") != std::string::npos ? KeyType::Ecdsa : KeyType::None;
 }
 
 Bytes Sm2PublicPoint(const Bytes& certificate)

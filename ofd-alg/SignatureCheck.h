@@ -18,6 +18,14 @@ unsigned long DigestOfSignatureAlgorithm(const std::string& oid);
 // Empty when the code is 0.
 Bytes DigestOf(unsigned long code, const Bytes& data);
 
+// The kind of key a certificate holds, or a signature algorithm signs with.
+enum class KeyType { None, Sm2, Rsa, Ecdsa };
+// None when the DER does not read or holds another kind of key.
+KeyType KeyTypeOf(const Bytes& certificate);
+// From a dotted OID or a name ("SM3WithSM2", "SHA256withRSA", ...); None when it names no
+// signature algorithm this system knows.
+KeyType KeyTypeOfSignatureMethod(const std::string& nameOrOid);
+
 // The uncompressed SM2 point (0x04 ‖ X ‖ Y) of a DER certificate; empty when its key is not SM2.
 Bytes Sm2PublicPoint(const Bytes& certificate);
 // Z of GB/T 32918.2 for the signer ID "1234567812345678" and an SM2 point; empty on failure.

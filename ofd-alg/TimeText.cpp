@@ -17,6 +17,8 @@ constexpr size_t kMaxTimeText = 64;
 // Year, month, day, hour, minute and optional second; a fraction; a zone.
 const std::regex kCompact(R"(^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?)"
                           R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
+// Seconds since the epoch, as one producer writes its time: always UTC.
+const std::regex kUnixTime(R"(^\s*(\d{9,11})\s*$)");
 const std::regex kSeparated(R"(^\s*(\d{4})[-./](\d{1,2})[-./](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"
                             R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
 
@@ -40,6 +42,8 @@ std::optional<long long> ParseTimeText(const std::string& text, bool zoneLessIsU
     if (text.size() > kMaxTimeText)
         return std::nullopt;
     std::smatch match;
+    if (std::regex_match(text, match, kUnixTime))
+        return std::stoll(match[1].str());
     if (!std::regex_match(text, match, kCompact) && !std::regex_match(text, match, kSeparated))
         return std::nullopt;
     std::tm fields{};

@@ -3,6 +3,7 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <filesystem>
@@ -47,6 +48,14 @@ void FreeChain(STACK_OF(X509)* chain)
     sk_X509_pop_free(chain, X509_free);
 }
 
+// A certificate that limits its key's use must allow signing.
+bool MaySign(X509* cert)
+{
+    if (!(X509_get_extension_flags(cert) & EXFLAG_KUSAGE))
+        return true;
+    return (X509_get_key_usage(cert) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) != 0;
+}
+
 // The errors that mean the store holds no anchor for the chain, rather than a broken chain.
 bool NoAnchor(int error)
 {
@@ -88,9 +97,8 @@ std::shared_ptr<const TrustStore> TrustStore::Load(const std::string& folder)
     std::shared_ptr<TrustStore> store(new TrustStore());
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code statError;
-        if (entry.is_regular_file(statError) && entry.file_size(statError) <= kLargestCertificateFile)
-            store->AddFile(entry.path().string());
+        for (const Bytes& der : CertificatesInFile(entry.path().string()))
+            store->Add(der);
     }
     return store;
 }
@@ -112,22 +120,29 @@ bool TrustStore::Add(const Bytes& der)
     return true;
 }
 
-void TrustStore::AddFile(const std::string& path)
+std::vector<Bytes> CertificatesInFile(const std::string& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kLargestCertificateFile)
+        return {};
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (Add(Bytes(bytes.begin(), bytes.end())))
-        return;
+    const Bytes whole(bytes.begin(), bytes.end());
+    if (ReadDer(whole))
+        return {whole};
+    std::vector<Bytes> certificates;
     const std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
                                                         BIO_free);
     while (pem) {
         const OwnedX509 cert(PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr), X509_free);
-        if (!cert)
+        unsigned char* der = nullptr;
+        const int length = cert ? i2d_X509(cert.get(), &der) : 0;
+        if (length <= 0)
             break;
-        UseSm2SignerId(cert.get());
-        if (X509_STORE_add_cert(m_store, cert.get()) == 1)
-            ++m_count;
+        certificates.emplace_back(der, der + length);
+        OPENSSL_free(der);
     }
+    return certificates;
 }
 
 CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const
@@ -150,8 +165,11 @@ CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>
     X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_PARTIAL_CHAIN);
     if (when > 0)
         X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(when));
-    if (X509_verify_cert(context.get()) == 1)
+    if (X509_verify_cert(context.get()) == 1) {
+        if (!MaySign(leaf.get()))
+            return CheckResult::Failed("证书的密钥用途不允许数字签名");
         return CheckResult::Passed();
+    }
     const int error = X509_STORE_CTX_get_error(context.get());
     if (NoAnchor(error))
         return CheckResult::NotMade("信任库中没有签发该证书的根证书");

@@ -11,6 +11,10 @@
 
 namespace ofdAlg {
 
+// The certificates a file holds in DER or PEM (several to a file), as DER; none for a file
+// that holds none, cannot be read, or is far larger than any certificate file.
+std::vector<Bytes> CertificatesInFile(const std::string& path);
+
 // The certification authorities a verifier trusts. Immutable once made; any number of
 // threads may check chains against one store at the same time.
 class TrustStore {
@@ -26,7 +30,8 @@ public:
 
     size_t Count() const { return m_count; }
     // Whether `certificate` chains, through `intermediates` where needed, to a certificate of
-    // the store, with every certificate of the chain valid at `when` (seconds since the epoch).
+    // the store, with every certificate of the chain valid at `when` (seconds since the epoch)
+    // and the certificate's key usage, when it names one, allowing signatures.
     // Not made when the store holds no certificate that could have issued the chain; failed
     // when a chain ends at one but does not hold.
     CheckResult Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const;
@@ -34,7 +39,6 @@ public:
 private:
     TrustStore();
     bool Add(const Bytes& der);
-    void AddFile(const std::string& path);
 
     X509_STORE* m_store;
     size_t m_count = 0;

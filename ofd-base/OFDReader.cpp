@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
@@ -65,16 +66,25 @@ bool OFDReader::PraseOFD()
 
     // The entry file is OFD.xml; a package without one falls back to the first root file.
     const std::string standardEntry = m_filePath + "/OFD.xml";
-    xml.SetFilePath(IsRegularFile(standardEntry) ? standardEntry : ofdPkg::OFDDir(m_filePath).GetXmlFile());
+    const std::string entry = IsRegularFile(standardEntry) ? standardEntry : ofdPkg::OFDDir(m_filePath).GetXmlFile();
+    xml.SetFilePath(entry);
     xml.DecodeOFDXml(m_ofd);
+    // OFD.xml is rewritten when a signature list is first added; any other entry file decides
+    // what is shown.
+    if (entry != standardEntry)
+        Note(entry, true);
+    // Signatures first: no page, template or resource is ever read from their files.
+    LoadSignatures(xml);
 
-    const std::string documentFile = LocateDocument();
-    xml.SetFilePath(documentFile);
+    m_documentFile = LocateDocument();
+    xml.SetFilePath(m_documentFile);
     WarnOfForeignNamespace(xml.RootNamespace());
-    if (!IsRegularFile(documentFile) || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
+    if (!IsRegularFile(m_documentFile) || Refused(m_documentFile)
+        || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
         return Refuse(LoadError::NoDocument);
     if (m_document.GetPages().size() > kMaxPages)
         return Refuse(LoadError::TooManyPages);
+    Note(m_documentFile, true);
 
     LoadResources(xml);
     LoadAnnotations(xml);
@@ -86,8 +96,40 @@ bool OFDReader::PraseOFD()
     LoadTemplates(xml);
     if (!LoadPages())
         return Refuse(LoadError::TooManyPages);
-    LoadSignatures(xml);
     return true;
+}
+
+void OFDReader::Note(const std::string& path, bool drawn)
+{
+    if (!path.empty() && IsRegularFile(path))
+        m_readFiles.push_back({path, drawn});
+}
+
+bool OFDReader::Refused(const std::string& path) const
+{
+    return m_reserved.count(path) > 0;
+}
+
+std::vector<ShownFile> OFDReader::GetShownFiles() const
+{
+    std::vector<ShownFile> files = m_readFiles;
+    for (const PageSlot& slot : m_slots) {
+        // A page named at a refused file is told too: the document names it, and it is drawn
+        // as a blank page.
+        const std::string content = ContentFile(slot.content);
+        const std::string named = slot.content.empty() ? std::string() : ExistingIgnoringCase(m_filePath, slot.content);
+        files.push_back({content.empty() && Refused(named) ? named : content, true});
+    }
+    for (const CT_Res* res : {static_cast<const CT_Res*>(&m_publicRes), static_cast<const CT_Res*>(&m_documentRes)}) {
+        for (const Font& font : res->GetFontList())
+            files.push_back({GetFontFile(font.GetID().c_str()), true});
+        for (const CT_MultiMedia& media : res->GetMediaList())
+            files.push_back({GetMediaFile(media.GetID().c_str()), true});
+    }
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const ShownFile& file) { return !IsRegularFile(file.path); }),
+                files.end());
+    return files;
 }
 
 // Fonts and media whose files the package lacks are drawn without them; say so once.
@@ -145,7 +187,7 @@ std::string OFDReader::Resolve(const std::string& loc) const
 // The resource files Document.xml names, or the usual file name when it names none.
 template <typename Res>
 void OFDReader::LoadResFiles(XmlHelper xml, const std::vector<std::string>& named, const char* usual,
-                             bool (XmlHelper::*decode)(Res&) const, Res& res) const
+                             bool (XmlHelper::*decode)(Res&) const, Res& res)
 {
     std::vector<std::string> paths;
     for (const std::string& loc : named)
@@ -153,6 +195,9 @@ void OFDReader::LoadResFiles(XmlHelper xml, const std::vector<std::string>& name
     if (paths.empty())
         paths.push_back(m_docFolder + "/" + usual);
     for (const std::string& path : paths) {
+        Note(path, true);
+        if (Refused(path))
+            continue;
         xml.SetFilePath(path);
         (xml.*decode)(res);
     }
@@ -168,7 +213,8 @@ void OFDReader::LoadResources(const XmlHelper& xml)
 void OFDReader::LoadAnnotations(XmlHelper xml)
 {
     const std::string index = Resolve(m_document.GetAnnotationsPath().GetLoc());
-    if (index.empty())
+    Note(index, true);
+    if (index.empty() || Refused(index))
         return;
     xml.SetFilePath(index);
     xml.DecodeAnnotationsXml(m_annotations);
@@ -176,7 +222,11 @@ void OFDReader::LoadAnnotations(XmlHelper xml)
         const std::string fileLoc = entry.GetFileLoc().GetLoc();
         PageAnnot pageAnnot;
         std::vector<CT_PageBlock> appearances;
-        xml.SetFilePath(ResolveLoc(m_filePath, ParentFolder(index), fileLoc));
+        const std::string file = ResolveLoc(m_filePath, ParentFolder(index), fileLoc);
+        Note(file, true);
+        if (Refused(file))
+            continue;
+        xml.SetFilePath(file);
         xml.DecodeAnnotationXml(pageAnnot, &appearances);
         m_pageAnnots[fileLoc] = pageAnnot;
         m_annotAppearances[fileLoc] = std::move(appearances);
@@ -189,6 +239,7 @@ void OFDReader::LoadAttachments(XmlHelper xml)
     if (location.empty())
         return;
     const std::string list = Resolve(location);
+    Note(list, false);
     xml.SetFilePath(list);
     if (list.empty() || !xml.DecodeAttachments(m_attachments)) {
         m_attachmentListUnreadable = true;
@@ -196,6 +247,7 @@ void OFDReader::LoadAttachments(XmlHelper xml)
     }
     for (const CT_Attachment& attachment : m_attachments.GetAttachments()) {
         const std::string path = GetAttachmentFile(attachment);
+        Note(path, false);
         OriginalInvoice invoice;
         xml.SetFilePath(path);
         if (attachment.GetFormat() == "xml" && !path.empty() && xml.DecodeAttachmentFile(invoice))
@@ -220,14 +272,16 @@ void OFDReader::LoadSignatures(XmlHelper xml)
     const std::string listFile = ResolveLoc(m_filePath, m_filePath, m_ofd.GetDocBody().GetSignatures().GetLoc());
     if (!IsRegularFile(listFile))
         return;
+    m_reserved.insert(listFile);
     xml.SetFilePath(listFile);
-    xml.DecodeSignaturesXml(m_signatures);
+    m_signatureListRead = xml.DecodeSignaturesXml(m_signatures);
     const ofdPkg::SignsDir signFolders(ParentFolder(listFile));
     const std::vector<SignatureNode> nodes = m_signatures.GetSignatureNodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
         Signature signature;
         xml.SetFilePath(SignatureFile(listFile, nodes[i], signFolders.GetSignDir(static_cast<int>(i))));
         xml.DecodeSignatureXml(signature);
+        m_reserved.insert({signature.GetFilePath(), signature.GetSignedValuePath(), signature.GetSealPath()});
         m_signatureList.push_back(std::move(signature));
     }
 }
@@ -247,7 +301,11 @@ void OFDReader::LoadTemplates(const XmlHelper& xml)
         if (entry.GetBaseLocStr().empty())
             continue;
         CT_TemplatePage_Data data;
-        if (PraseTemplate(xml, Resolve(entry.GetBaseLocStr()), data.page)) {
+        const std::string path = Resolve(entry.GetBaseLocStr());
+        Note(path, true);
+        if (Refused(path))
+            continue;
+        if (PraseTemplate(xml, path, data.page)) {
             data.id = entry.GetID().ToString();
             m_templates.push_back(std::move(data));
         }
@@ -309,7 +367,7 @@ std::string OFDReader::ContentFile(const std::string& location) const
         return {};
     const std::string found = ExistingIgnoringCase(m_filePath, location);
     if (IsRegularFile(found))
-        return found;
+        return Refused(found) ? std::string() : found;
     return IsFolder(found) ? ContentFile(ofdPkg::PageDir(found).GetContent()) : std::string();
 }
 

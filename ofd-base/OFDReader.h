@@ -16,10 +16,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace ofdBase {
+
+// A file the shown document is read from, by its full path; `drawn` when it changes what the
+// pages show (attachments and their list do not).
+struct ShownFile {
+    std::string path;
+    bool drawn = true;
+};
 
 // The parsed model of one OFD package extracted into a working folder. PraseOFD reads the
 // document, its resources, templates, annotations, attachments and signatures, and where each
@@ -96,6 +104,12 @@ public:
     std::string GetDocRoot() const;
     // The full path of the document folder that was loaded.
     const std::string& GetDocumentFolder() const { return m_docFolder; }
+    // The full path of the Document.xml that was loaded.
+    const std::string& GetDocumentFile() const { return m_documentFile; }
+    // Every file the shown document is read from, as the loader found it (after its
+    // tolerance of letter case and its fallbacks), OFD.xml excepted, and the signature files
+    // it names as content but is never read from. Reads no page.
+    std::vector<ShownFile> GetShownFiles() const;
 
     // Annotations: the index, each annotation file's list keyed by the index's FileLoc
     // text, and for each of those lists the drawing objects of every annotation's appearance.
@@ -116,6 +130,11 @@ public:
     const Signatures& GetSignatures() const { return m_signatures; }
     int GetSignatureCount() const { return static_cast<int>(m_signatureList.size()); }
     const std::vector<Signature>& GetSignatureList() const { return m_signatureList; }
+    // OFD.xml names a signature list that is missing or cannot be read.
+    bool SignatureListUnreadable() const
+    {
+        return !m_ofd.GetDocBody().GetSignatures().GetLoc().empty() && !m_signatureListRead;
+    }
     std::string GetMaxSignID() const;
     std::string GetSignaturesPath() const;
 
@@ -140,12 +159,15 @@ public:
 private:
     void WarnOfForeignNamespace(const std::string& uri) const;
     bool Refuse(LoadError error);
+    void Note(const std::string& path, bool drawn);
+    // The signature list and the signatures' files: never read as content.
+    bool Refused(const std::string& path) const;
     std::string LocateDocument();
     void LoadResources(const XmlHelper& xml);
     void CheckResourceFiles() const;
     template <typename Res>
     void LoadResFiles(XmlHelper xml, const std::vector<std::string>& named, const char* usual,
-                      bool (XmlHelper::*decode)(Res&) const, Res& res) const;
+                      bool (XmlHelper::*decode)(Res&) const, Res& res);
     void LoadAnnotations(XmlHelper xml);
     void LoadAttachments(XmlHelper xml);
     void LoadSignatures(XmlHelper xml);
@@ -185,6 +207,10 @@ private:
     Signatures m_signatures;
     std::vector<Signature> m_signatureList;
     std::string m_docFolder;
+    std::string m_documentFile;
+    std::vector<ShownFile> m_readFiles;
+    std::set<std::string> m_reserved;
+    bool m_signatureListRead = false;
     LoadError m_loadError = LoadError::None;
 
     // Recently read pages, most recent first.

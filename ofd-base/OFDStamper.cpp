@@ -75,31 +75,27 @@ void OFDStamper::SetCertData(const unsigned char* cert, int length)
     ParseCert();
 }
 
+// The signer's own key decides the algorithms, never the algorithm its issuer signed with:
+// SM3 with SM2 for an SM2 key, SHA-256 with RSA otherwise.
 int OFDStamper::ParseCert()
 {
     if (m_cert.empty())
         return -1;
-    ofdAlg::Certificate certificate;
-    if (ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, std::string(m_cert.begin(), m_cert.end())))
-        m_signMethod = certificate.signatureAlgorithm.algorithm.data;
+    const bool sm2 = ofdAlg::KeyTypeOf(m_cert) == ofdAlg::KeyType::Sm2;
+    m_signMethod = sm2 ? "1.2.156.10197.1.501" : "1.2.840.113549.1.1.11";
     return 0;
 }
 
 std::string OFDStamper::GetSignMethod()
 {
     if (m_signMethod.empty())
-        m_signMethod = "SHA1WithRSA";
+        m_signMethod = "1.2.156.10197.1.501";
     return m_signMethod;
 }
 
 std::string OFDStamper::GetHashMethod()
 {
-    if (NameIs(m_signMethod, "1.2.840.113549.1.1.11"))
-        m_hashMethod = "SHA256";
-    else if (NameIs(m_signMethod, "SM3WithSM2") || NameIs(m_signMethod, "1.2.156.10197.1.501"))
-        m_hashMethod = "SM3";
-    else
-        m_hashMethod = "SHA1";
+    m_hashMethod = NameIs(GetSignMethod(), "1.2.840.113549.1.1.11") ? "SHA256" : "SM3";
     return m_hashMethod;
 }
 
@@ -258,7 +254,7 @@ bool OFDStamper::CreateSignatureXml(const std::string& signMethod, const std::st
         .CreateSignatureXml(m_signFolder, signMethod, GetCurrentTime(), m_stampAnnots, references);
 }
 
-// Every package file except signature lists, by its package path, with its digest.
+// Every package file except the signature list itself, by its package path, with its digest.
 References OFDStamper::CreateReferences(const std::string& hashMethod, const std::string& folder)
 {
     References references;
@@ -267,8 +263,9 @@ References OFDStamper::CreateReferences(const std::string& hashMethod, const std
     std::vector<std::string> folders;
     ofdZlib::zlibHelper::ListAllFiles(m_reader->GetFilePath(), files, folders);
     const unsigned long code = GetHashID(hashMethod);
+    const std::string list = SignatureListFile();
     for (const std::string& path : files) {
-        if (path.find("Signatures.xml") != std::string::npos)
+        if (path == list)
             continue;
         std::string digest;
         ofdAlg::AlgorithmMgr().hashAlgorithmWithFilePath(code, path, digest);

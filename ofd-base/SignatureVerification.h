@@ -29,19 +29,25 @@ enum class Check {
     CertificatePeriod,  // the signing time lies within the signer certificate's validity
     Binding,            // the signer's certificate is one the seal names for its holders
     Trust,              // the signer's and the seal maker's certificates chain to a trusted root
-    Timestamp,          // a time stamp in the signed value verifies and covers the signature
-    Coverage,           // no file was added to the package after signing
+    Timestamp,          // a time stamp in the signed value verifies, covers the signature and is trusted
+    Coverage,           // every file the shown document reads is protected; nothing was added
+    Algorithm,          // the digest and signature algorithms are strong and match the signer's key
 };
-constexpr size_t kCheckCount = 9;
+constexpr size_t kCheckCount = 10;
 constexpr std::array<Check, kCheckCount> kAllChecks = {
-    Check::Integrity, Check::Signature, Check::Seal,  Check::SealPeriod, Check::CertificatePeriod,
-    Check::Binding,   Check::Trust,     Check::Timestamp, Check::Coverage,
+    Check::Integrity, Check::Signature, Check::Seal,      Check::SealPeriod, Check::CertificatePeriod,
+    Check::Binding,   Check::Trust,     Check::Timestamp, Check::Coverage,   Check::Algorithm,
 };
-// The checks that decide the verdict; trust and later additions are told, never decisive.
-constexpr std::array<Check, 7> kDecidingChecks = {
-    Check::Integrity, Check::Signature, Check::Seal,      Check::SealPeriod,
-    Check::CertificatePeriod, Check::Binding, Check::Timestamp,
+// Every check decides the verdict; the first failed one (in this order) gives the reason, else
+// the first one not made. A time stamp that could not be trusted is told, never decisive: its
+// time is then simply not used.
+constexpr std::array<Check, kCheckCount> kDecidingChecks = {
+    Check::Algorithm, Check::Integrity, Check::Coverage, Check::Signature, Check::Seal,
+    Check::SealPeriod, Check::CertificatePeriod, Check::Binding, Check::Timestamp, Check::Trust,
 };
+// The reason of a signature that is intact but whose signer's certificates do not chain to
+// the trust store.
+extern const char kUntrustedSigner[];
 // The name a check has in the tool's JSON output: "integrity", "sealPeriod", ...
 const char* CheckName(Check check);
 // What a check looks at, in words for people: "文件完整性", "印章有效期", ...
@@ -74,14 +80,16 @@ struct VerifyResult {
     VerifyStatus status = VerifyStatus::Unknown;
     std::array<CheckResult, kCheckCount> checks;
     long long signingTime = 0;  // seconds since the epoch; 0 when it cannot be told
-    bool signingTimeFromTimeStamp = false;
+    bool signingTimeFromTimeStamp = false;  // only a trusted time stamp's time is taken
     std::string sealMakerCertificate;  // DER; empty without a seal
     std::string sealName;
     long long sealValidStart = 0;  // seconds since the epoch
     long long sealValidEnd = 0;
     // Package files (as "/Doc_0/...") that no reference covers and that are no signature's
-    // own files: added after signing.
+    // own files: added after signing, or left unprotected by the signer.
     std::vector<std::string> additions;
+    // Those of them the shown document reads and draws: they make the signature invalid.
+    std::vector<std::string> uncovered;
 
     const CheckResult& Get(Check check) const { return checks[static_cast<size_t>(check)]; }
     CheckResult& Get(Check check) { return checks[static_cast<size_t>(check)]; }
@@ -92,6 +100,7 @@ struct VerifyOptions {
     std::shared_ptr<const ofdAlg::TrustStore> trust;  // null: nothing is trusted
     // DER certificate of the signer, given by the user, for signed values that carry none.
     std::string certificate;
+    long long now = 0;  // seconds since the epoch; 0: the clock
 };
 
 // Digests of a package's files for one verification run: each file is digested once with

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -36,6 +38,10 @@ const char kSignatureXmlChanged[] = "签名描述文件 Signature.xml 已被修�
 const char kSignatureFails[] = "签名值验证失败";
 const char kSignatureHolds[] = "签名值验证通过";
 const char kNoSignerCertificate[] = "签名值中没有签名者证书，需提供签名者证书才能验证";
+const char kExpiredSince[] = "无可信时间戳，印章/证书现已过期";
+const char kUnknownTime[] = "签章时间无法确定";
+// A clock this far ahead of ours is still believed.
+constexpr long long kClockSkew = 5 * 60;
 
 enum class Form { Unreadable, Seal, SignedData, Bare };
 
@@ -140,9 +146,10 @@ bool Contains(const std::vector<Bytes>& candidates, const Bytes& value)
 // Every check of one signature.
 class SignatureChecks {
 public:
-    SignatureChecks(const OFDReader& reader, const VerifyOptions& options, DigestCache& digests,
-                    const Signature& signature)
-        : m_reader(reader), m_options(options), m_digests(digests), m_signature(signature)
+    SignatureChecks(const OFDReader& reader, const PackageFacts& facts, const VerifyOptions& options,
+                    DigestCache& digests, const Signature& signature)
+        : m_reader(reader), m_facts(facts), m_options(options), m_digests(digests), m_signature(signature),
+          m_now(options.now ? options.now : static_cast<long long>(std::time(nullptr)))
     {
         m_value = ReadSignedValue(FileBytes(signature.GetSignedValuePath()));
         m_certificate = !m_value.certificate.empty() || m_value.form == Form::Seal
@@ -157,14 +164,16 @@ public:
         result.layout = m_value.layout;
         result.signerCertificate.assign(m_certificate.begin(), m_certificate.end());
         result.Get(Check::Integrity) = Integrity();
+        result.Get(Check::Algorithm) = Algorithms();
         result.Get(Check::Signature) = SignatureValue(result.scheme);
         result.Get(Check::Timestamp) = TimeStamp();
-        result.signingTime = m_timeStampTime ? m_timeStampTime : StatedTime();
+        m_claimedTime = StatedTime();
+        result.signingTime = m_timeStampTime ? m_timeStampTime : m_claimedTime;
         result.signingTimeFromTimeStamp = m_timeStampTime != 0;
         CheckSeal(result);
-        result.Get(Check::CertificatePeriod) = CertificatePeriod(result.signingTime);
-        result.Get(Check::Trust) = Trust(result.signingTime);
-        result.Get(Check::Coverage) = Coverage(result.additions);
+        result.Get(Check::CertificatePeriod) = CertificatePeriod();
+        result.Get(Check::Trust) = Trust(result.signingTime ? result.signingTime : m_now);
+        result.Get(Check::Coverage) = Coverage(result);
     }
 
 private:
@@ -175,13 +184,13 @@ private:
             return CheckResult::Failed("签名描述文件 Signature.xml 缺失或无法解析");
         const std::string method = ofdAlg::Trimmed(references.GetCheckMethod());
         Bytes prefix;
-        unsigned long code = OFDStamper::GetHashID(method);
+        const unsigned long code = ReferenceDigestCode();
+        if (code == 0)
+            return CheckResult::NotMade("摘要算法无法识别：" + (method.empty() ? std::string("（未给出）") : method));
         if (method == kSm3WithSignerKey) {
             prefix = ofdAlg::Sm2SignerDigest(m_signerPoint);
             if (prefix.empty())
                 return CheckResult::NotMade("摘要算法 " + method + " 要用签名者的SM2公钥计算，而签名者证书不可用");
-        } else if (!method.empty() && ofdAlg::DigestCodeOf(method) == 0) {
-            return CheckResult::NotMade("不支持的摘要算法：" + method);
         }
         const std::string root = m_reader.GetFilePath();
         for (const Reference& reference : references.GetReferences()) {
@@ -194,6 +203,51 @@ private:
                 return CheckResult::Failed("签章保护的文件已被修改：" + loc);
         }
         return CheckResult::Passed("签章保护的 " + std::to_string(references.GetReferences().size()) + " 个文件均未被修改");
+    }
+
+    // The digest the references record; 0 for none this system knows.
+    unsigned long ReferenceDigestCode() const
+    {
+        const std::string method = ofdAlg::Trimmed(m_signature.GetSignedInfo().GetReferences().GetCheckMethod());
+        return method == kSm3WithSignerKey ? DIGEST_SM3 : ofdAlg::DigestCodeOf(method);
+    }
+
+    // Every digest the signature rests on: the references', the signed value's and, in a
+    // SignedData, the signer's.
+    std::vector<unsigned long> DigestsUsed() const
+    {
+        std::vector<unsigned long> codes = {ReferenceDigestCode()};
+        if (!m_value.algorithm.empty())
+            codes.push_back(ofdAlg::DigestOfSignatureAlgorithm(m_value.algorithm));
+        if (m_value.signedData)
+            codes.push_back(ofdAlg::SignedData::DigestCode(m_value.signedData->Signers().front()));
+        return codes;
+    }
+
+    // Broken digests are invalid, weak ones unknown; the signature method Signature.xml names
+    // must be one for the signer's kind of key.
+    CheckResult Algorithms() const
+    {
+        const std::string method = ofdAlg::Trimmed(m_signature.GetSignedInfo().GetReferences().GetCheckMethod());
+        if (m_signature.GetSignedInfo().GetReferences().GetReferences().empty())
+            return CheckResult::NotMade(kSignatureXmlUnreadable);
+        if (ReferenceDigestCode() == 0)
+            return CheckResult::Failed(method.empty() ? "签名描述文件没有给出摘要算法" : "不支持的摘要算法：" + method);
+        const std::vector<unsigned long> digests = DigestsUsed();
+        if (std::count(digests.begin(), digests.end(), DIGEST_MD5) > 0)
+            return CheckResult::Failed("使用了不安全的摘要算法 MD5");
+        const std::string signatureMethod = ofdAlg::Trimmed(m_signature.GetSignedInfo().GetSignatureMethod());
+        const ofdAlg::KeyType key = ofdAlg::KeyTypeOf(m_certificate);
+        if (key != ofdAlg::KeyType::None) {
+            if (ofdAlg::KeyTypeOfSignatureMethod(signatureMethod) != key)
+                return CheckResult::Failed("签名算法与签名者的密钥类型不符：" + (signatureMethod.empty() ? std::string("（未给出）") : signatureMethod));
+            const ofdAlg::KeyType valueKey = ofdAlg::KeyTypeOfSignatureMethod(m_value.algorithm);
+            if (valueKey != ofdAlg::KeyType::None && valueKey != key)
+                return CheckResult::Failed("签名值的算法与签名者的密钥类型不符：" + m_value.algorithm);
+        }
+        if (std::count(digests.begin(), digests.end(), DIGEST_SHA1) > 0)
+            return CheckResult::NotMade("使用了强度不足的摘要算法 SHA-1");
+        return CheckResult::Passed("摘要算法与签名算法安全，且与签名者的密钥相符");
     }
 
     // The digests of Signature.xml a signed value may state: with the digest its signature
@@ -317,8 +371,33 @@ private:
         if (m_value.timeStampToken.empty())
             return CheckResult::Failed("时间戳无法解析");
         const ofdAlg::TimeStampCheck check = ofdAlg::CheckTimeStamp(m_value.timeStampToken, m_value.signature);
+        if (check.result.outcome != CheckOutcome::Passed)
+            return check.result;
+        if (check.time > m_now + kClockSkew)
+            return CheckResult::Failed("时间戳时间在将来：" + ofdAlg::TimeText(check.time));
+        const CheckResult chain = m_options.trust ? m_options.trust->Chain(check.tsaCertificate, {}, check.time)
+                                                  : CheckResult::NotMade("信任库中没有证书");
+        if (chain.outcome != CheckOutcome::Passed)
+            return CheckResult::NotMade("时间戳服务器的证书不受信任（" + chain.detail + "），时间戳时间不予采用");
         m_timeStampTime = check.time;
         return check.result;
+    }
+
+    // A period check at the trusted time stamp's time; without one, at the time the signer
+    // states, which must not lie ahead of the clock, and at the present: a period that has
+    // ended since cannot be told from one that had ended when the signer says it signed.
+    CheckResult AtTrustedTime(const std::function<CheckResult(long long)>& check) const
+    {
+        if (m_timeStampTime)
+            return check(m_timeStampTime);
+        if (m_claimedTime == 0)
+            return CheckResult::NotMade(kUnknownTime);
+        if (m_claimedTime > m_now + kClockSkew)
+            return CheckResult::Failed("签章时间在将来：" + ofdAlg::TimeText(m_claimedTime));
+        const CheckResult then = check(m_claimedTime);
+        if (then.outcome == CheckOutcome::Passed && check(m_now).outcome == CheckOutcome::Failed)
+            return CheckResult::NotMade(kExpiredSince);
+        return then;
     }
 
     // The time the signed value states, else the one Signature.xml states (local time when
@@ -348,19 +427,15 @@ private:
         result.sealValidStart = seal.validStart;
         result.sealValidEnd = seal.validEnd;
         result.Get(Check::Seal) = ofdAlg::CheckMakerSignature(seal);
-        result.Get(Check::SealPeriod) = result.signingTime
-            ? ofdAlg::CheckSealPeriod(seal, result.signingTime)
-            : CheckResult::NotMade("签章时间无法确定");
+        result.Get(Check::SealPeriod) = AtTrustedTime([&seal](long long when) { return ofdAlg::CheckSealPeriod(seal, when); });
         result.Get(Check::Binding) = ofdAlg::CheckBinding(seal, m_certificate);
     }
 
-    CheckResult CertificatePeriod(long long when) const
+    CheckResult CertificatePeriod() const
     {
         if (m_certificate.empty())
             return CheckResult::NotMade(kNoSignerCertificate);
-        if (when == 0)
-            return CheckResult::NotMade("签章时间无法确定");
-        return ofdAlg::CheckCertificatePeriod(m_certificate, when);
+        return AtTrustedTime([this](long long when) { return ofdAlg::CheckCertificatePeriod(m_certificate, when); });
     }
 
     // The signer's certificate and the seal maker's both chain to the trust store.
@@ -384,33 +459,52 @@ private:
         return CheckResult::Passed("证书可追溯到信任库中的根证书");
     }
 
-    CheckResult Coverage(std::vector<std::string>& additions) const
+    // The files whose bytes Integrity compared, by their full paths.
+    std::set<std::string> ProtectedFiles() const
     {
         const std::string root = m_reader.GetFilePath();
-        std::set<std::string> accounted;
+        std::set<std::string> files;
         for (const Reference& reference : m_signature.GetSignedInfo().GetReferences().GetReferences())
-            accounted.insert(ResolveLoc(root, root, reference.GetFileRef().GetLoc()));
-        accounted.insert(ResolveLoc(root, root, m_reader.GetOFD().GetDocBody().GetSignatures().GetLoc()));
-        for (const Signature& signature : m_reader.GetSignatureList())
-            accounted.insert({signature.GetFilePath(), signature.GetSignedValuePath(), signature.GetSealPath()});
-        std::vector<std::string> files;
-        std::vector<std::string> folders;
-        ofdZlib::zlibHelper::ListAllFiles(root, files, folders);
-        for (const std::string& file : files) {
-            if (!accounted.count(file))
-                additions.push_back(file.compare(0, root.size(), root) == 0 ? file.substr(root.size()) : file);
+            files.insert(ResolveLoc(root, root, reference.GetFileRef().GetLoc()));
+        return files;
+    }
+
+    // Every file the shown document reads is protected, and OFD.xml leads to the protected
+    // Document.xml; files that are neither protected nor any signature's are told.
+    CheckResult Coverage(VerifyResult& result) const
+    {
+        const std::set<std::string> covered = ProtectedFiles();
+        std::set<std::string> told;
+        for (const ShownFile& file : m_facts.Shown()) {
+            if (!covered.count(file.path) && told.insert(file.path).second)
+                (file.drawn ? result.uncovered : result.additions).push_back(m_facts.Relative(file.path));
         }
-        std::sort(additions.begin(), additions.end());
-        if (additions.empty())
-            return CheckResult::Passed("签名后文档没有新增文件");
-        return CheckResult::Failed("签名后文档有新增内容：" + additions.front()
-                                   + (additions.size() > 1 ? " 等 " + std::to_string(additions.size()) + " 个文件" : ""));
+        for (const std::string& file : m_facts.Files()) {
+            if (!covered.count(file) && !m_facts.Exempt(file) && told.insert(file).second)
+                result.additions.push_back(m_facts.Relative(file));
+        }
+        std::sort(result.uncovered.begin(), result.uncovered.end());
+        if (!m_facts.DocRootExact())
+            return CheckResult::Failed("OFD.xml 没有指向签章保护的文档 " + m_facts.Relative(m_reader.GetDocumentFile()));
+        if (!result.uncovered.empty())
+            return CheckResult::Failed("显示的内容读取了签章未保护的文件：" + Listed(result.uncovered));
+        if (!result.additions.empty())
+            return CheckResult::NotMade("文档中有签章未保护的文件（不影响显示的内容）：" + Listed(result.additions));
+        return CheckResult::Passed("显示的内容所读的文件都受签章保护，签名后没有新增文件");
+    }
+
+    static std::string Listed(const std::vector<std::string>& files)
+    {
+        return files.front() + (files.size() > 1 ? " 等 " + std::to_string(files.size()) + " 个文件" : "");
     }
 
     const OFDReader& m_reader;
+    const PackageFacts& m_facts;
     const VerifyOptions& m_options;
     DigestCache& m_digests;
     const Signature& m_signature;
+    const long long m_now;
+    long long m_claimedTime = 0;
     SignedValue m_value;
     Bytes m_certificate;  // the signer's: carried by the value or given by the user
     Bytes m_signerPoint;  // its SM2 public key; empty for other keys
@@ -422,11 +516,12 @@ void Decide(VerifyResult& result)
 {
     for (const CheckOutcome outcome : {CheckOutcome::Failed, CheckOutcome::NotMade}) {
         for (const Check check : kDecidingChecks) {
-            if (result.Get(check).outcome == outcome) {
-                result.status = outcome == CheckOutcome::Failed ? VerifyStatus::Invalid : VerifyStatus::Unknown;
-                result.reason = result.Get(check).detail;
-                return;
-            }
+            if (result.Get(check).outcome != outcome || (check == Check::Timestamp && outcome == CheckOutcome::NotMade))
+                continue;
+            result.status = outcome == CheckOutcome::Failed ? VerifyStatus::Invalid : VerifyStatus::Unknown;
+            result.reason = check == Check::Trust && outcome == CheckOutcome::NotMade ? kUntrustedSigner
+                                                                                        : result.Get(check).detail;
+            return;
         }
     }
     result.status = VerifyStatus::Valid;
@@ -458,12 +553,18 @@ VerifyResult SignatureVerifier::Verify(int position) const
         return result;
     }
     result.type = TypeOf(m_reader, position);
-    SignatureChecks(m_reader, m_options, m_digests, signatures[static_cast<size_t>(position) - 1]).Run(result);
+    SignatureChecks(m_reader, Facts(), m_options, m_digests, signatures[static_cast<size_t>(position) - 1]).Run(result);
     Decide(result);
     result.valid = result.status == VerifyStatus::Valid;
     if (!result.valid)
         result.scheme.clear();
     return result;
+}
+
+const PackageFacts& SignatureVerifier::Facts() const
+{
+    std::call_once(m_factsOnce, [this] { m_facts = std::make_unique<PackageFacts>(m_reader); });
+    return *m_facts;
 }
 
 std::string DigestCache::Get(unsigned long code, const std::string& path, const ofdAlg::Bytes& prefix)
@@ -482,17 +583,19 @@ std::string DigestCache::Get(unsigned long code, const std::string& path, const 
     return m_digests.emplace(key, digest).first->second;
 }
 
+const char kUntrustedSigner[] = "文档自签章后未被修改，但签章人身份无法确认（证书不在信任库中）";
+
 const char* CheckName(Check check)
 {
-    static const char* const names[] = {"integrity", "signature", "seal",      "sealPeriod", "certificatePeriod",
-                                        "binding",   "trust",     "timestamp", "coverage"};
+    static const char* const names[] = {"integrity", "signature", "seal",     "sealPeriod", "certificatePeriod",
+                                        "binding",   "trust",     "timestamp", "coverage",  "algorithm"};
     return names[static_cast<size_t>(check)];
 }
 
 const char* CheckTitle(Check check)
 {
     static const char* const titles[] = {"文件完整性", "签名值",   "印章制章人签名", "印章有效期", "证书有效期",
-                                         "印章持有人", "证书信任", "时间戳",         "签名后新增内容"};
+                                         "印章持有人", "证书信任", "时间戳",         "内容覆盖",   "算法"};
     return titles[static_cast<size_t>(check)];
 }
 

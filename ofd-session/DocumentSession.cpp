@@ -253,25 +253,27 @@ SignatureReport DocumentSession::Verify(int signatureNumber) const
 
 std::vector<SignatureReport> DocumentSession::VerifyAll(const ofdBase::VerifyOptions& options) const
 {
-    std::vector<SignatureReport> reports;
+    return VerifyDocument(options).signatures;
+}
+
+DocumentVerification DocumentSession::VerifyDocument() const
+{
+    return VerifyDocument(VerifyOptionsFor(DefaultTrustFolder()));
+}
+
+DocumentVerification DocumentSession::VerifyDocument(const ofdBase::VerifyOptions& options) const
+{
     try {
         std::shared_lock<std::shared_mutex> reading(d->workingFolder);
         d->extraction->Finish();
-        const auto reader = Document();
-        ofdBase::DigestCache digests;
-        for (int i = 1; i <= reader->GetSignatureCount(); ++i) {
-            try {
-                reports.push_back(MakeSignatureReport(*reader, i, digests, options));
-            } catch (const std::exception&) {
-                reports.push_back(Unverifiable(i));
-            }
-        }
+        return ofdSession::VerifyDocument(*Document(), options);
     } catch (const std::exception&) {
         // Never an empty list for a document whose signatures could not be read: that would
-        // read as "no signatures", all of them valid.
-        reports.push_back(Unverifiable(static_cast<int>(reports.size()) + 1));
+        // read as "no signatures".
+        DocumentVerification failed;
+        failed.signatures.push_back(Unverifiable(1));
+        return failed;
     }
-    return reports;
 }
 
 SignatureReport DocumentSession::Verify(int signatureNumber, const ofdBase::VerifyOptions& options) const

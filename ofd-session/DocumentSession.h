@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "OFDReader.h"
 #include "PageText.h"
+#include "DocumentVerification.h"
 #include "SignatureReport.h"
 #include "TextSearch.h"
 
@@ -104,8 +105,13 @@ public:
     std::vector<ofdRender::TextMatch> Find(const FindRequest& request, const FoundOnPage& onPage = {},
                                            bool* cancelled = nullptr) const;
 
-    // Verifies every signature (numbered from 1), digesting each referenced file once,
-    // trusting the certificates of the default trust folder (DefaultTrustFolder).
+    // Verifies every signature (numbered from 1) once, however often the list names it,
+    // digesting each referenced file once and looking at the package once, trusting the
+    // certificates of the default trust folder (DefaultTrustFolder); with what was found
+    // about the signatures as a whole.
+    DocumentVerification VerifyDocument() const;
+    DocumentVerification VerifyDocument(const ofdBase::VerifyOptions& options) const;
+    // Its signatures alone.
     std::vector<SignatureReport> VerifyAll() const;
     SignatureReport Verify(int signatureNumber) const;
     // The same with the trust store and signer certificate of `options`.

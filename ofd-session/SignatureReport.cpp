@@ -13,11 +13,17 @@ SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index,
 SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index, ofdBase::DigestCache& digests,
                                     const ofdBase::VerifyOptions& options)
 {
+    return MakeSignatureReport(reader, ofdBase::SignatureVerifier(reader, options, digests), index);
+}
+
+SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, const ofdBase::SignatureVerifier& verifier,
+                                    int index)
+{
     SignatureReport report;
     report.index = index;
     if (index < 1 || index > reader.GetSignatureCount())
         return report;
-    report.result = ofdBase::OFDStamper(&reader).VerifySignatureDetails(index, options, &digests);
+    report.result = verifier.Verify(index);
     ofdAlg::Certificate certificate;
     if (!report.result.signerCertificate.empty()
         && ofdAlg::TransformEntityMgr().transformCertDataWithBin(certificate, report.result.signerCertificate))
@@ -26,8 +32,13 @@ SignatureReport MakeSignatureReport(const ofdBase::OFDReader& reader, int index,
     report.time = info.GetSignatureDateTime();
     report.digest = ofdAlg::AlgorithmName(info.GetReferences().GetCheckMethod());
     report.method = ofdAlg::AlgorithmName(info.GetSignatureMethod());
-    if (!info.GetStampAnnots().empty())
-        report.page = reader.FindPage(info.GetStampAnnots().front().GetPageRef().ToString()) + 1;
+    for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
+        const int page = reader.FindPage(stamp.GetPageRef().ToString()) + 1;
+        if (page > 0)
+            report.pages.push_back(page);
+    }
+    if (!report.pages.empty())
+        report.page = report.pages.front();
     return report;
 }
 

@@ -1,5 +1,7 @@
 #include "Ofd_CertificationInfo.h"
 
+#include <QStringList>
+
 #include "CertificateText.h"
 #include "Ofd_Global.h"
 #include "Ofd_Messages.h"
@@ -119,7 +121,12 @@ void Ofd_CertificationInfo::SetCertificateNamn(const QString& name)
 
 QString Ofd_CertificationInfo::Fingerprint() const
 {
-    return QString::fromStdString(ofdSession::TrustFingerprint(m_der));
+    // Upper-case pairs joined by colons, as people compare fingerprints read out to them.
+    const QString hex = QString::fromStdString(ofdSession::CertificateFingerprint(m_der)).toUpper();
+    QStringList pairs;
+    for (int i = 0; i + 1 < hex.size(); i += 2)
+        pairs << hex.mid(i, 2);
+    return pairs.join(':');
 }
 
 void Ofd_CertificationInfo::trustCertificate()

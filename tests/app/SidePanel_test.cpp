@@ -447,7 +447,8 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
         QCOMPARE(LabelText(dialog, CheckLabel(check.name)), check.text);
     QCOMPARE(LabelText(dialog, "lab_signvalid"), QString("-签名有效"));
     QCOMPARE(LabelText(dialog, "lab_documentchanged"), QString("-自应用本签名以来，“文档”未被修改"));
-    QVERIFY(!LabelText(dialog, "lab_check_trust").contains("可信"));
+    // The demo maker is trusted, in the test's own trust folder.
+    QCOMPARE(LabelText(dialog, "lab_check_trust"), QString("-签名证书链可信"));
     QCOMPARE(LabelText(dialog, "lab_checkmethod"), QString("SM3"));
     // The software the signature file names (this system's stamper here).
     QCOMPARE(LabelText(dialog, "lab_signtool"), QString("SolvaneReader 1.0（QVRA）"));

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-// A software key with the demo seal in `folder`/key (PIN 2468), used by the stamping calls.
+// A software key with the demo seal in `folder`/key (PIN 2468), used by the stamping calls;
+// its maker is trusted in `folder`/trust, the trust folder from now on, never the user's.
 inline bool MakeSoftKey(const QString& folder)
 {
+    ::setenv("SOLVANE_TRUST", QDir(folder).filePath("trust").toStdString().c_str(), 1);
     const std::string key = QDir(folder).filePath("key").toStdString();
     const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, folder.toStdString(), QDir(folder).filePath("stderr").toStdString());
     if (tool.Run("softkey demo '" + key + "' --pin 2468").status != 0)

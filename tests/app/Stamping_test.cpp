@@ -96,6 +96,8 @@ void StampingTest::cleanup()
 std::string StampingTest::makeKey(const QString& name)
 {
     const std::string folder = m_home.filePath(name).toStdString();
+    // Its maker is trusted in a folder of the test's own, never the user's.
+    qputenv("SOLVANE_TRUST", m_home.filePath("trust").toLocal8Bit());
     const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, m_home.path().toStdString(), m_home.filePath("stderr").toStdString());
     if (tool.Run("softkey demo '" + folder + "' --pin " + kPin).status != 0)
         return std::string();

@@ -334,9 +334,9 @@ TEST_F(BadInputTest, SignaturesAreNeverReadOutsideThePackage)
         PackageBuilder package;
         Expected expected;
     } cases[] = {
-        {"list-above-root.ofd", listedAt("/../../../" + outsideList), {0, "没有签章"}},
-        {"list-up.ofd", listedAt("../../../" + outsideList), {0, "没有签章"}},
-        {"list-absolute.ofd", listedAt(At(outsideList)), {0, "没有签章"}},
+        {"list-above-root.ofd", listedAt("/../../../" + outsideList), {3, "签章列表缺失或无法读取"}},
+        {"list-up.ofd", listedAt("../../../" + outsideList), {3, "签章列表缺失或无法读取"}},
+        {"list-absolute.ofd", listedAt(At(outsideList)), {3, "签章列表缺失或无法读取"}},
         {"signature-up.ofd", SignedPackage("value", "../../../../../" + outsideSignature), {1, "签章 1：无效"}},
         {"signature-absolute.ofd", SignedPackage("value", At(outsideSignature)), {1, "签章 1：无效"}},
     };

@@ -33,10 +33,12 @@ class InfoCommandTest : public ::testing::Test {
 protected:
     InfoCommandTest() : tmp("tmp-", scratch.Path()) {}
 
-    // `environment` holds extra NAME='value' settings for the tool.
+    // `environment` holds extra NAME='value' settings for the tool. The user's home is one of
+    // the test's own, so that nothing is ever trusted, or written, in the real user's.
     ToolRun Run(const std::string& args, const std::string& environment = "") const
     {
-        return ofdTest::ToolRunner(SOLVANE_OFD_TOOL, tmp.Path(), scratch.Path() + "/stderr").Run(args, environment);
+        const std::string home = "HOME='" + At("home") + "' XDG_DATA_HOME='' SOLVANE_TRUST='' ";
+        return ofdTest::ToolRunner(SOLVANE_OFD_TOOL, tmp.Path(), scratch.Path() + "/stderr").Run(args, home + environment);
     }
 
     std::string At(const std::string& name) const { return scratch.Path() + "/" + name; }
@@ -729,7 +731,10 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     PackageBuilder package;
     package.AddStandardDocument({"", ""});
     ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
-    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+    const ToolRun demo = Run("softkey demo " + Quoted("token") + " --pin 2468");
+    ASSERT_EQ(0, demo.status);
+    EXPECT_NE(std::string::npos, demo.out.find("已把演示制章者证书（SolvaneOFD 演示CA）加入信任库：" + At("home")))
+        << demo.out;
 
     const ToolRun stamp = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("signed.ofd")
                                     + " --page 2 --x 100 --y 150 --width 30 --pin 2468");
@@ -738,7 +743,11 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_EQ(0, verify.status) << verify.out;
     EXPECT_NE(std::string::npos, verify.out.find("\"valid\":true,\"layout\":\"GBStamp\",\"signer\":\"演示用户\""))
         << verify.out;
-    EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"scheme\":\"standard\"")) << verify.out;
+    // Elsewhere, where the demo maker is not trusted, the same stamp is unconfirmed.
+    const ToolRun elsewhere = Run("verify --json " + Quoted("signed.ofd"), "SOLVANE_TRUST='" + At("nowhere") + "'");
+    EXPECT_EQ(3, elsewhere.status) << elsewhere.out;
+    EXPECT_NE(std::string::npos, elsewhere.out.find("\"status\":\"unknown\"")) << elsewhere.out;
+    EXPECT_NE(std::string::npos, verify.out.find("\"page\":2,\"pages\":[2],\"scheme\":\"standard\"")) << verify.out;
 
     // A second stamp into the same file keeps the first valid.
     ASSERT_EQ(0, WithToken("stamp " + Quoted("signed.ofd") + " -o " + Quoted("signed.ofd")
@@ -882,6 +891,9 @@ protected:
         sealSpec.certList = {cert};
         seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
         ofdTest::WriteText(At("signer.der"), cert);
+        // The test user trusts the certificate that made the seal and signs.
+        EXPECT_TRUE(ofdZlib::zlibHelper::CreateFolderPath(At("home/.local/share/SolvaneOFD/trust")));
+        ofdTest::WriteText(At("home/.local/share/SolvaneOFD/trust/ca.der"), cert);
     }
 
     // A document with a GB seal signature; `bare`: with a bare signature value instead.
@@ -964,7 +976,7 @@ TEST_F(VerifyCommandTest, ExitStatusAndPlainOutputOfEachVerdict)
     EXPECT_NE(std::string::npos, valid.out.find("签章 1：有效，GBStamp，签名者 Test Certificate")) << valid.out;
 
     const ToolRun unknown = Run("verify " + Quoted("bare.ofd"));
-    EXPECT_EQ(1, unknown.status) << "unknown is not valid";
+    EXPECT_EQ(3, unknown.status) << "unknown is not valid";
     EXPECT_NE(std::string::npos, unknown.out.find("签章 1：无法确认，Sign")) << unknown.out;
     EXPECT_NE(std::string::npos, unknown.out.find("无法检查 签名值：签名值中没有签名者证书")) << unknown.out;
 
@@ -980,7 +992,7 @@ TEST_F(VerifyCommandTest, ExitStatusAndPlainOutputOfEachVerdict)
     for (const char* key : {"index", "valid", "layout", "signer", "time", "digest", "method", "page", "scheme", "type",
                             "status", "checks", "reason"})
         EXPECT_TRUE(signature.contains(key)) << key;
-    EXPECT_EQ(9, signature["checks"].toObject().size());
+    EXPECT_EQ(10, signature["checks"].toObject().size());
 
     // The same document changed after signing.
     ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("signed.ofd").c_str(), At("unpacked").c_str()));
@@ -1006,7 +1018,42 @@ TEST_F(VerifyCommandTest, TrustComesFromTheFolderNamed)
     EXPECT_TRUE(trustOf(fromEnvironment).toBool()) << fromEnvironment.out;
     const ToolRun untrusted = Run("verify --json " + Quoted("signed.ofd"), "SOLVANE_TRUST='" + At("nowhere") + "'");
     EXPECT_TRUE(trustOf(untrusted).isNull());
-    EXPECT_EQ(0, untrusted.status) << "an unknown root alone does not make a signature invalid";
+    EXPECT_EQ(3, untrusted.status) << "intact but untrusted is unknown, never valid";
+    EXPECT_NE(std::string::npos, untrusted.out.find("文档自签章后未被修改，但签章人身份无法确认（证书不在信任库中）"))
+        << untrusted.out;
+}
+
+TEST_F(VerifyCommandTest, TrustIsManagedByTheTool)
+{
+    WriteSigned("signed.ofd");
+    const std::string folder = " --trust " + Quoted("mine");
+    EXPECT_EQ(3, Run("verify " + Quoted("signed.ofd") + " --trust " + Quoted("home")).status);
+    const ToolRun add = Run("trust add " + Quoted("signer.der") + folder);
+    ASSERT_EQ(0, add.status) << add.err;
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(At("mine").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u);
+    EXPECT_EQ(0, Run("verify " + Quoted("signed.ofd") + folder).status);
+
+    const ToolRun list = Run("trust list --json" + folder);
+    ASSERT_EQ(0, list.status);
+    const QJsonArray listed = Parse(list.out)["certificates"].toArray();
+    ASSERT_EQ(1, listed.size()) << list.out;
+    const QString fingerprint = listed[0].toObject()["fingerprint"].toString();
+    EXPECT_EQ(64, fingerprint.size());
+    EXPECT_EQ("CN=Test Certificate", listed[0].toObject()["subject"].toString());
+    EXPECT_NE(std::string::npos, Run("trust list" + folder).out.find(fingerprint.toStdString()));
+
+    EXPECT_EQ(0, Run("trust remove " + fingerprint.toUpper().toStdString() + folder).status);
+    EXPECT_EQ(3, Run("verify " + Quoted("signed.ofd") + folder).status);
+    EXPECT_EQ(1, Run("trust remove " + fingerprint.toStdString() + folder).status) << "nothing left to remove";
+    EXPECT_EQ(0, Run("trust add " + Quoted("signer.der") + folder).status);
+    EXPECT_EQ(0, Run("trust remove " + Quoted("signer.der") + folder).status) << "by the certificate's own file";
+    EXPECT_EQ(2, Run("trust add " + Quoted("missing.der") + folder).status);
+    EXPECT_EQ(64, Run("trust frobnicate").status);
+    // Without --trust, the user's folder.
+    EXPECT_EQ(0, Run("trust add " + Quoted("signer.der")).status);
+    EXPECT_EQ(2u, TreeOf(At("home/.local/share/SolvaneOFD/trust")).size()) << "ca.der and the new file";
 }
 
 TEST_F(VerifyCommandTest, WrongValuesAreNamedInOneLine)
@@ -1047,11 +1094,13 @@ TEST_F(VerifyCommandTest, CorpusVerdicts)
         const char* verdict;
         const char* failing;  // the checks that fail, by name
     } cases[] = {
-        {"keyword2.ofd", "", 0, "valid", ""},
+        // Intact, but its seal and certificate have expired since, no time stamp says when it
+        // was signed, and its issuer is trusted by no one here.
+        {"keyword2.ofd", "", 3, "unknown", ""},
         {"SESV4SignDoc.ofd", "", 1, "invalid", "sealPeriod certificatePeriod"},
         {"n.ofd", "", 1, "invalid", "integrity signature"},
-        {"DigitalSign.ofd", "", 1, "unknown", ""},
-        {"DigitalSign.ofd", " --cert '" + dir + "keys/user_sm2_cert.pem'", 0, "valid", ""},
+        {"DigitalSign.ofd", "", 3, "unknown", ""},
+        {"DigitalSign.ofd", " --cert '" + dir + "keys/user_sm2_cert.pem'", 3, "unknown", ""},
         {"DigitalSign.ofd", " --cert '" + dir + "keys/sign_cert.pem'", 1, "invalid", "signature certificatePeriod"},
     };
     for (const auto& c : cases) {
@@ -1063,7 +1112,7 @@ TEST_F(VerifyCommandTest, CorpusVerdicts)
         QStringList failing;
         const QJsonObject checks = signature["checks"].toObject();
         for (const char* name : {"integrity", "signature", "seal", "sealPeriod", "certificatePeriod", "binding",
-                                 "trust", "timestamp", "coverage"}) {
+                                 "trust", "timestamp", "coverage", "algorithm"}) {
             if (checks[name].isBool() && !checks[name].toBool())
                 failing << name;
         }

@@ -32,6 +32,9 @@ trap cleanup EXIT
 
 # A fresh home: no settings or window geometry of earlier runs; temporary folders in one place.
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
+# Its own trust folder too: the demo key's maker is trusted there, never in the real user's.
+export XDG_DATA_HOME=$scratch/data
+unset SOLVANE_TRUST
 export TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/run
 unset QT_QPA_PLATFORM
 mkdir -p "$HOME" "$TMPDIR"

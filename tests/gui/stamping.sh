@@ -110,7 +110,11 @@ quit_viewer
 
 # Three valid signatures; each seal lies where it was clicked.
 "$tool" verify "$stamped" || fail "the stamped file does not verify"
-[ "$("$tool" verify "$stamped" | grep -c '有效')" = 3 ] || fail "not three valid signatures"
+[ "$("$tool" verify "$stamped" | grep -c '：有效，')" = 3 ] || fail "not three valid signatures"
+# Where the demo maker is not trusted, the same signatures are unconfirmed, never valid.
+status=0
+SOLVANE_TRUST=$scratch/nowhere "$tool" verify "$stamped" >/dev/null || status=$?
+[ "$status" = 3 ] || fail "signatures of an untrusted maker verify with status $status, not 3"
 unpacked=$scratch/unpacked
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$stamped")

@@ -7,6 +7,7 @@
 #include "PackageBuilder.h"
 #include "SealMaker.h"
 #include "TempFolder.h"
+#include "TrustStore.h"
 #include "TestFiles.h"
 #include "zlibHelper.h"
 
@@ -76,10 +77,18 @@ protected:
         return toSign;
     }
 
+    // With the seal maker's (and signer's) certificate trusted.
     VerifyResult Verify(int position)
     {
+        VerifyOptions options;
+        options.trust = ofdAlg::TrustStore::FromCertificates({Bytes(cert)});
+        return VerifyWith(position, options);
+    }
+
+    VerifyResult VerifyWith(int position, const VerifyOptions& options)
+    {
         const auto reader = Load();
-        return OFDStamper(reader.get()).VerifySignatureDetails(position);
+        return OFDStamper(reader.get()).VerifySignatureDetails(position, options);
     }
 
     ofdSign::PKey key;
@@ -105,14 +114,23 @@ TEST_F(StamperTest, FirstStampWritesTheSignatureFiles)
     EXPECT_EQ("1.2.156.10197.1.501", info.GetSignatureMethod());
     EXPECT_EQ("2", info.GetStampAnnots().at(0).GetPageRef().ToString()) << "the second page's ID";
     EXPECT_TRUE(info.GetReferences().HasFile("/Doc_0/Signs/Sign_0/Seal.esl"));
-    EXPECT_TRUE(info.GetReferences().HasFile("/OFD.xml"));
-    for (const Reference& reference : info.GetReferences().GetReferences()) {
-        EXPECT_EQ(std::string::npos, reference.GetFileRef().GetLoc().find("Signatures.xml"));
+    for (const Reference& reference : info.GetReferences().GetReferences())
         EXPECT_EQ(44u, reference.GetCheckValue().size());
+    // Every file the package held when it was signed but the signature list itself.
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    ofdZlib::zlibHelper::ListAllFiles(root, files, folders);
+    for (const std::string& file : files) {
+        const std::string path = file.substr(root.size());
+        const bool ownFile = path == "/Doc_0/Signs/Sign_0/Signature.xml" || path == "/Doc_0/Signs/Sign_0/SignedValue.dat";
+        EXPECT_EQ(!ownFile && path != "/Doc_0/Signs/Signatures.xml", info.GetReferences().HasFile(path)) << path;
     }
 
     const VerifyResult result = Verify(1);
     EXPECT_TRUE(result.valid);
+    const VerifyResult untrusted = VerifyWith(1, VerifyOptions());
+    EXPECT_EQ(VerifyStatus::Unknown, untrusted.status);
+    EXPECT_EQ(kUntrustedSigner, untrusted.reason);
     EXPECT_EQ("standard", result.scheme);
     EXPECT_EQ("GMStamp", result.layout);
 
@@ -285,9 +303,8 @@ TEST_F(StamperTest, AlgorithmNamesInAnyLetterCase)
     ASSERT_EQ(0, parser.i2d_SES_Signature(tbs.data(), tbs.size(), reinterpret_cast<const unsigned char*>(signature.data()),
                                           signature.size(), value.data(), size));
     ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/SignedValue.dat", std::string(value.begin(), value.begin() + size));
-    const auto reader = Load();
-    EXPECT_EQ("sm3", reader->GetSignatureList()[0].GetSignedInfo().GetReferences().GetCheckMethod());
-    const VerifyResult result = OFDStamper(reader.get()).VerifySignatureDetails(1);
+    EXPECT_EQ("sm3", Load()->GetSignatureList()[0].GetSignedInfo().GetReferences().GetCheckMethod());
+    const VerifyResult result = Verify(1);
     EXPECT_TRUE(result.valid) << result.reason;
 }
 

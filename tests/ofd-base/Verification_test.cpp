@@ -126,9 +126,12 @@ protected:
         };
     }
 
-    VerifyResult Verify(PackageBuilder package, const VerifyOptions& options = {},
+    // With the test root trusted unless `options` names a trust store.
+    VerifyResult Verify(PackageBuilder package, VerifyOptions options = {},
                         const std::function<void(const std::string& root)>& afterwards = nullptr)
     {
+        if (!options.trust)
+            options.trust = Trusting({rootCert});
         const std::string root = folder.Path() + "/pkg" + std::to_string(++packages);
         EXPECT_TRUE(package.WriteFolder(root));
         if (afterwards)
@@ -136,6 +139,14 @@ protected:
         OFDReader reader(root);
         reader.PraseOFD();
         return OFDStamper(&reader).VerifySignatureDetails(1, options);
+    }
+
+    static std::shared_ptr<const ofdAlg::TrustStore> Trusting(const std::vector<std::string>& certificates)
+    {
+        std::vector<ofdAlg::Bytes> der;
+        for (const std::string& certificate : certificates)
+            der.emplace_back(certificate.begin(), certificate.end());
+        return ofdAlg::TrustStore::FromCertificates(der);
     }
 
     static PackageBuilder Signed(const ofdTest::SignatureSpec& recipe, const Signer& sign)
@@ -175,7 +186,7 @@ protected:
     int packages = 0;
 };
 
-// The outcomes of the nine checks in their order: P passed, F failed, - not applicable,
+// The outcomes of the ten checks in their order: P passed, F failed, - not applicable,
 // . not made.
 std::string Outcomes(const VerifyResult& result)
 {
@@ -211,43 +222,43 @@ TEST_F(VerificationTest, SealSignaturesFailEachCheckOnItsOwn)
 {
     const std::string seal = GbSeal();
     std::vector<Case> cases;
-    cases.push_back({"intact GB seal", Signed(SealSpec(seal), GbSigned(seal)), "PPPPPP.-P", VerifyStatus::Valid, ""});
+    cases.push_back({"intact GB seal", Signed(SealSpec(seal), GbSigned(seal)), "PPPPPPP-PP", VerifyStatus::Valid, ""});
     const std::string gmSeal = ofdSign::MakeGmSeal(sealSpec, makerCert, makerKey.get());
-    cases.push_back({"intact GM seal", Signed(SealSpec(gmSeal), GmSigned(gmSeal)), "PPPPPP.-P", VerifyStatus::Valid, ""});
+    cases.push_back({"intact GM seal", Signed(SealSpec(gmSeal), GmSigned(gmSeal)), "PPPPPPP-PP", VerifyStatus::Valid, ""});
 
     ofdSign::SealSpec expired = sealSpec;
     expired.createDate = expired.validStart = UtcDays(-30);
     expired.validEnd = UtcDays(-1);
     const std::string expiredSeal = ofdSign::MakeGbSeal(expired, makerCert, makerKey.get());
-    cases.push_back({"expired seal", Signed(SealSpec(expiredSeal), GbSigned(expiredSeal)), "PPPFPP.-P",
+    cases.push_back({"expired seal", Signed(SealSpec(expiredSeal), GbSigned(expiredSeal)), "PPPFPPP-PP",
                      VerifyStatus::Invalid, "印章已过期"});
 
     const std::string forgedSeal = ofdSign::MakeGbSeal(sealSpec, makerCert, otherKey.get());
-    cases.push_back({"seal signed by another maker", Signed(SealSpec(forgedSeal), GbSigned(forgedSeal)), "PPFPPP.-P",
+    cases.push_back({"seal signed by another maker", Signed(SealSpec(forgedSeal), GbSigned(forgedSeal)), "PPFPPPP-PP",
                      VerifyStatus::Invalid, "制章人签名验证失败"});
 
     ofdSign::SealSpec othersSeal = sealSpec;
     othersSeal.certList = {otherCert};
     const std::string notHolder = ofdSign::MakeGbSeal(othersSeal, makerCert, makerKey.get());
     cases.push_back({"signer not among the seal's holders", Signed(SealSpec(notHolder), GbSigned(notHolder)),
-                     "PPPPPF.-P", VerifyStatus::Invalid, "不在印章所列的持有人证书之中"});
+                     "PPPPPFP-PP", VerifyStatus::Invalid, "不在印章所列的持有人证书之中"});
 
     ofdSign::SealSpec byDigest = sealSpec;
     byDigest.certList.clear();
     byDigest.certDigests = {ofdTest::Sm3Of(signerCert)};
     const std::string digestSeal = ofdSign::MakeGbSeal(byDigest, makerCert, makerKey.get());
     cases.push_back({"holder named by its certificate's digest", Signed(SealSpec(digestSeal), GbSigned(digestSeal)),
-                     "PPPPPP.-P", VerifyStatus::Valid, ""});
+                     "PPPPPPP-PP", VerifyStatus::Valid, ""});
 
     ofdSign::SignedValueOptions late;
     late.signingTime = "20" + UtcDays(400);
     cases.push_back({"signed after the seal and the certificate expired", Signed(SealSpec(seal), GbSigned(seal, late)),
-                     "PPPFFP.-P", VerifyStatus::Invalid, "印章已过期"});
+                     "PPPFFPF-PP", VerifyStatus::Invalid, "签章时间在将来"});
 
     ofdTest::SignatureSpec withZ = SealSpec(seal);
     withZ.checkMethod = "1.2.156.10197.1.401.2";
     withZ.digestPrefix = SignerZ(Sm2Point(signerCert));
-    cases.push_back({"digests with the signer's Z (1.2.156.10197.1.401.2)", Signed(withZ, GbSigned(seal)), "PPPPPP.-P",
+    cases.push_back({"digests with the signer's Z (1.2.156.10197.1.401.2)", Signed(withZ, GbSigned(seal)), "PPPPPPP-PP",
                      VerifyStatus::Valid, ""});
 
     for (Case& c : cases)
@@ -262,30 +273,31 @@ TEST_F(VerificationTest, ACertificateNotYetValidWhenItSigned)
     sealSpec.certList = {signerCert};
     const std::string seal = GbSeal();
     const VerifyResult result = Verify(Signed(SealSpec(seal), GbSigned(seal)));
-    ExpectCase({"certificate not yet valid", {}, "PPPPFP.-P", VerifyStatus::Invalid, "签名者证书尚未生效"}, result);
+    ExpectCase({"certificate not yet valid", {}, "PPPPFPF-PP", VerifyStatus::Invalid, "签名者证书尚未生效"}, result);
 }
 
-TEST_F(VerificationTest, TrustIsReportedWithoutDecidingTheVerdict)
+TEST_F(VerificationTest, TrustDecidesTheVerdict)
 {
     const std::string seal = GbSeal();
     const PackageBuilder package = Signed(SealSpec(seal), GbSigned(seal));
-    VerifyOptions trusted;
-    trusted.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(rootCert.begin(), rootCert.end())});
-    ExpectCase({"chain to a trusted root", {}, "PPPPPPP-P", VerifyStatus::Valid, ""}, Verify(package, trusted));
+    ExpectCase({"chain to a trusted root", {}, "PPPPPPP-PP", VerifyStatus::Valid, ""}, Verify(package));
 
     VerifyOptions unknown;
-    unknown.trust = ofdAlg::TrustStore::FromCertificates({ofdAlg::Bytes(otherCert.begin(), otherCert.end())});
+    unknown.trust = Trusting({otherCert});
     const VerifyResult result = Verify(package, unknown);
-    ExpectCase({"chain to an unknown root", {}, "PPPPPP.-P", VerifyStatus::Valid, ""}, result);
+    ExpectCase({"chain to an unknown root", {}, "PPPPPP.-PP", VerifyStatus::Unknown, kUntrustedSigner}, result);
     EXPECT_EQ("签名者证书：信任库中没有签发该证书的根证书", result.Get(Check::Trust).detail);
+    VerifyOptions empty;
+    empty.trust = Trusting({});
+    ExpectCase({"nothing trusted", {}, "PPPPPP.-PP", VerifyStatus::Unknown, kUntrustedSigner}, Verify(package, empty));
 
     // The maker's certificate must chain too.
     const std::string selfMade = ofdSign::MakeGbSeal(sealSpec, otherCert, otherKey.get());
-    ExpectCase({"seal made under an unknown root", {}, "PPPPPP.-P", VerifyStatus::Valid, ""},
-               Verify(Signed(SealSpec(selfMade), GbSigned(selfMade)), trusted));
+    ExpectCase({"seal made under an unknown root", {}, "PPPPPP.-PP", VerifyStatus::Unknown, kUntrustedSigner},
+               Verify(Signed(SealSpec(selfMade), GbSigned(selfMade))));
 }
 
-TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateIt)
+TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateItWhenTrusted)
 {
     const std::string seal = GbSeal();
     const ofdSign::PKey tsaKey = ofdSign::MakeSm2Key();
@@ -295,59 +307,67 @@ TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateIt)
     stamped.timeStamp = [&](const std::string& signature) {
         return ofdSign::MakeTimeStampToken(signature, stampTime, tsaCert, tsaKey.get());
     };
-    const VerifyResult result = Verify(Signed(SealSpec(seal), GbSigned(seal, stamped)));
-    ExpectCase({"time stamp over the signature", {}, "PPPPPP.PP", VerifyStatus::Valid, ""}, result);
+    const PackageBuilder package = Signed(SealSpec(seal), GbSigned(seal, stamped));
+    VerifyOptions tsaTrusted;
+    tsaTrusted.trust = Trusting({rootCert, tsaCert});
+    const VerifyResult result = Verify(package, tsaTrusted);
+    ExpectCase({"trusted time stamp over the signature", {}, "PPPPPPPPPP", VerifyStatus::Valid, ""}, result);
     EXPECT_TRUE(result.signingTimeFromTimeStamp);
+
+    // A token anyone can make: told, its time not used.
+    const VerifyResult selfMade = Verify(package);
+    ExpectCase({"time stamp by an untrusted authority", {}, "PPPPPPP.PP", VerifyStatus::Valid, ""}, selfMade);
+    EXPECT_FALSE(selfMade.signingTimeFromTimeStamp);
 
     ofdSign::SignedValueOptions misplaced;
     misplaced.timeStamp = [&](const std::string&) {
         return ofdSign::MakeTimeStampToken("another", stampTime, tsaCert, tsaKey.get());
     };
-    ExpectCase({"time stamp over another signature", {}, "PPPPPP.FP", VerifyStatus::Invalid, "不是为本签名值所加"},
-               Verify(Signed(SealSpec(seal), GbSigned(seal, misplaced))));
+    ExpectCase({"time stamp over another signature", {}, "PPPPPPPFPP", VerifyStatus::Invalid, "不是为本签名值所加"},
+               Verify(Signed(SealSpec(seal), GbSigned(seal, misplaced)), tsaTrusted));
 }
 
 TEST_F(VerificationTest, DigitalSignatures)
 {
     std::vector<Case> cases;
     cases.push_back({"SignedData (GB/T 35275) over signed attributes",
-                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec&, const std::string&) {})), "PP--P-.-P",
+                     Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec&, const std::string&) {})), "PP--P-P-PP",
                      VerifyStatus::Valid, ""});
     cases.push_back({"SignedData over the wrong digest",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string&) {
                                 recipe.messageDigest = ofdTest::Sm3Of("another document");
                             })),
-                     "PF--P-.-P", VerifyStatus::Invalid, "Signature.xml 已被修改"});
+                     "PF--P-P-PP", VerifyStatus::Invalid, "Signature.xml 已被修改"});
     cases.push_back({"PKCS#7 SignedData without attributes over the Base64 digest",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string& xml) {
                                 recipe.gbTypes = false;
                                 recipe.signedAttributes = false;
                                 recipe.content = ofdTest::Base64Of(ofdTest::Sm3Of(xml));
                             })),
-                     "PP--P-.-P", VerifyStatus::Valid, ""});
+                     "PP--P-P-PP", VerifyStatus::Valid, ""});
     cases.push_back({"detached SignedData without attributes over Signature.xml",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string& xml) {
                                 recipe.signedAttributes = false;
                                 recipe.detached = true;
                                 recipe.content = xml;
                             })),
-                     "PP--P-.-P", VerifyStatus::Valid, ""});
+                     "PP--P-P-PP", VerifyStatus::Valid, ""});
     cases.push_back({"SignedData without its certificate",
                      Signed(SignSpec(), SignedData([](ofdSign::SignedDataSpec& recipe, const std::string&) {
                                 recipe.carryCertificate = false;
                             })),
-                     "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"});
+                     "P.--.-.-PP", VerifyStatus::Unknown, "没有签名者证书"});
 
     const Signer bare = [this](const std::string& xml) { return ofdSign::Sm2Sign(signerKey.get(), xml); };
     VerifyOptions withCert;
     withCert.certificate = signerCert;
     VerifyOptions wrongCert;
     wrongCert.certificate = otherCert;
-    cases.push_back({"bare signature without a certificate", Signed(SignSpec(), bare), "P.--.-.-P",
+    cases.push_back({"bare signature without a certificate", Signed(SignSpec(), bare), "P.--.-.-PP",
                      VerifyStatus::Unknown, "没有签名者证书"});
-    cases.push_back({"bare signature with the signer's certificate", Signed(SignSpec(), bare), "PP--P-.-P",
+    cases.push_back({"bare signature with the signer's certificate", Signed(SignSpec(), bare), "PP--P-P-PP",
                      VerifyStatus::Valid, "", withCert});
-    cases.push_back({"bare signature with another certificate", Signed(SignSpec(), bare), "PF--P-.-P",
+    cases.push_back({"bare signature with another certificate", Signed(SignSpec(), bare), "PF--P-.-PP",
                      VerifyStatus::Invalid, "签名值验证失败", wrongCert});
     for (Case& c : cases) {
         const VerifyResult result = Verify(c.package, c.options);
@@ -376,8 +396,12 @@ TEST_F(VerificationTest, DigitalSignaturesOfAnotherProducer)
         BIO_free(in);
         return out;
     };
-    const VerifyResult result = Verify(Signed(SignSpec(), cms));
-    ExpectCase({"OpenSSL CMS", {}, "PP--P-.-P", VerifyStatus::Valid, ""}, result);
+    ofdTest::SignatureSpec rsa = SignSpec();
+    rsa.signatureMethod = "1.2.840.113549.1.1.11";
+    VerifyOptions rsaTrusted;
+    rsaTrusted.trust = Trusting({rsaCert});
+    const VerifyResult result = Verify(Signed(rsa, cms), rsaTrusted);
+    ExpectCase({"OpenSSL CMS", {}, "PP--P-P-PP", VerifyStatus::Valid, ""}, result);
     EXPECT_EQ("pkcs7", result.scheme);
     EXPECT_EQ(rsaCert, result.signerCertificate);
 }
@@ -389,7 +413,7 @@ TEST_F(VerificationTest, ChangesAfterSigning)
     const VerifyResult tampered = Verify(package, {}, [](const std::string& root) {
         ofdTest::WriteText(root + "/Doc_0/Pages/Page_1/Content.xml", "changed");
     });
-    ExpectCase({"a page changed", {}, "FPPPPP.-P", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Pages/Page_1/Content.xml"},
+    ExpectCase({"a page changed", {}, "FPPPPPP-PP", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Pages/Page_1/Content.xml"},
                tampered);
 
     const VerifyResult added = Verify(package, {}, [](const std::string& root) {
@@ -397,9 +421,9 @@ TEST_F(VerificationTest, ChangesAfterSigning)
         ofdTest::WriteText(root + "/Doc_0/Signs/Signatures.xml",
                            ofdTest::ReadText(root + "/Doc_0/Signs/Signatures.xml") + " ");
     });
-    ExpectCase({"a file added", {}, "PPPPPP.-F", VerifyStatus::Valid, ""}, added);
+    ExpectCase({"a file added that nothing shows", {}, "PPPPPPP-.P", VerifyStatus::Unknown, "/Doc_0/added.png"}, added);
     EXPECT_EQ(std::vector<std::string>{"/Doc_0/added.png"}, added.additions) << "the signature list is no addition";
-    EXPECT_EQ("签名后文档有新增内容：/Doc_0/added.png", added.Get(Check::Coverage).detail);
+    EXPECT_TRUE(added.uncovered.empty());
 
     const VerifyResult missingXml = Verify(package, {}, [](const std::string& root) {
         ofdTest::WriteText(root + "/Doc_0/Signs/Sign_0/Signature.xml", "<not a signature");
@@ -434,17 +458,20 @@ TEST(VerificationCorpusTest, VerdictsOfTheSignedSamples)
         VerifyStatus status;
         const char* reason;
     } cases[] = {
-        // Intact; signed 2020-10-04 within the seal's and the certificate's validity.
-        {"keyword2.ofd", {}, "PPPPPP.-P", VerifyStatus::Valid, ""},
+        // Intact; signed 2020-10-04 within the seal's and the certificate's validity, which
+        // have ended since, and no time stamp says when it was signed; its issuer is trusted
+        // by no one here.
+        {"keyword2.ofd", {}, "PPP..P.-PP", VerifyStatus::Unknown, "无可信时间戳，印章/证书现已过期"},
         // Intact, but signed 2026-08-04 with a seal valid until 2022-04-22 and a certificate
         // valid until 2022-04-21.
-        {"SESV4SignDoc.ofd", {}, "PPPFFP.-P", VerifyStatus::Invalid, "印章已过期"},
+        {"SESV4SignDoc.ofd", {}, "PPPFFP.-PP", VerifyStatus::Invalid, "印章已过期"},
         // Its XML parts were rewritten after signing (only the seal file keeps its SM3-with-Z
         // digest); the seal names "1" as its holder.
-        {"n.ofd", {}, "FFPPP..-P", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Document.xml"},
+        {"n.ofd", {}, "FFPPP..-PP", VerifyStatus::Invalid, "签章保护的文件已被修改：/Doc_0/Document.xml"},
         // A bare SM2 signature over Signature.xml.
-        {"DigitalSign.ofd", {}, "P.--.-.-P", VerifyStatus::Unknown, "没有签名者证书"},
-        {"DigitalSign.ofd", withUserCert, "PP--P-.-P", VerifyStatus::Valid, ""},
+        {"DigitalSign.ofd", {}, "P.--.-.-PP", VerifyStatus::Unknown, "没有签名者证书"},
+        // The certificate has expired since the time the signer states.
+        {"DigitalSign.ofd", withUserCert, "PP--.-.-PP", VerifyStatus::Unknown, "无可信时间戳，印章/证书现已过期"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

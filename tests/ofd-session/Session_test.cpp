@@ -432,8 +432,10 @@ namespace {
 // Stamping with the software key, made by the tool's demo command.
 class StampWorkflowTest : public SessionTest {
 protected:
+    // The demo key's maker goes into a trust folder of the test's own, never the user's.
     void SetUp() override
     {
+        ::setenv("SOLVANE_TRUST", At("trust").c_str(), 1);
         const ofdTest::ToolRunner tool(SOLVANE_OFD_TOOL, scratch.Path(), At("stderr"));
         ASSERT_EQ(0, tool.Run("softkey demo '" + At("key") + "' --pin 2468").status);
         ::setenv("SOLVANE_SOFTKEY", At("key").c_str(), 1);
@@ -466,6 +468,10 @@ TEST_F(StampWorkflowTest, StampsTheChosenPlaceAndTheDocumentVerifies)
     ASSERT_EQ(1u, reports.size());
     EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
     EXPECT_EQ(2, reports[0].page);
+    EXPECT_EQ(std::vector<int>{2}, reports[0].pages);
+    const ofdSession::SignatureReport untrusted = session->Verify(1, ofdSession::VerifyOptionsFor(At("nowhere")));
+    EXPECT_EQ(ofdBase::VerifyStatus::Unknown, untrusted.result.status);
+    EXPECT_EQ(ofdBase::kUntrustedSigner, untrusted.result.reason);
     const auto doc = session->Document();
     const ofdBase::StampAnnot& stamp = doc->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().at(0);
     EXPECT_EQ("50 60 40 40", stamp.GetBoundary().ToString());
@@ -511,6 +517,7 @@ TEST_F(StampWorkflowTest, ASealAcrossPagesIsOneSignatureWhoseStripsMakeTheSeal)
 
     const std::vector<ofdSession::SignatureReport> reports = riding->VerifyAll();
     ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), reports[0].pages) << "one entry with the pages of all its strips";
     EXPECT_TRUE(reports[0].result.valid) << reports[0].result.reason;
     ASSERT_EQ(3u, riding->Document()->GetSignatureList()[0].GetSignedInfo().GetStampAnnots().size());
 
@@ -543,9 +550,9 @@ TEST_F(StampWorkflowTest, SixWrongPinsLockTheKey)
 
 namespace {
 
-// A signature whose references cover the signature list breaks when the list changes: the
-// next stamp is refused unless forced.
-TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
+// The signature list, whatever its name, is the one file a stamp leaves unprotected: the next
+// stamp, which adds to it, breaks no signature of this system.
+TEST_F(StampWorkflowTest, StampsLeaveTheSignatureListUnprotectedWhateverItsName)
 {
     PackageBuilder package;
     package.AddStandardDocument({kText})
@@ -559,9 +566,9 @@ TEST_F(StampWorkflowTest, StampsThatWouldBreakAValidSignatureAreFound)
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(10, 10, 40, 40)).ok);
     ASSERT_TRUE(session->Verify(1).result.valid);
 
-    EXPECT_EQ(std::vector<int>{1}, ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session));
+    EXPECT_TRUE(ofdSession::StampWorkflow::SignaturesBrokenByStamp(*session).empty());
     ASSERT_TRUE(workflow.Stamp(*session, 0, 0, ofdBase::ST_Box(60, 10, 40, 40)).ok);
-    EXPECT_FALSE(session->Verify(1).result.valid) << "what the refusal protects against";
+    EXPECT_TRUE(session->Verify(1).result.valid);
     EXPECT_TRUE(session->Verify(2).result.valid);
 }
 
@@ -579,6 +586,8 @@ TEST_F(StampWorkflowTest, SealsThatWouldMakeInvalidStampsAreRefused)
     const std::string holderCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), holderKey.get());
     ofdTest::WriteText(At("holder.der"), holderCert);
     ofdTest::WriteText(At("holder.pem"), ofdSign::PrivateKeyPem(holderKey.get()));
+    ofdTest::WriteText(At("trust/maker.der"), makerCert);
+    ofdTest::WriteText(At("trust/holder.der"), holderCert);
     ofdSign::SealSpec fresh;
     fresh.picture = "\x89PNG";
     fresh.validStart = fresh.createDate = "200101000000Z";
@@ -667,10 +676,9 @@ TEST_F(SessionTest, ATrustedCertificateGoesIntoAPrivateFolderNamedByItsFingerpri
     struct stat st;
     ASSERT_EQ(0, ::stat(folder.c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 0777);
-    std::string name = ofdSession::TrustFingerprint(bytes);
-    EXPECT_EQ(95u, name.size());  // 32 pairs joined by colons
-    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
-    ASSERT_EQ(0, ::stat((folder + "/" + name + ".pem").c_str(), &st));
+    const std::string name = ofdSession::CertificateFingerprint(bytes);
+    EXPECT_EQ(64u, name.size());
+    ASSERT_EQ(0, ::stat((folder + "/" + name + ".der").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
     EXPECT_EQ(1u, ofdAlg::TrustStore::Load(folder)->Count());
 

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -11,10 +12,20 @@ namespace {
 
 const char kSigns[] = "Doc_0/Signs/";
 
+// The digest the check method names when OpenSSL knows it by that name (MD5, SHA1, ...), else SM3.
+std::string DigestOf(const std::string& method, const std::string& data)
+{
+    const EVP_MD* named = method.empty() ? nullptr : EVP_get_digestbyname(method.c_str());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, named ? named : EVP_sm3(), nullptr);
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 std::string Reference(const std::string& name, const std::string& bytes, const SignatureSpec& recipe)
 {
-    return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + Base64Of(Sm3Of(recipe.digestPrefix + bytes))
-         + "</ofd:CheckValue></ofd:Reference>";
+    return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>"
+         + Base64Of(DigestOf(recipe.checkMethod, recipe.digestPrefix + bytes)) + "</ofd:CheckValue></ofd:Reference>";
 }
 
 std::string Now()
@@ -30,11 +41,13 @@ std::string Now()
 std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& recipe)
 {
     std::string references;
-    for (const auto& [name, bytes] : package.Entries())
-        references += Reference(name, bytes, recipe);
+    for (const auto& [name, bytes] : package.Entries()) {
+        if (std::find(recipe.unprotected.begin(), recipe.unprotected.end(), name) == recipe.unprotected.end())
+            references += Reference(name, bytes, recipe);
+    }
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Signature xmlns:ofd=\"http://www.ofdspec.org/2016\">"
                       "<ofd:SignedInfo><ofd:Provider ProviderName=\"test\" Version=\"1\" Company=\"test\"/>"
-                      "<ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod><ofd:SignatureDateTime>"
+                      "<ofd:SignatureMethod>" + recipe.signatureMethod + "</ofd:SignatureMethod><ofd:SignatureDateTime>"
                     + (recipe.dateTime.empty() ? Now() : recipe.dateTime) + "</ofd:SignatureDateTime><ofd:References CheckMethod=\"" + recipe.checkMethod + "\">"
                     + references + "</ofd:References>";
     if (recipe.stamp)
@@ -63,10 +76,7 @@ void AddSignature(PackageBuilder& package, const SignatureSpec& recipe,
 
 std::string Sm3Of(const std::string& data)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sm3(), nullptr);
-    return std::string(reinterpret_cast<const char*>(digest), length);
+    return DigestOf("SM3", data);
 }
 
 std::string Base64Of(const std::string& bytes)

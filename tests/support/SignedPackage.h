@@ -4,18 +4,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ofdTest {
 
 // How AddSignature signs a package.
 struct SignatureSpec {
     std::string type = "Seal";  // the Type the signature list gives it
-    // "SM3", or "1.2.156.10197.1.401.2" whose digests take `digestPrefix` (a signer's Z) first.
+    // "SM3", or "1.2.156.10197.1.401.2" whose digests take `digestPrefix` (a signer's Z) first;
+    // names OpenSSL knows ("MD5", "SHA1") digest with that digest.
     std::string checkMethod = "SM3";
+    std::string signatureMethod = "1.2.156.10197.1.501";
     std::string digestPrefix;
     std::string seal;  // the Seal.esl written and referenced; none when empty
     bool stamp = true;  // a StampAnnot on the first page
     std::string dateTime;  // SignatureDateTime; empty: now, in local time
+    std::vector<std::string> unprotected;  // entries ("Doc_0/...") left out of the references
 };
 
 // Signs the package as another producer would: OFD.xml names Doc_0/Signs/Signatures.xml, which
