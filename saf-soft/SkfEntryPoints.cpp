@@ -61,6 +61,15 @@ ULONG Locked(Action action)
 }
 
 template <typename Action>
+ULONG WithDevice(HANDLE device, Action action)
+{
+    return Locked([&](Handles& handles) {
+        const auto found = handles.devices.find(device);
+        return found == handles.devices.end() ? skf::SAR_INVALIDHANDLEERR : action(handles, *found->second);
+    });
+}
+
+template <typename Action>
 ULONG WithApplication(HANDLE application, Action action)
 {
     return Locked([&](Handles& handles) {
@@ -197,16 +206,13 @@ SKF_API ULONG SKF_GetDevInfo(HANDLE device, DEVINFO* info)
 {
     if (!info)
         return skf::SAR_INVALIDPARAMERR;
-    return Locked([&](Handles& handles) {
-        const auto found = handles.devices.find(device);
-        if (found == handles.devices.end())
-            return skf::SAR_INVALIDHANDLEERR;
+    return WithDevice(device, [&](Handles&, Device& found) {
         *info = DEVINFO{};
         info->Version = {1, 0};
         CopyText("SolvaneOFD", info->Manufacturer, sizeof info->Manufacturer);
         CopyText("SolvaneOFD", info->Issuer, sizeof info->Issuer);
         CopyText("软件UKey", info->Label, sizeof info->Label);
-        CopyText(found->second->session->Serial(), info->SerialNumber, sizeof info->SerialNumber);
+        CopyText(found.session->Serial(), info->SerialNumber, sizeof info->SerialNumber);
         info->AlgAsymCap = kSgdSm2Sign;
         info->AlgHashCap = kSgdSm3;
         return skf::SAR_OK;
@@ -215,9 +221,7 @@ SKF_API ULONG SKF_GetDevInfo(HANDLE device, DEVINFO* info)
 
 SKF_API ULONG SKF_EnumApplication(HANDLE device, char* nameList, ULONG* size)
 {
-    return Locked([&](Handles& handles) {
-        return handles.devices.count(device) ? GiveNames({kApplicationName}, nameList, size) : skf::SAR_INVALIDHANDLEERR;
-    });
+    return WithDevice(device, [&](Handles&, Device&) { return GiveNames({kApplicationName}, nameList, size); });
 }
 
 SKF_API ULONG SKF_OpenApplication(HANDLE device, const char* name, HANDLE* application)
@@ -225,14 +229,11 @@ SKF_API ULONG SKF_OpenApplication(HANDLE device, const char* name, HANDLE* appli
     if (!application)
         return skf::SAR_INVALIDPARAMERR;
     *application = nullptr;
-    return Locked([&](Handles& handles) {
-        const auto found = handles.devices.find(device);
-        if (found == handles.devices.end())
-            return skf::SAR_INVALIDHANDLEERR;
+    return WithDevice(device, [&](Handles& handles, Device& found) {
         if (!Is(name, kApplicationName))
             return skf::SAR_APPLICATION_NOT_EXISTS;
-        *application = &found->second->application;
-        handles.applications[*application] = found->second.get();
+        *application = &found.application;
+        handles.applications[*application] = &found;
         return skf::SAR_OK;
     });
 }

@@ -9,6 +9,23 @@
 
 namespace softkey {
 
+namespace {
+
+uint32_t FileCode(ReadResult result)
+{
+    switch (result) {
+    case ReadResult::Read:
+        return SAR_OK;
+    case ReadResult::Missing:
+        return SAR_FILE_NOT_FOUND;
+    case ReadResult::Failed:
+        break;
+    }
+    return SAR_IO_ERROR;
+}
+
+}  // namespace
+
 uint32_t TokenSession::Open(const std::string& folder, const std::string& configName,
                             std::unique_ptr<TokenSession>& session)
 {
@@ -142,14 +159,9 @@ uint32_t TokenSession::ReadUserData(std::string_view container, uint32_t offset,
     if (Find(container) < 0)
         return SAR_NO_CONTAINER;
     std::string text;
-    switch (m_folder.Read(kUserDataFile, text)) {
-    case ReadResult::Missing:
-        return SAR_FILE_NOT_FOUND;
-    case ReadResult::Failed:
-        return SAR_IO_ERROR;
-    case ReadResult::Read:
-        break;
-    }
+    const uint32_t read = FileCode(m_folder.Read(kUserDataFile, text));
+    if (read != SAR_OK)
+        return read;
     if (offset > text.size())
         return SAR_INVALID_PARAM;
     const size_t count = std::min<size_t>(text.size() - offset, size - 1);
@@ -195,15 +207,7 @@ std::vector<std::string> TokenSession::FileNames() const
 
 uint32_t TokenSession::ReadFile(const std::string& name, std::string& bytes) const
 {
-    switch (TokenFolder(m_folder.FilePath(kFilesFolder)).Read(name, bytes)) {
-    case ReadResult::Read:
-        return SAR_OK;
-    case ReadResult::Missing:
-        return SAR_FILE_NOT_FOUND;
-    case ReadResult::Failed:
-        break;
-    }
-    return SAR_IO_ERROR;
+    return FileCode(TokenFolder(m_folder.FilePath(kFilesFolder)).Read(name, bytes));
 }
 
 int TokenSession::Find(std::string_view name) const

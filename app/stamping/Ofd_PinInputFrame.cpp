@@ -12,6 +12,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// The key of the library the settings choose, loaded when first needed.
+const std::shared_ptr<ofdSession::StampWorkflow>& Workflow()
+{
+    if (!Ofd_Global::m_Ukey)
+        Ofd_Global::m_Ukey = std::make_shared<ofdSession::StampWorkflow>(KeyLibrarySetting::Request());
+    return Ofd_Global::m_Ukey;
+}
+
+}  // namespace
+
 Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安全印章", QSize(500, 360), parent)
 {
     setObjectName("Ofd_PinInputFrame");
@@ -41,10 +53,8 @@ Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安
     m_edtPin->setFocus();
 
     // The key serves one job at a time: no login before its state is read.
-    if (!Ofd_Global::m_Ukey)
-        Ofd_Global::m_Ukey = std::make_shared<ofdSession::StampWorkflow>(KeyLibrarySetting::Request());
     m_btnOk->setEnabled(false);
-    m_stateThread = new Ofd_SignThread(Ofd_SignThread::KeyState, Ofd_Global::m_Ukey, this);
+    m_stateThread = new Ofd_SignThread(Ofd_SignThread::KeyState, Workflow(), this);
     connect(m_stateThread, &Ofd_SignThread::keyStateRead, this, &Ofd_PinInputFrame::keyStateRead);
     m_stateThread->start();
 }
@@ -88,7 +98,7 @@ void Ofd_PinInputFrame::on_btn_ok_clicked()
     Ofd_Global::m_SelectedSeal.reset();
     m_labTipError->clear();
     Ofd_Global::showProgressDlg();
-    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Ofd_Global::m_Ukey, this);
+    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Workflow(), this);
     connect(m_loginThread, &Ofd_SignThread::loginFailed, this, &Ofd_PinInputFrame::loginFailed);
     connect(m_loginThread, &Ofd_SignThread::loginSucceed, this, &Ofd_PinInputFrame::loginSucceed);
     m_loginThread->setPwd(m_edtPin->text());
