@@ -86,9 +86,16 @@ void PrintText(const ofdSession::StampWorkflow& workflow, const ofdSign::KeyDesc
 {
     std::cout << "UKey库：" << workflow.LibraryPath() << "（" << ofdSign::InterfaceName(workflow.LibraryInterface())
               << "）\n";
-    for (const ofdSign::KeyDevice& device : key.devices)
-        std::cout << "设备：" << device.name << "\n  标签：" << device.label << "\n  厂商：" << device.manufacturer
-                  << "\n  序列号：" << device.serial << "\n  容器：" << Joined(device.containers) << "\n";
+    for (const ofdSign::KeyDevice& device : key.devices) {
+        std::cout << "设备：" << device.name << "\n";
+        const std::pair<const char*, const std::string&> fields[] = {
+            {"标签", device.label}, {"厂商", device.manufacturer}, {"序列号", device.serial}};
+        for (const auto& [caption, value] : fields) {
+            if (!value.empty())
+                std::cout << "  " << caption << "：" << value << "\n";
+        }
+        std::cout << "  容器：" << Joined(device.containers) << "\n";
+    }
     if (const auto c = CertificateOf(key.signingCertificate))
         std::cout << "签名证书：\n  主题：" << ofdAlg::SubjectText(*c) << "\n  颁发者：" << ofdAlg::IssuerText(*c)
                   << "\n  有效期：" << FormatCertificateTime(c->tbsCertificate.validity.notBefore) << " 至 "

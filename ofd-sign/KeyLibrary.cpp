@@ -10,6 +10,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace ofdSign {
@@ -30,12 +31,14 @@ bool Exports(void* handle, const char* name)
     return dlsym(handle, name) != nullptr;
 }
 
+// The file loaded, its links and "../" resolved.
 std::string LoadedPath(void* handle, const std::string& asked)
 {
     link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
-        return map->l_name;
-    return asked;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name)
+        return asked;
+    char resolved[PATH_MAX];
+    return realpath(map->l_name, resolved) ? resolved : map->l_name;
 }
 
 std::vector<std::string> SealFileNames(const KeyLibraryRequest& request)
