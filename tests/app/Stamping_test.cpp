@@ -107,11 +107,13 @@ std::string StampingTest::makeKey(const QString& name)
     return folder;
 }
 
-// Tries left are told on opening; each wrong PIN is told once, in the dialog's error line
-// (no message box); a locked key is told also when the dialog opens again.
+// Tries left are told on opening (by the SKF key: a SAF library tells them only after a
+// login); each wrong PIN is told once, in the dialog's error line (no message box); a locked key
+// is told also when the dialog opens again.
 void StampingTest::pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin()
 {
     QVERIFY(!makeKey("locking").empty());
+    KeyLibrarySetting::SetPath(QString::fromStdString(ofdSign::SoftKeyLibraryPath(ofdSign::kSoftSkfLibrary)));
     const QString log = m_home.filePath("stamp.log");
     ofdPublic::Logger::GetObj()->SetFileLog(true, QFile::encodeName(log).constData());
     QPointer<Ofd_PinInputFrame> pin = new Ofd_PinInputFrame;
@@ -145,6 +147,7 @@ void StampingTest::pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin()
     const QByteArray logged = file.readAll();
     QVERIFY(logged.contains("UKey登录失败"));
     QVERIFY2(!logged.contains("97531"), "the PIN was logged");
+    KeyLibrarySetting::SetPath(QString());
 }
 
 // The arrows page through every seal of the key; OK chooses the one shown.
