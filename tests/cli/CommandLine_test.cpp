@@ -558,7 +558,8 @@ protected:
                + " --key " + Quoted(keyFile) + " --pin 123456";
     }
 
-    // Every file of the token, which must be readable by its owner only.
+    // Every file and folder of the token (the seal files of the SKF key are in one), which
+    // must be readable by its owner only.
     void ExpectPrivateToken(const std::string& token)
     {
         const std::vector<std::string> files = TreeOf(At(token));
@@ -566,7 +567,8 @@ protected:
         EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "userdata.34"));
         for (const std::string& file : files) {
             SCOPED_TRACE(file);
-            EXPECT_EQ(0600u, Mode(At(token + "/" + file)));
+            const std::string path = At(token + "/" + file);
+            EXPECT_EQ(std::filesystem::is_directory(path) ? 0700u : 0600u, Mode(path));
         }
     }
 
