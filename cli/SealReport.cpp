@@ -56,6 +56,11 @@ std::optional<SealReport> ReadSealFile(const std::string& path)
         return std::nullopt;
     const Bytes bytes(buffer, buffer + length);
     delete[] buffer;
+    return ReadSealBytes(bytes);
+}
+
+std::optional<SealReport> ReadSealBytes(const std::vector<unsigned char>& bytes)
+{
     const ofdAlg::GMSealParser parser;
 
     ofdAlg::GB_SES_SIGNATURE gbValue;

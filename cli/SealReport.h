@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What `sealinfo` tells about a seal file or a signed-value file, in either layout.
 struct SealReport {
@@ -21,6 +22,7 @@ struct SealReport {
 };
 
 std::optional<SealReport> ReadSealFile(const std::string& path);
+std::optional<SealReport> ReadSealBytes(const std::vector<unsigned char>& bytes);
 // "YYYY-MM-DD hh:mm:ss" in UTC.
 std::string FormatTime(long long secondsSinceEpoch);
 // A certificate time (UTCTime or GeneralizedTime) in the same form; empty when unset.

@@ -29,6 +29,7 @@ struct StampOptions {
     double width = 0;
     bool force = false;
     std::optional<std::string> pin;
+    std::string keyLibrary;
 };
 
 // A number option within [low, high]; a message naming the option and its range otherwise.
@@ -72,6 +73,8 @@ std::optional<StampOptions> ParseOptions(const std::vector<std::string>& args, b
             ok = ReadNumber(a, args[++i], 1, 1000, o.width);
         else if (a == "--pin" && value)
             o.pin = args[++i];
+        else if (a == "--key-library" && value)
+            o.keyLibrary = args[++i];
         else if (a == "--force")
             o.force = true;
         else if (o.file.empty() && !a.empty() && a[0] != '-')
@@ -158,7 +161,7 @@ ofdSession::StampResult Place(ofdSession::StampWorkflow& workflow, ofdSession::D
 
 int Stamp(ofdSession::DocumentSession& document, const StampOptions& o, const std::vector<int>& pages)
 {
-    ofdSession::StampWorkflow workflow;
+    ofdSession::StampWorkflow workflow(ofdSign::KeyLibraryRequest{o.keyLibrary, "", {}});
     const ofdSession::LoginResult login = workflow.Login(ReadPin(o.pin));
     if (!login.ok) {
         std::cerr << "签章失败：" << login.message << "\n";

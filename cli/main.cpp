@@ -1,5 +1,6 @@
 #include "ExitCodes.h"
 #include "InfoCommand.h"
+#include "KeyCommand.h"
 #include "PdfCommand.h"
 #include "RenderCommand.h"
 #include "SealInfoCommand.h"
@@ -26,6 +27,7 @@ const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
         {"info", &RunInfoCommand},
+        {"key", &RunKeyCommand},
         {"render", &RunRenderCommand},
         {"sealinfo", &RunSealInfoCommand},
         {"softkey", &RunSoftKeyCommand},
@@ -61,6 +63,8 @@ void PrintUsage(std::ostream& out = std::cerr)
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --pages 页码 --x 毫米 --y 毫米 [--width 毫米] [--pin PIN] [--force]\n"
                  "      solvane-ofd stamp 文件.ofd -o 输出.ofd --riding right|left|bottom [--pages 页码] --y 毫米|--x 毫米\n"
                  "                  [--width 毫米] [--pin PIN] [--force]\n"
+                 "      （stamp 均可加 --key-library UKey库）\n"
+                 "      solvane-ofd key info [--json] [--key-library UKey库]\n"
                  "  info    列出文档的页面、资源、注释、附件、发票和签章\n"
                  "  render  把页面渲染为PNG或JPG图片（目录/page-N.png）\n"
                  "  text    按阅读顺序输出每页的文字，--json 给出每行的页码和位置（毫米）\n"
@@ -73,7 +77,10 @@ void PrintUsage(std::ostream& out = std::cerr)
                  "          有签章文件或印章注释未列入签章列表）\n"
                  "  trust   管理信任的证书（默认为用户的信任证书文件夹）：add 加入，list 列出，remove 按证书或SHA-256指纹移除\n"
                  "  stamp   用UKey中的印章在指定位置签章并保存：--page 一页；--pages 多页签章，每页同一位置、各一个签章；\n"
-                 "          --riding 骑缝章，印章等分到各页的右边、左边或下边，一个签章（--y 或 --x 为印章上边或左边）\n";
+                 "          --riding 骑缝章，印章等分到各页的右边、左边或下边，一个签章（--y 或 --x 为印章上边或左边）\n"
+                 "  key info  显示所用的UKey库（SAF或SKF接口）和UKey中的设备、容器、签名证书、印章及PIN码剩余尝试次数\n"
+                 "  --key-library  指定UKey库；未指定时依次用环境变量 SOLVANE_KEY_LIBRARY、系统中的 libqvra_client_saf.so、\n"
+                 "                 本软件的软件UKey\n";
 }
 
 }  // namespace

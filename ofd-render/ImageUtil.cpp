@@ -1,11 +1,9 @@
 #include "ImageUtil.h"
 
 #include "AddressSanitizer.h"
+#include "ProgramFolder.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 namespace jbig {
 namespace {
@@ -15,22 +13,10 @@ using Converter = int (*)(const char* source, const char* destination);
 // The address sanitizer's runtime aborts the process on a library opened with deep binding.
 constexpr int kDeepBind = ofdPublic::kAddressSanitizer ? 0 : RTLD_DEEPBIND;
 
-// Folder of the running program, whatever the working directory; empty when unknown.
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof path)
-        return "";
-    const std::string program(path, static_cast<size_t>(length));
-    const size_t slash = program.rfind('/');
-    return slash == std::string::npos ? "" : program.substr(0, slash);
-}
-
 // The library stays loaded for the life of the process.
 Converter LoadConverter()
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = ofdPublic::ProgramFolder();
     if (folder.empty())
         return nullptr;
     void* library = dlopen((folder + "/../lib/libImageTool.so").c_str(), RTLD_LAZY | kDeepBind);

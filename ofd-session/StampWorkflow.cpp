@@ -4,7 +4,6 @@
 #include "Ctm.h"
 #include "GMSealParser.h"
 #include "OFDStamper.h"
-#include "OFDUkey.h"
 #include "PackageLoc.h"
 #include "SealChecks.h"
 #include "SealPictures.h"
@@ -24,28 +23,14 @@ namespace ofdSession {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-const char kSealSeparator[] = "@@@@";
 // A seal drawn for preview is never larger than this, whatever size it claims.
 constexpr double kMaxPreviewMm = 200;
-
-Bytes FromBase64(const std::string& text) { return ofdAlg::AlgorithmMgr().base64DecodeBytes(text); }
 
 std::string Hex(unsigned int code)
 {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", code);
     return text;
-}
-
-// Every seal that ends at a separator; text after the last separator is not a seal.
-std::vector<std::string> SplitSeals(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t end = text.find(kSealSeparator); end != std::string::npos;
-         start = end + 4, end = text.find(kSealSeparator, start))
-        pieces.push_back(text.substr(start, end - start));
-    return pieces;
 }
 
 // The seal's picture for preview: a picture file as it is, an OFD document drawn at its size.
@@ -82,12 +67,12 @@ std::optional<KeySeal> DecodeSeal(const Bytes& bytes)
 }
 
 // Why a login failed, in words a user can act on.
-std::string LoginFailureText(const ofdSign::OFDUkey& key, unsigned int code)
+std::string LoginFailureText(const ofdSign::SigningKey& key, unsigned int code)
 {
-    using Failure = ofdSign::OFDUkey::Failure;
+    using Failure = ofdSign::KeyFailure;
     switch (key.LastFailure()) {
     case Failure::NoLibrary:
-        return "未找到UKey库 libqvra_client_saf.so";
+        return "UKey库缺少接口函数";
     case Failure::KeyMissing:
         return "未找到UKey，请检查UKey是否插好";
     case Failure::KeyUnreadable:
@@ -106,9 +91,16 @@ std::string LoginFailureText(const ofdSign::OFDUkey& key, unsigned int code)
 
 }  // namespace
 
-StampWorkflow::StampWorkflow() : StampWorkflow(std::make_shared<ofdSign::OFDUkey>()) {}
+StampWorkflow::StampWorkflow(const ofdSign::KeyLibraryRequest& request)
+{
+    ofdSign::OpenedKey opened = ofdSign::OpenSigningKey(request);
+    m_key = std::move(opened.key);
+    m_libraryPath = opened.libraryPath;
+    m_libraryError = opened.error;
+    m_libraryInterface = opened.keyInterface;
+}
 
-StampWorkflow::StampWorkflow(std::shared_ptr<ofdSign::OFDUkey> key) : m_key(std::move(key)) {}
+StampWorkflow::StampWorkflow(std::shared_ptr<ofdSign::SigningKey> key) : m_key(std::move(key)) {}
 
 StampWorkflow::~StampWorkflow()
 {
@@ -117,7 +109,23 @@ StampWorkflow::~StampWorkflow()
 
 bool StampWorkflow::KeyLibraryLoaded() const
 {
-    return m_key->isLoadLabrarySucceed();
+    return m_key && m_key->isLoadLabrarySucceed();
+}
+
+ofdSign::KeyDescription StampWorkflow::Describe()
+{
+    ofdSign::KeyDescription description;
+    if (!KeyLibraryLoaded()) {
+        description.failure = ofdSign::KeyFailure::NoLibrary;
+        return description;
+    }
+    Logout();
+    description = m_key->Describe();
+    if (description.triesLeft < 0)
+        description.triesLeft = m_lastTriesLeft;
+    if (description.triesLeft == 0 && description.failure == ofdSign::KeyFailure::None)
+        description.failure = ofdSign::KeyFailure::Locked;
+    return description;
 }
 
 LoginResult StampWorkflow::Login(const std::string& pin)
@@ -126,18 +134,19 @@ LoginResult StampWorkflow::Login(const std::string& pin)
     m_seals.clear();
     m_certificate.clear();
     if (!KeyLibraryLoaded()) {
-        result.message = "未找到UKey库 libqvra_client_saf.so";
+        result.message = m_libraryError.empty() ? "UKey库缺少接口函数" : m_libraryError;
         return result;
     }
     result.code = static_cast<unsigned int>(
         m_key->PinCheck(reinterpret_cast<const unsigned char*>(pin.data()), static_cast<int>(pin.size())));
     if (result.code != 0) {
-        result.triesLeft = m_key->TriesLeft();
-        result.locked = m_key->IsLocked();
+        result.triesLeft = m_lastTriesLeft = m_key->TriesLeft();
+        result.locked = m_key->LastFailure() == ofdSign::KeyFailure::Locked;
         result.message = LoginFailureText(*m_key, result.code);
         return result;
     }
     m_loggedIn = true;
+    m_lastTriesLeft = m_key->TriesLeft();
     result.message = ReadKey();
     result.ok = result.message.empty();
     return result;
@@ -146,19 +155,17 @@ LoginResult StampWorkflow::Login(const std::string& pin)
 // The seals and the signing certificate; a message when they cannot be had.
 std::string StampWorkflow::ReadKey()
 {
-    if (m_key->LoadStampData() != 0)
+    std::vector<ofdSign::KeyBytes> stored;
+    if (m_key->ReadSeals(stored) != 0)
         return "读取印章失败";
-    for (const std::string& piece : SplitSeals(m_key->StampData())) {
-        if (std::optional<KeySeal> seal = DecodeSeal(FromBase64(piece)))
+    for (const ofdSign::KeyBytes& bytes : stored) {
+        if (std::optional<KeySeal> seal = DecodeSeal(bytes))
             m_seals.push_back(std::move(*seal));
     }
     if (m_seals.empty())
         return "印章数据解析失败，不支持此类印章类型！";
-    m_key->LoadCertificates();
-    const std::vector<std::string> certificates = m_key->Certificates();
-    if (certificates.size() < 2)
+    if (m_key->ReadSigningCertificate(m_certificate) != 0)
         return "UKey中的证书不足，无法签章";
-    m_certificate = FromBase64(certificates[1]);
     return m_certificate.empty() ? "UKey中的签名证书无法读取" : std::string();
 }
 
@@ -285,18 +292,15 @@ bool StampWorkflow::AddSignature(ofdBase::OFDStamper& stamper, const KeySeal& se
         error = "写入签章文件失败";
         return false;
     }
-    const Bytes toSign = FromBase64(stamper.GetHashData());
-    unsigned char signature[256] = {};
-    unsigned int length = sizeof signature;
-    const int signedCode = toSign.empty() ? -1
-        : m_key->Sm2Sign(ofdSign::OFDUkey::kSgdSm2Sign, toSign.data(), static_cast<unsigned int>(toSign.size()),
-                         signature, &length);
+    const Bytes toSign = ofdAlg::AlgorithmMgr().base64DecodeBytes(stamper.GetHashData());
+    Bytes signature;
+    const int signedCode = toSign.empty() ? -1 : m_key->SignData(toSign, signature);
     if (signedCode != 0) {
         stamper.Rollback();
         error = "UKey签名失败（错误码 " + Hex(static_cast<unsigned int>(signedCode)) + "）";
         return false;
     }
-    if (!stamper.AddSignedValue(signature, static_cast<int>(length))) {
+    if (!stamper.AddSignedValue(signature.data(), static_cast<int>(signature.size()))) {
         stamper.Rollback();
         error = "写入签名值失败";
         return false;

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace ofdSign {
-class OFDUkey;
-}
+#include "KeyLibrary.h"
+#include "SigningKey.h"
 
 namespace ofdSession {
 
@@ -50,11 +49,19 @@ struct StampResult {
 // Thread safety: one workflow is used by one thread at a time (the key is one device).
 class StampWorkflow {
 public:
-    StampWorkflow();
-    explicit StampWorkflow(std::shared_ptr<ofdSign::OFDUkey> key);
+    // The key of the library chosen as KeyLibraryCandidates orders them.
+    explicit StampWorkflow(const ofdSign::KeyLibraryRequest& request = {});
+    explicit StampWorkflow(std::shared_ptr<ofdSign::SigningKey> key);
     ~StampWorkflow();
 
     bool KeyLibraryLoaded() const;
+    // The library file loaded, empty when none; why none loaded otherwise.
+    const std::string& LibraryPath() const { return m_libraryPath; }
+    const std::string& LibraryError() const { return m_libraryError; }
+    ofdSign::KeyInterface LibraryInterface() const { return m_libraryInterface; }
+    // What the key shows without a PIN; the wrong PINs still allowed are the last login's
+    // count when the library cannot tell them before one.
+    ofdSign::KeyDescription Describe();
     // Logs in and reads the seals and certificates on the key.
     LoginResult Login(const std::string& pin);
     const std::vector<KeySeal>& Seals() const { return m_seals; }
@@ -97,7 +104,11 @@ private:
     StampResult AddSignatures(DocumentSession& document, size_t sealIndex,
                               const std::vector<std::vector<ofdBase::StampPlacement>>& signatures);
 
-    std::shared_ptr<ofdSign::OFDUkey> m_key;
+    std::shared_ptr<ofdSign::SigningKey> m_key;
+    std::string m_libraryPath;
+    std::string m_libraryError;
+    ofdSign::KeyInterface m_libraryInterface = ofdSign::KeyInterface::Saf;
+    int m_lastTriesLeft = -1;
     std::vector<KeySeal> m_seals;
     std::vector<unsigned char> m_certificate;
     bool m_loggedIn = false;

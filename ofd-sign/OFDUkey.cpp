@@ -1,11 +1,9 @@
 #include "OFDUkey.h"
 
-#include "AddressSanitizer.h"
 #include "Base64Coder.h"
+#include "KeyLibrary.h"
 #include "Logger.h"
 #include "SafApi.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -32,10 +30,6 @@ struct SafEntryPoints {
 
 namespace {
 
-// The address sanitizer's runtime aborts the process on a library opened with deep binding.
-constexpr int kDeepBind = ofdPublic::kAddressSanitizer ? 0 : RTLD_DEEPBIND;
-
-constexpr char kLibraryName[] = "libqvra_client_saf.so";
 constexpr char kConfigFile[] = "saf_cfg_watch.dat";
 constexpr uint32_t kConfigItem = 11;
 constexpr uint32_t kConfigValue = 0x100000;
@@ -81,17 +75,13 @@ constexpr size_t kShortestKeptPin = 4;
 constexpr char kSealSeparator[] = "@@@@";
 
 template <typename Fn>
-bool Lookup(void* library, const char* name, Fn& entry)
+bool Lookup(const KeyLibrary& library, const char* name, Fn& entry)
 {
-    dlerror();
-    void* symbol = dlsym(library, name);
-    if (dlerror() != nullptr)
-        return false;
-    entry = reinterpret_cast<Fn>(symbol);
-    return true;
+    entry = reinterpret_cast<Fn>(library.Symbol(name));
+    return entry != nullptr;
 }
 
-bool Resolve(void* library, SafEntryPoints& e)
+bool Resolve(const KeyLibrary& library, SafEntryPoints& e)
 {
     const bool found = Lookup(library, "SAF_EccSign", e.eccSign) && Lookup(library, "SAF_Initialize", e.initialize) &&
                        Lookup(library, "SAF_EnumCertificates", e.enumCertificates) &&
@@ -100,10 +90,7 @@ bool Resolve(void* library, SafEntryPoints& e)
                        Lookup(library, "SAF_EnumCertificatesFree", e.enumCertificatesFree) &&
                        Lookup(library, "SAF_Config", e.config) && Lookup(library, "SAF_RsaSign", e.rsaSign) &&
                        Lookup(library, "SAF_Ext_ReadUsrDataFile", e.readUsrDataFile);
-    if (!found)
-        return false;
-    e.isLogin = reinterpret_cast<SAF_Ext_isLoginFn>(dlsym(library, "SAF_Ext_isLogin"));
-    return e.isLogin != nullptr;
+    return found && Lookup(library, "SAF_Ext_isLogin", e.isLogin);
 }
 
 int Code(uint32_t safCode) { return static_cast<int>(safCode); }
@@ -123,23 +110,39 @@ std::string Base64Of(const unsigned char* bytes, uint32_t length)
     return text ? std::string(text.get()) : "";
 }
 
+KeyBytes FromBase64(const std::string& text)
+{
+    KeyBytes bytes(text.size() / 4 * 3 + 4);
+    const int length = ofdPublic::Base64Coder::Decode(text.data(), static_cast<int>(text.size()), bytes.data());
+    bytes.resize(static_cast<size_t>(std::max(length, 0)));
+    return bytes;
+}
+
+// Every seal that ends at a separator; text after the last separator is not a seal.
+std::vector<KeyBytes> SplitSeals(const std::string& text)
+{
+    std::vector<KeyBytes> seals;
+    const size_t separator = std::strlen(kSealSeparator);
+    size_t start = 0;
+    for (size_t end = text.find(kSealSeparator); end != std::string::npos;
+         start = end + separator, end = text.find(kSealSeparator, start))
+        seals.push_back(FromBase64(text.substr(start, end - start)));
+    return seals;
+}
+
 }  // namespace
 
-OFDUkey::OFDUkey() : m_entries(std::make_unique<SafEntryPoints>()), m_certList(std::make_unique<SafCertList>())
+OFDUkey::OFDUkey(std::shared_ptr<const KeyLibrary> library)
+    : m_entries(std::make_unique<SafEntryPoints>()), m_certList(std::make_unique<SafCertList>())
 {
-    m_library = dlopen(kLibraryName, RTLD_LAZY | kDeepBind);
-    if (m_library != nullptr && !Resolve(m_library, *m_entries)) {
-        dlclose(m_library);
-        m_library = nullptr;
-    }
+    if (library && Resolve(*library, *m_entries))
+        m_library = std::move(library);
 }
 
 OFDUkey::~OFDUkey()
 {
     if (m_application != nullptr)
         EndSession();
-    if (m_library != nullptr)
-        dlclose(m_library);
 }
 
 int OFDUkey::PinCheck(const unsigned char* pin, int length)
@@ -277,6 +280,66 @@ int OFDUkey::SignWith(Fn sign, HashAlgorithm algorithm, const unsigned char* dat
 {
     const Container entry = SigningEntry();
     return Code(sign(m_application, entry.name, entry.length, algorithm, data, length, signature, signatureLength));
+}
+
+int OFDUkey::ReadSeals(std::vector<KeyBytes>& seals)
+{
+    const int code = LoadStampData();
+    seals = SplitSeals(m_stampData);
+    return code;
+}
+
+int OFDUkey::ReadSigningCertificate(KeyBytes& certificate)
+{
+    LoadCertificates();
+    certificate = m_certificates.size() < 2 ? KeyBytes() : FromBase64(m_certificates[1]);
+    return certificate.empty() ? kNoCertificate : 0;
+}
+
+int OFDUkey::SignData(const KeyBytes& data, KeyBytes& signature)
+{
+    unsigned char value[256] = {};
+    unsigned int length = sizeof value;
+    const int code = Sm2Sign(kSgdSm2Sign, data.data(), static_cast<unsigned int>(data.size()), value, &length);
+    signature.assign(value, value + (code == 0 ? std::min<unsigned int>(length, sizeof value) : 0));
+    return code;
+}
+
+// The seal file is public on the keys this reads: no login is made.
+KeyDescription OFDUkey::Describe()
+{
+    KeyDescription description;
+    if (m_library == nullptr) {
+        description.failure = Failure::NoLibrary;
+        return description;
+    }
+    *m_certList = SafCertList{};
+    uint32_t code = m_entries->initialize(&m_application, kConfigFile);
+    if (code == SAR_OK)
+        code = m_entries->enumCertificates(m_application, m_certList.get());
+    if (code == SAR_OK && m_certList->count == 0)
+        code = static_cast<uint32_t>(kNoCertificate);
+    description.code = code;
+    description.failure = FailureOf(Code(code));
+    if (code == SAR_OK || code == static_cast<uint32_t>(kNoCertificate)) {
+        KeyDevice device;
+        device.name = "SAF";
+        for (size_t i = 0; i < EntryCount(); ++i) {
+            const Container entry = Entry(i);
+            device.containers.push_back(entry.name ? std::string(reinterpret_cast<const char*>(entry.name), entry.length)
+                                                   : std::string());
+        }
+        description.devices.push_back(device);
+    }
+    if (code == SAR_OK) {
+        ReadSigningCertificate(description.signingCertificate);
+        std::string text;
+        if (ReadUserData(text) == 0)
+            description.seals = SplitSeals(UpToLastSeparator(text));
+    }
+    if (m_application != nullptr)
+        EndSession();
+    return description;
 }
 
 int OFDUkey::Logout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SigningKey.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,16 +11,17 @@ struct SafCertList;
 
 namespace ofdSign {
 
+class KeyLibrary;
 struct SafEntryPoints;
 
-// The signer's USB key, reached through the key vendor's client library "libqvra_client_saf.so"
-// loaded at run time. Logs in with the PIN, reads the seal text and the certificates and signs
+// The signer's USB key, reached through a key library with the SAF interface (the vendor's
+// "libqvra_client_saf.so", or the software key) loaded at run time. Logs in with the PIN, reads the seal text and the certificates and signs
 // with the key's entries. Results are 0 on success, kNoCertificate, kSealTextTooShort,
 // kLibraryUnavailable or a code of the key library, passed through unchanged.
 //
 // After a failed PinCheck, LastFailure tells why, TriesLeft how many wrong PINs the key still
 // allows and IsLocked whether it is locked; the codes behind them are the library's, listed here.
-class OFDUkey {
+class OFDUkey : public SigningKey {
 public:
     using HashAlgorithm = uint32_t;
 
@@ -39,31 +42,26 @@ public:
     static constexpr int kPinIncorrect = 0x0200010A;      // a wrong PIN; TriesLeft says how many remain
     static constexpr int kPinLocked = 0x0200010B;         // too many wrong PINs: every PIN is refused
 
-    enum class Failure {
-        None,           // the last PinCheck logged in, or none was made
-        NoLibrary,      // kLibraryUnavailable
-        KeyMissing,     // kKeyNotFound
-        KeyUnreadable,  // kKeyUnreadable, kKeyDamaged, kConfigUnreadable
-        NoCertificate,  // kNoCertificate
-        WrongPin,       // kPinIncorrect with tries left
-        Locked,         // kPinLocked, or kPinIncorrect with no try left
-        Other,          // any other code of the library
-    };
+    // NoLibrary: kLibraryUnavailable; KeyMissing: kKeyNotFound; KeyUnreadable: kKeyUnreadable,
+    // kKeyDamaged, kConfigUnreadable; NoCertificate: kNoCertificate; WrongPin: kPinIncorrect
+    // with tries left; Locked: kPinLocked, or kPinIncorrect with no try left.
+    using Failure = KeyFailure;
 
-    OFDUkey();
-    ~OFDUkey();
+    // Resolves the entry points of a SAF library; a library lacking one is not used.
+    explicit OFDUkey(std::shared_ptr<const KeyLibrary> library);
+    ~OFDUkey() override;
     OFDUkey(const OFDUkey&) = delete;
     OFDUkey& operator=(const OFDUkey&) = delete;
 
-    bool isLoadLabrarySucceed() const { return m_library != nullptr; }
+    bool isLoadLabrarySucceed() const override { return m_library != nullptr; }
 
     // Initialises the library, lists the key's certificates and logs in with the SM2 entry.
-    int PinCheck(const unsigned char* pin, int length);
+    int PinCheck(const unsigned char* pin, int length) override;
     // Why the last PinCheck failed.
-    Failure LastFailure() const { return m_failure; }
+    Failure LastFailure() const override { return m_failure; }
     // The wrong PINs the key still allows, as the library reported them at the last PinCheck's
     // login (SAF_Login's remaining count); -1 when the login was not reached or not reported.
-    int TriesLeft() const { return m_triesLeft; }
+    int TriesLeft() const override { return m_triesLeft; }
     bool IsLocked() const { return m_failure == Failure::Locked; }
     // Reads the seal text, however long (the user data file in pieces, by offset): up to and
     // including its last "@@@@". Logs in again with the kept PIN when reading ended the login.
@@ -81,7 +79,16 @@ public:
                 unsigned int* signatureLength);
     int RsaSign(HashAlgorithm algorithm, const unsigned char* data, unsigned int length, unsigned char* signature,
                 unsigned int* signatureLength);
-    int Logout();
+    int Logout() override;
+
+    // The seal text split at its separators, each piece decoded from Base64.
+    int ReadSeals(std::vector<KeyBytes>& seals) override;
+    // The second certificate of Certificates().
+    int ReadSigningCertificate(KeyBytes& certificate) override;
+    // SAF_EccSign with kSgdSm2Sign: the library digests.
+    int SignData(const KeyBytes& data, KeyBytes& signature) override;
+    // SAF tells no tries before a login: triesLeft stays -1.
+    KeyDescription Describe() override;
 
 private:
     struct Container {
@@ -108,7 +115,7 @@ private:
     std::string m_stampData;
     std::vector<std::string> m_certificates;
     std::unique_ptr<SafEntryPoints> m_entries;
-    void* m_library = nullptr;
+    std::shared_ptr<const KeyLibrary> m_library;
     std::unique_ptr<SafCertList> m_certList;
     std::vector<unsigned char> m_pin;
     Failure m_failure = Failure::None;

@@ -1,9 +1,9 @@
+#include "Guarded.h"
 #include "SafApi.h"
 #include "SoftToken.h"
 #include "TokenSession.h"
 
 #include <cstring>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,16 +26,11 @@ Applications& TheApplications()
     return applications;
 }
 
-// Runs `action` under the lock; exceptions must not cross the C interface.
 template <typename Action>
 uint32_t Locked(Action action)
 {
-    try {
-        const std::lock_guard<std::mutex> guard(TheApplications().mutex);
-        return action(TheApplications().byHandle);
-    } catch (const std::exception&) {
-        return SAR_FAIL;
-    }
+    Applications& applications = TheApplications();
+    return softkey::Guarded(applications.mutex, SAR_FAIL, [&] { return action(applications.byHandle); });
 }
 
 template <typename Action>

@@ -18,6 +18,7 @@ struct Releaser {
 using Bio = std::unique_ptr<BIO, Releaser<BIO, BIO_free_all>>;
 using Certificate = std::unique_ptr<X509, Releaser<X509, X509_free>>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, Releaser<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using KeyContext = std::unique_ptr<EVP_PKEY_CTX, Releaser<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 
 // Without a callback OpenSSL would prompt on the terminal for the passphrase of an encrypted key.
 int NoPassphrase(char*, int, int, void*)
@@ -55,6 +56,18 @@ bool Sm2Key::Sign(const unsigned char* data, size_t length, std::string& signatu
     if (!context || EVP_DigestSignInit(context.get(), &keyContext, EVP_sm3(), nullptr, m_key.get()) != 1
         || EVP_PKEY_CTX_set1_id(keyContext, kSignerId, sizeof kSignerId - 1) != 1
         || EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(&signature[0]), &size, data, length) != 1)
+        return false;
+    signature.resize(size);
+    return true;
+}
+
+bool Sm2Key::SignDigest(const unsigned char* digest, size_t length, std::string& signature) const
+{
+    const KeyContext context(EVP_PKEY_CTX_new(m_key.get(), nullptr));
+    size_t size = static_cast<size_t>(EVP_PKEY_get_size(m_key.get()));
+    signature.assign(size, '\0');
+    if (!context || EVP_PKEY_sign_init(context.get()) != 1
+        || EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(&signature[0]), &size, digest, length) != 1)
         return false;
     signature.resize(size);
     return true;

@@ -18,6 +18,8 @@ public:
     bool Matches(const std::string& certificateDer) const;
     // DER SEQUENCE { r, s } of the data, signed with SM3 and the signer ID "1234567812345678".
     bool Sign(const unsigned char* data, size_t length, std::string& signature) const;
+    // DER SEQUENCE { r, s } of a digest computed by the caller (SM3 over Z and the data).
+    bool SignDigest(const unsigned char* digest, size_t length, std::string& signature) const;
 
 private:
     struct KeyFree {

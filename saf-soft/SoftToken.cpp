@@ -8,7 +8,11 @@
 #include "TokenFolder.h"
 #include "TokenImage.h"
 
+#include <openssl/evp.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <set>
 
 namespace softkey {
@@ -50,6 +54,45 @@ bool SealContainers(const std::vector<Container>& containers, const std::string&
     return cipher.IsValid();
 }
 
+// The Base64 seals of the seal text, decoded; text after the last separator is not a seal.
+std::vector<std::string> DecodedSeals(const std::string& sealText)
+{
+    constexpr char kSeparator[] = "@@@@";
+    std::vector<std::string> seals;
+    size_t start = 0;
+    for (size_t end = sealText.find(kSeparator); end != std::string::npos;
+         start = end + 4, end = sealText.find(kSeparator, start)) {
+        const std::string piece = sealText.substr(start, end - start);
+        std::string seal(piece.size() / 4 * 3, '\0');
+        const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(seal.data()),
+                                           reinterpret_cast<const unsigned char*>(piece.data()),
+                                           static_cast<int>(piece.size()));
+        if (length <= 0 || piece.size() % 4 != 0)
+            continue;
+        const size_t padding = piece.size() - piece.find_last_not_of('=') - 1;
+        seal.resize(static_cast<size_t>(length) - std::min<size_t>(padding, 2));
+        seals.push_back(seal);
+    }
+    return seals;
+}
+
+// The seals again as the files an SKF application shows, one DER file each; files a replaced
+// token showed are removed.
+bool WriteSealFiles(const TokenFolder& folder, const std::string& sealText)
+{
+    const TokenFolder files(folder.FilePath(kFilesFolder));
+    if (!files.Create())
+        return false;
+    for (const std::string& name : files.Names())
+        std::remove(files.FilePath(name).c_str());
+    const std::vector<std::string> seals = DecodedSeals(sealText);
+    for (size_t i = 0; i < seals.size(); ++i) {
+        if (!files.Replace("seal" + std::to_string(i + 1) + ".esl", seals[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultTokenFolder()
@@ -84,7 +127,7 @@ CreateResult CreateToken(const std::string& folder, const std::vector<Container>
     if (!replace && tokenFolder.HoldsToken())
         return CreateResult::KeyExists;
     const bool written = tokenFolder.Replace(kTokenFile, EncodeToken(image))
-                         && tokenFolder.Replace(kUserDataFile, sealText)
+                         && tokenFolder.Replace(kUserDataFile, sealText) && WriteSealFiles(tokenFolder, sealText)
                          && tokenFolder.Replace(kConfigFile, kConfigText) && FailureCounter(tokenFolder).Write(0);
     return written ? CreateResult::Created : CreateResult::NotWritten;
 }

@@ -28,8 +28,9 @@ enum class CreateResult {
 };
 
 // Creates the token in `folder`: its containers in order, the user data file holding
-// `sealText` (of any length), everything a key holds protected by `pin`. A folder that holds
-// a key already is left alone unless `replace` is true; a replaced token is unlocked.
+// `sealText` (of any length) and, for the SKF key, each of its seals as a file of its own;
+// everything a key holds protected by `pin`. A folder that holds a key already is left alone
+// unless `replace` is true; a replaced token is unlocked.
 CreateResult CreateToken(const std::string& folder, const std::vector<Container>& containers,
                          const std::string& sealText, const std::string& pin, bool replace);
 

@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -73,6 +76,18 @@ ReadResult TokenFolder::Read(const std::string& name, std::string& bytes) const
         || static_cast<unsigned long long>(status.st_size) > kMaxFileSize)
         return ReadResult::Failed;
     return ReadAll(file.Get(), static_cast<size_t>(status.st_size), bytes) ? ReadResult::Read : ReadResult::Failed;
+}
+
+std::vector<std::string> TokenFolder::Names() const
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path, error)) {
+        if (entry.is_regular_file(error))
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool TokenFolder::Replace(const std::string& name, const std::string& bytes) const

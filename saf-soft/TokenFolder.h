@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace softkey {
 
@@ -12,6 +13,8 @@ constexpr char kUserDataFile[] = "userdata.34";
 constexpr char kFailuresFile[] = "failures";
 constexpr char kLockFile[] = "lock";
 constexpr char kConfigFile[] = "saf_cfg_watch.dat";
+// The folder of the files an SKF application shows: the seals, one DER file each.
+constexpr char kFilesFolder[] = "files";
 
 // No file of a token comes near this; a larger one is not read.
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
@@ -34,6 +37,8 @@ public:
     bool HoldsToken() const;
     // The whole regular file `name`, of at most kMaxFileSize bytes.
     ReadResult Read(const std::string& name, std::string& bytes) const;
+    // Names of the regular files, in name order; none when the folder cannot be listed.
+    std::vector<std::string> Names() const;
     // Replaces the file `name` at once: readers see either the old or the new content.
     bool Replace(const std::string& name, const std::string& bytes) const;
 

@@ -9,6 +9,23 @@
 
 namespace softkey {
 
+namespace {
+
+uint32_t FileCode(ReadResult result)
+{
+    switch (result) {
+    case ReadResult::Read:
+        return SAR_OK;
+    case ReadResult::Missing:
+        return SAR_FILE_NOT_FOUND;
+    case ReadResult::Failed:
+        break;
+    }
+    return SAR_IO_ERROR;
+}
+
+}  // namespace
+
 uint32_t TokenSession::Open(const std::string& folder, const std::string& configName,
                             std::unique_ptr<TokenSession>& session)
 {
@@ -64,6 +81,13 @@ uint32_t TokenSession::Login(std::string_view container, std::string_view pin, u
     remainingTries = 0;
     if (Find(container) < 0)
         return SAR_NO_CONTAINER;
+    return VerifyPin(pin, remainingTries);
+}
+
+uint32_t TokenSession::VerifyPin(std::string_view pin, uint32_t& remainingTries)
+{
+    Logout();
+    remainingTries = 0;
     const FolderLock lock(m_folder);
     const FailureCounter counter(m_folder);
     uint32_t failures = 0;
@@ -79,6 +103,28 @@ uint32_t TokenSession::Login(std::string_view container, std::string_view pin, u
     }
     remainingTries = SAF_PIN_TRIES - now;
     return result;
+}
+
+uint32_t TokenSession::TriesLeft(uint32_t& remainingTries) const
+{
+    const FolderLock lock(m_folder);
+    uint32_t failures = 0;
+    if (!lock.IsHeld() || !FailureCounter(m_folder).Read(failures))
+        return SAR_IO_ERROR;
+    remainingTries = failures >= SAF_PIN_TRIES ? 0 : SAF_PIN_TRIES - failures;
+    return SAR_OK;
+}
+
+std::string TokenSession::Serial() const
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string serial;
+    for (size_t i = 0; i < m_image.salt.size() && serial.size() < 16; ++i) {
+        const auto byte = static_cast<unsigned char>(m_image.salt[i]);
+        serial += kDigits[byte >> 4];
+        serial += kDigits[byte & 0x0F];
+    }
+    return serial;
 }
 
 // A key whose bytes were altered cannot be told from one sealed under another PIN.
@@ -113,14 +159,9 @@ uint32_t TokenSession::ReadUserData(std::string_view container, uint32_t offset,
     if (Find(container) < 0)
         return SAR_NO_CONTAINER;
     std::string text;
-    switch (m_folder.Read(kUserDataFile, text)) {
-    case ReadResult::Missing:
-        return SAR_FILE_NOT_FOUND;
-    case ReadResult::Failed:
-        return SAR_IO_ERROR;
-    case ReadResult::Read:
-        break;
-    }
+    const uint32_t read = FileCode(m_folder.Read(kUserDataFile, text));
+    if (read != SAR_OK)
+        return read;
     if (offset > text.size())
         return SAR_INVALID_PARAM;
     const size_t count = std::min<size_t>(text.size() - offset, size - 1);
@@ -146,6 +187,27 @@ uint32_t TokenSession::Sign(std::string_view container, const unsigned char* dat
         return SAR_BUFFER_TOO_SMALL;
     std::memcpy(signature, value.data(), value.size());
     return SAR_OK;
+}
+
+uint32_t TokenSession::SignDigest(std::string_view container, const unsigned char* digest, size_t length,
+                                  std::string& signature) const
+{
+    const int index = Find(container);
+    if (index < 0)
+        return SAR_NO_CONTAINER;
+    if (m_keys.empty())
+        return SAR_NOT_LOGIN;
+    return m_keys[static_cast<size_t>(index)]->SignDigest(digest, length, signature) ? SAR_OK : SAR_FAIL;
+}
+
+std::vector<std::string> TokenSession::FileNames() const
+{
+    return TokenFolder(m_folder.FilePath(kFilesFolder)).Names();
+}
+
+uint32_t TokenSession::ReadFile(const std::string& name, std::string& bytes) const
+{
+    return FileCode(TokenFolder(m_folder.FilePath(kFilesFolder)).Read(name, bytes));
 }
 
 int TokenSession::Find(std::string_view name) const

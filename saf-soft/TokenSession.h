@@ -23,7 +23,14 @@ public:
                          std::unique_ptr<TokenSession>& session);
 
     void Enumerate(SafCertList& list) const;
+    const std::vector<StoredContainer>& Containers() const { return m_image.containers; }
+    // The token's own identity for a device serial: its salt in hexadecimal.
+    std::string Serial() const;
     uint32_t Login(std::string_view container, std::string_view pin, uint32_t& remainingTries);
+    // Logs in every container with the PIN, under the same lockout.
+    uint32_t VerifyPin(std::string_view pin, uint32_t& remainingTries);
+    // The wrong PINs still allowed, before any attempt.
+    uint32_t TriesLeft(uint32_t& remainingTries) const;
     // Releases the keys; OpenSSL wipes them as it frees them.
     void Logout() { m_keys.clear(); }
     uint32_t CheckLogin(std::string_view container) const;
@@ -32,6 +39,12 @@ public:
     // `signature` holds `signatureLength` bytes.
     uint32_t Sign(std::string_view container, const unsigned char* data, size_t length, unsigned char* signature,
                   uint32_t& signatureLength) const;
+    // The DER signature of a digest computed by the caller.
+    uint32_t SignDigest(std::string_view container, const unsigned char* digest, size_t length,
+                        std::string& signature) const;
+    // The files of the token's files folder: the names, and one file's bytes.
+    std::vector<std::string> FileNames() const;
+    uint32_t ReadFile(const std::string& name, std::string& bytes) const;
 
 private:
     explicit TokenSession(std::string folder) : m_folder(std::move(folder)) {}

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "KeyLibrarySetting.h"
 #include "LogLocation.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
@@ -45,7 +46,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     Ofd_Global::m_ProgressDialog = new Ofd_ProgressDialog(this);
     setAcceptDrops(true);
-    if (!ofdSession::StampWorkflow().KeyLibraryLoaded()) {
+    if (!ofdSession::StampWorkflow(KeyLibrarySetting::Request()).KeyLibraryLoaded()) {
         log->Info("检测到证书客户端未安装。");
         Ofd_Global::m_isInstallQvraClient = false;
     }

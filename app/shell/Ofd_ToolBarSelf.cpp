@@ -4,6 +4,7 @@
 #include "Ofd_StampingState.h"
 #include "Ofd_Lable.h"
 #include "Ofd_Messages.h"
+#include "Ofd_SettingsFrame.h"
 #include "Ofd_StampCursor.h"
 
 #include <QComboBox>
@@ -138,6 +139,7 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     row->addWidget(labSave);
     row->addStretch(1);
     Ofd_Lable* labFind = addButton("labFind", "find", "查找 (Ctrl+F)");
+    Ofd_Lable* labSettings = addButton("labSettings", "settings", "设置");
     row->addSpacing(8);
 
     if (!Ofd_Global::m_isInstallQvraClient) {
@@ -155,6 +157,7 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     connect(m_labPointer, qOverload<>(&Ofd_Lable::mousePressed), this,
             [this] { emit actPointerToggled(m_labPointer->isChecked()); });
     connect(labFind, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFindTriggered);
+    connect(labSettings, qOverload<>(&Ofd_Lable::mousePressed), this, [this] { (new Ofd_SettingsFrame(window()))->show(); });
     connect(labFitWidth, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitWidthTriggered);
     connect(labFitPage, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actFitPageTriggered);
     connect(labLeftRotate, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actContrarotateTriggered);

@@ -83,6 +83,9 @@ void Ofd_SignThread::run()
     case Login:
         login();
         break;
+    case KeyState:
+        readKeyState();
+        break;
     case AddStamp:
         addStamp();
         break;
@@ -106,6 +109,17 @@ void Ofd_SignThread::login()
     }
     Logger::GetObj()->Info(QString("UKey登录成功，印章%1个").arg(m_workflow->Seals().size()));
     emit loginSucceed();
+}
+
+void Ofd_SignThread::readKeyState()
+{
+    const ofdSign::KeyDescription key = m_workflow->Describe();
+    QString problem;
+    if (!m_workflow->KeyLibraryLoaded())
+        problem = QString::fromStdString(m_workflow->LibraryError());
+    else if (key.failure == ofdSign::KeyFailure::KeyMissing)
+        problem = "未找到UKey，请检查UKey是否插好";
+    emit keyStateRead(key.triesLeft, key.failure == ofdSign::KeyFailure::Locked, problem);
 }
 
 void Ofd_SignThread::addStamp()

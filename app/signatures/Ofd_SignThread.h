@@ -37,18 +37,18 @@ struct Ofd_StampJob {
     bool force = false;
 };
 
-// A signing job away from the interface thread: on the USB key, logging in with the PIN or
-// stamping; on a document, verifying every signature for the signature list or one for its
+// A signing job away from the interface thread: on the USB key, reading what it shows without
+// a PIN, logging in with the PIN or stamping; on a document, verifying every signature for the signature list or one for its
 // details. Results come back by queued signals, by value. The job keeps the workflow or the
 // document alive until it ends.
 class Ofd_SignThread : public QThread {
     Q_OBJECT
 public:
-    enum type { AddStamp = 0, SealList = 1, Login = 2, VerifyOne = 3 };
+    enum type { AddStamp = 0, SealList = 1, Login = 2, VerifyOne = 3, KeyState = 4 };
     // Result codes of addStampFinished.
     enum StampOutcome { Stamped = 0, Failed = -1, WouldBreakSignatures = 1 };
 
-    // A job on the key (AddStamp, Login).
+    // A job on the key (AddStamp, Login, KeyState).
     Ofd_SignThread(type jobType, std::shared_ptr<ofdSession::StampWorkflow> workflow, QObject* parent = nullptr);
     // A verification job (SealList, VerifyOne).
     Ofd_SignThread(type jobType, std::shared_ptr<const ofdSession::DocumentSession> document, QObject* parent = nullptr);
@@ -68,6 +68,9 @@ signals:
     // `message` says why, with the tries left; `locked` when the key refuses every PIN now.
     void loginFailed(int err, QString message, bool locked);
     void loginSucceed();
+    // Before a login: the wrong PINs still allowed (-1 when the key cannot tell), whether the
+    // key is locked, and why it cannot be used (empty when it can).
+    void keyStateRead(int triesLeft, bool locked, QString problem);
     // `message` says why it failed, or which signatures the stamp would make invalid.
     void addStampFinished(int result, QString message);
     void signaturesVerified(Ofd_Verification verification);
@@ -78,6 +81,7 @@ protected:
 
 private:
     void login();
+    void readKeyState();
     void addStamp();
 
     type m_type;

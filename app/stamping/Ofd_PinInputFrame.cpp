@@ -1,6 +1,7 @@
 #include "Ofd_PinInputFrame.h"
 
 #include "Logger.h"
+#include "KeyLibrarySetting.h"
 #include "Ofd_Global.h"
 #include "Ofd_StampingState.h"
 #include "Ofd_Messages.h"
@@ -13,13 +14,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// The key of the library the settings choose, loaded when first needed.
+const std::shared_ptr<ofdSession::StampWorkflow>& Workflow()
+{
+    if (!Ofd_StampingState::m_Ukey)
+        Ofd_StampingState::m_Ukey = std::make_shared<ofdSession::StampWorkflow>(KeyLibrarySetting::Request());
+    return Ofd_StampingState::m_Ukey;
+}
+
+}  // namespace
+
 Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安全印章", QSize(500, 360), parent)
 {
     setObjectName("Ofd_PinInputFrame");
-    auto* tip = new QLabel("请输入PIN码，获取印章", this);
-    tip->setObjectName("lab_tip");
-    tip->setStyleSheet("font-size: 16px;");
-    body()->addWidget(tip);
+    m_labTip = new QLabel("请输入PIN码，获取印章", this);
+    m_labTip->setObjectName("lab_tip");
+    m_labTip->setStyleSheet("font-size: 16px;");
+    body()->addWidget(m_labTip);
     body()->addStretch(1);
 
     auto* row = new QHBoxLayout;
@@ -40,25 +53,54 @@ Ofd_PinInputFrame::Ofd_PinInputFrame(QWidget* parent) : Ofd_DialogFrame("UKey安
 
     connect(m_btnOk, &QPushButton::clicked, this, &Ofd_PinInputFrame::on_btn_ok_clicked);
     m_edtPin->setFocus();
+
+    // The key serves one job at a time: no login before its state is read.
+    m_btnOk->setEnabled(false);
+    m_stateThread = new Ofd_SignThread(Ofd_SignThread::KeyState, Workflow(), this);
+    connect(m_stateThread, &Ofd_SignThread::keyStateRead, this, &Ofd_PinInputFrame::keyStateRead);
+    m_stateThread->start();
 }
 
 Ofd_PinInputFrame::~Ofd_PinInputFrame()
 {
-    if (m_loginThread)
-        m_loginThread->wait();
+    for (Ofd_SignThread* thread : {m_loginThread, m_stateThread}) {
+        if (thread)
+            thread->wait();
+    }
+}
+
+void Ofd_PinInputFrame::keyStateRead(int triesLeft, bool locked, const QString& problem)
+{
+    m_stateThread->wait();
+    delete m_stateThread;
+    m_stateThread = nullptr;
+    m_btnOk->setEnabled(true);
+    if (locked)
+        showLocked("UKey已锁定：PIN码错误次数过多");
+    else if (!problem.isEmpty())
+        m_labTipError->setText(problem);
+    else if (triesLeft >= 0)
+        m_labTip->setText(QString("请输入PIN码，获取印章（还可以输错 %1 次）").arg(triesLeft));
+}
+
+// A locked key accepts no PIN: there is nothing more to try here.
+void Ofd_PinInputFrame::showLocked(const QString& message)
+{
+    m_labTip->setText("请联系UKey管理员解锁");
+    m_labTipError->setText(message);
+    m_btnOk->setEnabled(false);
+    m_edtPin->setEnabled(false);
 }
 
 void Ofd_PinInputFrame::on_btn_ok_clicked()
 {
-    if (m_loginThread)
-        return;  // a login is under way
-    if (!Ofd_StampingState::m_Ukey)
-        Ofd_StampingState::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
+    if (m_loginThread || m_stateThread)
+        return;  // the key is busy
     // A new login reads the seals anew; a seal chosen before is no longer the key's.
     Ofd_StampingState::m_SelectedSeal.reset();
     m_labTipError->clear();
     Ofd_Global::showProgressDlg();
-    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Ofd_StampingState::m_Ukey, this);
+    m_loginThread = new Ofd_SignThread(Ofd_SignThread::Login, Workflow(), this);
     connect(m_loginThread, &Ofd_SignThread::loginFailed, this, &Ofd_PinInputFrame::loginFailed);
     connect(m_loginThread, &Ofd_SignThread::loginSucceed, this, &Ofd_PinInputFrame::loginSucceed);
     m_loginThread->setPwd(m_edtPin->text());
@@ -77,15 +119,14 @@ void Ofd_PinInputFrame::loginFailed(int, const QString& message, bool locked)
 {
     loginEnded();
     m_edtPin->clear();
-    m_labTipError->setText(message);
-    // A locked key accepts no PIN: there is nothing more to try here.
-    m_btnOk->setEnabled(!locked);
-    m_edtPin->setEnabled(!locked);
-    Ofd_Messages::Warning(this, locked ? message + "\n请联系UKey管理员解锁。" : message);
-    if (!locked) {
-        activateWindow();
-        m_edtPin->setFocus();
+    if (locked) {
+        showLocked(message);
+        return;
     }
+    m_labTip->setText("请输入PIN码，获取印章");
+    m_labTipError->setText(message);
+    activateWindow();
+    m_edtPin->setFocus();
 }
 
 void Ofd_PinInputFrame::loginSucceed()

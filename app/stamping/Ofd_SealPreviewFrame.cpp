@@ -37,6 +37,17 @@ QLabel* Caption(const QString& text, const char* name, QWidget* parent)
     return label;
 }
 
+QPushButton* PagingButton(const QString& text, const char* name, const QString& accessible, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(accessible);
+    button->setFlat(true);
+    button->setFixedSize(28, 28);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 }  // namespace
 
 Ofd_SealPreviewFrame::Ofd_SealPreviewFrame(QWidget* parent) : Ofd_DialogFrame("印章设置", QSize(700, 350), parent)
@@ -56,12 +67,13 @@ Ofd_SealPreviewFrame::Ofd_SealPreviewFrame(QWidget* parent) : Ofd_DialogFrame("�
     m_labPicture->setFixedSize(240, 190);
     left->addWidget(m_labPicture, 1);
     auto* paging = new QHBoxLayout;
-    auto* pageUp = Caption("<", "lab_pageup", this);
+    m_btnPrevious = PagingButton("<", "btn_pageup", "上一个印章", this);
     m_labIndex = Caption("1/1", "lab_index", this);
-    auto* pageDown = Caption(">", "lab_pagedown", this);
+    m_btnNext = PagingButton(">", "btn_pagedown", "下一个印章", this);
     paging->addStretch(1);
-    for (QLabel* label : {pageUp, m_labIndex, pageDown})
-        paging->addWidget(label);
+    paging->addWidget(m_btnPrevious);
+    paging->addWidget(m_labIndex);
+    paging->addWidget(m_btnNext);
     paging->addStretch(1);
     left->addLayout(paging);
     row->addLayout(left);
@@ -94,6 +106,8 @@ Ofd_SealPreviewFrame::Ofd_SealPreviewFrame(QWidget* parent) : Ofd_DialogFrame("�
     row->addLayout(right, 1);
 
     connect(m_btnOk, &QPushButton::clicked, this, &Ofd_SealPreviewFrame::on_btn_ok_clicked);
+    connect(m_btnPrevious, &QPushButton::clicked, this, [this] { ShowSealByIndex(m_index - 1); });
+    connect(m_btnNext, &QPushButton::clicked, this, [this] { ShowSealByIndex(m_index + 1); });
     connect(m_comboBox, qOverload<int>(&QComboBox::activated), this,
             &Ofd_SealPreviewFrame::on_comboBox_currentIndexChanged);
     connect(m_editWidth, &QLineEdit::textEdited, this, &Ofd_SealPreviewFrame::on_editWidth_textEdited);
@@ -110,6 +124,9 @@ void Ofd_SealPreviewFrame::ShowSealByIndex(int index)
     const ofdSession::KeySeal& seal = shown();
     m_labSealTitle->setText(QString::fromStdString(seal.name));
     m_labIndex->setText(QString("%1/%2").arg(index + 1).arg(m_seals.size()));
+    m_btnPrevious->setEnabled(index > 0);
+    m_btnNext->setEnabled(static_cast<size_t>(index) + 1 < m_seals.size());
+    m_comboBox->setCurrentIndex(0);
     setEditWidthHeight(static_cast<int>(seal.widthMm), static_cast<int>(seal.heightMm));
     m_btnOk->setEnabled(static_cast<int>(seal.widthMm) > 0 && static_cast<int>(seal.heightMm) > 0);
     // Shown at its printed size at 100 %, smaller when it would not fit.

@@ -10,8 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// "印章设置": shows a seal of the key with its name and picture and lets the user choose the
-// printed size: the seal's own, a square preset, or a width or height typed at the seal's
+// "印章设置": shows a seal of the key with its name and picture, pages through the key's seals
+// with its arrows, and lets the user choose the printed size: the seal's own, a square preset, or a width or height typed at the seal's
 // proportions. OK makes it the selected seal, and turns on stamping mode when asked to.
 class Ofd_SealPreviewFrame : public Ofd_DialogFrame {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
     QLineEdit* heightField() const { return m_editHeight; }
     QPushButton* okButton() const { return m_btnOk; }
     QLabel* pictureLabel() const { return m_labPicture; }
+    QPushButton* previousButton() const { return m_btnPrevious; }
+    QPushButton* nextButton() const { return m_btnNext; }
 
     // The size the preview shows a seal at: as printed on a page at 100 %.
     static int PreviewWidth(double widthMm);
@@ -53,6 +55,8 @@ private:
     QLabel* m_labSealTitle;
     QLabel* m_labPicture;
     QLabel* m_labIndex;
+    QPushButton* m_btnPrevious;
+    QPushButton* m_btnNext;
     QComboBox* m_comboBox;
     QLineEdit* m_editWidth;
     QLineEdit* m_editHeight;

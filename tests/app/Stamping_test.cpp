@@ -1,10 +1,12 @@
 #include "DocumentSession.h"
+#include "KeyLibrarySetting.h"
 #include "Logger.h"
 #include "Ofd_Global.h"
 #include "Ofd_StampingState.h"
 #include "Ofd_PictureLable.h"
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
+#include "Ofd_SettingsFrame.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_StampPagesFrame.h"
 #include "StampWorkflow.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,6 +67,8 @@ private slots:
     void cleanup();
     void pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin();
     void pinDialogOpensThePreviewWithTheKeysSeal();
+    void previewPagesThroughTheSealsAndChoosesTheOneShown();
+    void settingsTestTheKeyLibraryChosen();
     void previewSizeRules();
     void stampingModeOnAndOff();
     void clickStampsWhereClickedOnATurnedPage();
@@ -105,28 +110,39 @@ std::string StampingTest::makeKey(const QString& name)
     return folder;
 }
 
+// Tries left are told on opening (by the SKF key: a SAF library tells them only after a
+// login); each wrong PIN is told once, in the dialog's error line (no message box); a locked key
+// is told also when the dialog opens again.
 void StampingTest::pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin()
 {
     QVERIFY(!makeKey("locking").empty());
+    KeyLibrarySetting::SetPath(QString::fromStdString(ofdSign::SoftKeyLibraryPath(ofdSign::kSoftSkfLibrary)));
     const QString log = m_home.filePath("stamp.log");
     ofdPublic::Logger::GetObj()->SetFileLog(true, QFile::encodeName(log).constData());
     QPointer<Ofd_PinInputFrame> pin = new Ofd_PinInputFrame;
     pin->show();
-    BoxAnswerer answerer({"确定", "确定", "确定", "确定", "确定", "确定"});
+    QTRY_COMPARE_WITH_TIMEOUT(pin->tipLabel()->text(), QString("请输入PIN码，获取印章（还可以输错 6 次）"), 30000);
     for (int attempt = 1; attempt <= 6; ++attempt) {
+        QTRY_VERIFY_WITH_TIMEOUT(pin->okButton()->isEnabled(), 30000);
         QTest::keyClicks(pin->pinField(), "97531");
         pin->okButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 6 - attempt, 30000);
+        const QString expected = attempt < 6 ? QString("PIN码错误，还可以再试 %1 次").arg(6 - attempt)
+                                             : QString("UKey已锁定：PIN码错误次数过多");
+        QTRY_COMPARE_WITH_TIMEOUT(pin->errorLabel()->text(), expected, 30000);
         QVERIFY(pin->pinField()->text().isEmpty());
+        QVERIFY2(!Shown<QMessageBox>(), "one message per failure");
     }
-    const QStringList texts = answerer.texts();
-    QCOMPARE(texts.first(), QString("PIN码错误，还可以再试 5 次"));
-    QCOMPARE(texts.at(4), QString("PIN码错误，还可以再试 1 次"));
-    QVERIFY2(texts.last().startsWith("UKey已锁定"), qPrintable(texts.last()));
-    QCOMPARE(pin->errorLabel()->text(), QString("UKey已锁定：PIN码错误次数过多"));
     QVERIFY(!pin->okButton()->isEnabled());
     QVERIFY(!pin->pinField()->isEnabled());
     QVERIFY(pin->isVisible());
+    pin->close();
+
+    // Opened again, the dialog tells at once that the key is locked.
+    QPointer<Ofd_PinInputFrame> again = new Ofd_PinInputFrame;
+    again->show();
+    QTRY_COMPARE_WITH_TIMEOUT(again->errorLabel()->text(), QString("UKey已锁定：PIN码错误次数过多"), 30000);
+    QVERIFY(!again->okButton()->isEnabled());
+    QVERIFY(!again->pinField()->isEnabled());
 
     ofdPublic::Logger::GetObj()->SetFileLog(false, nullptr);
     QFile file(log);
@@ -134,6 +150,60 @@ void StampingTest::pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin()
     const QByteArray logged = file.readAll();
     QVERIFY(logged.contains("UKey登录失败"));
     QVERIFY2(!logged.contains("97531"), "the PIN was logged");
+    KeyLibrarySetting::SetPath(QString());
+}
+
+// The arrows page through every seal of the key; OK chooses the one shown.
+void StampingTest::previewPagesThroughTheSealsAndChoosesTheOneShown()
+{
+    auto* preview = new Ofd_SealPreviewFrame;
+    for (const char* name : {"一号章", "二号章", "三号章"}) {
+        ofdSession::KeySeal seal = Seal42x40();
+        seal.name = name;
+        preview->AddSeal(seal);
+    }
+    preview->ShowSealByIndex(0);
+    preview->show();
+    const auto title = [preview] { return preview->findChild<QLabel*>("lab_sealtitle")->text(); };
+    const auto index = [preview] { return preview->findChild<QLabel*>("lab_index")->text(); };
+    QCOMPARE(index(), QString("1/3"));
+    QVERIFY(!preview->previousButton()->isEnabled());
+    preview->nextButton()->click();
+    preview->nextButton()->click();
+    QCOMPARE(title(), QString("三号章"));
+    QCOMPARE(index(), QString("3/3"));
+    QVERIFY(!preview->nextButton()->isEnabled());
+    preview->previousButton()->click();
+    QCOMPARE(title(), QString("二号章"));
+    QCOMPARE(index(), QString("2/3"));
+    preview->okButton()->click();
+    QVERIFY(Ofd_StampingState::m_SelectedSeal);
+    QCOMPARE(Ofd_StampingState::m_SelectedSeal->name, std::string("二号章"));
+    QCOMPARE(Ofd_StampingState::m_SelectedSealIndex, 1);
+}
+
+// The settings name the key library; the test button lists the keys it finds.
+void StampingTest::settingsTestTheKeyLibraryChosen()
+{
+    QVERIFY(!makeKey("listed").empty());
+    auto* settings = new Ofd_SettingsFrame;
+    settings->show();
+    settings->libraryField()->setText(QString::fromStdString(ofdSign::SoftKeyLibraryPath(ofdSign::kSoftSkfLibrary)));
+    settings->testButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(settings->testButton()->isEnabled(), 30000);
+    const QString found = settings->testResult()->text();
+    QVERIFY2(found.contains("（SKF）") && found.contains("找到 1 个UKey") && found.contains("软件UKey")
+                 && found.contains("SM2_LOGIN、SM2_SIGN"),
+             qPrintable(found));
+
+    settings->libraryField()->setText(m_home.filePath("missing.so"));
+    settings->testButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(settings->testButton()->isEnabled(), 30000);
+    QVERIFY2(settings->testResult()->text().startsWith("无法加载UKey库"), qPrintable(settings->testResult()->text()));
+
+    settings->okButton()->click();
+    QCOMPARE(KeyLibrarySetting::Path(), m_home.filePath("missing.so"));
+    KeyLibrarySetting::SetPath(QString());
 }
 
 void StampingTest::pinDialogOpensThePreviewWithTheKeysSeal()
@@ -144,6 +214,7 @@ void StampingTest::pinDialogOpensThePreviewWithTheKeysSeal()
     QSignalSpy shown(pin.data(), &Ofd_PinInputFrame::previewShown);
     pin->show();
     QTest::keyClicks(pin->pinField(), kPin);
+    QTRY_VERIFY_WITH_TIMEOUT(pin->okButton()->isEnabled(), 30000);
     pin->okButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 30000);
     QTRY_VERIFY(pin.isNull());

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 using ofdTest::PackageBuilder;
 using ofdTest::ToolRun;
@@ -559,7 +560,8 @@ protected:
                + " --key " + Quoted(keyFile) + " --pin 123456";
     }
 
-    // Every file of the token, which must be readable by its owner only.
+    // Every file and folder of the token (the seal files of the SKF key are in one), which
+    // must be readable by its owner only.
     void ExpectPrivateToken(const std::string& token)
     {
         const std::vector<std::string> files = TreeOf(At(token));
@@ -567,7 +569,8 @@ protected:
         EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "userdata.34"));
         for (const std::string& file : files) {
             SCOPED_TRACE(file);
-            EXPECT_EQ(0600u, Mode(At(token + "/" + file)));
+            const std::string path = At(token + "/" + file);
+            EXPECT_EQ(std::filesystem::is_directory(path) ? 0700u : 0600u, Mode(path));
         }
     }
 
@@ -724,6 +727,15 @@ namespace {
 class StampCommandTest : public InfoCommandTest {
 protected:
     ToolRun WithToken(const std::string& args) { return Run(args, "SOLVANE_SOFTKEY='" + At("token") + "'"); }
+
+    // The software keys beside the tool.
+    static std::string SoftSafLibrary() { return LibraryBesideTool("libsolvane_softkey.so"); }
+    static std::string SoftSkfLibrary() { return LibraryBesideTool("libsolvane_softkey_skf.so"); }
+    static std::string LibraryBesideTool(const std::string& name)
+    {
+        const std::string tool = SOLVANE_OFD_TOOL;
+        return std::filesystem::canonical(tool.substr(0, tool.rfind('/')) + "/../lib/" + name).string();
+    }
 };
 
 TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
@@ -763,6 +775,77 @@ TEST_F(StampCommandTest, StampThenVerifyRoundTrips)
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 0 --x 1 --y 1").status);
     EXPECT_EQ(64, WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 9 --x 1 --y 1 --pin 2468").status);
     EXPECT_TRUE(TreeOf(tmp.Path()).empty());
+}
+
+// The software SKF module, chosen by the option, stamps what the tool and OpenSSL alone accept.
+TEST_F(StampCommandTest, TheSoftwareSkfKeyChosenByOptionStampsWhatVerifies)
+{
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+
+    const ToolRun stamp = WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("skf.ofd")
+                                    + " --page 1 --x 50 --y 50 --pin 2468 --key-library '" + SoftSkfLibrary() + "'");
+    ASSERT_EQ(0, stamp.status) << stamp.err;
+    const ToolRun verify = Run("verify --json " + Quoted("skf.ofd"));
+    const QJsonArray signatures = QJsonDocument::fromJson(QByteArray::fromStdString(verify.out))["signatures"].toArray();
+    ASSERT_EQ(1, signatures.size()) << verify.out;
+    const QJsonObject checks = signatures[0].toObject()["checks"].toObject();
+    EXPECT_TRUE(checks["integrity"].toBool()) << verify.out;
+    EXPECT_TRUE(checks["signature"].toBool()) << verify.out;
+
+    const std::string unpacked = At("unpacked");
+    ASSERT_EQ(0, ofdZlib::zlibHelper::ZipExtract(At("skf.ofd").c_str(), unpacked.c_str()));
+    const std::string sign = unpacked + "/Doc_0/Signs/Sign_0/";
+    EXPECT_EQ("", ofdTest::OpenSslObjection(ofdTest::ReadText(sign + "SignedValue.dat"),
+                                            ofdTest::ReadText(sign + "Signature.xml")));
+}
+
+// `key info` names the library and its interface and describes both software keys; each
+// failure is one line and a failing status.
+TEST_F(StampCommandTest, KeyInfoDescribesBothSoftwareKeysAndEachFailureInOneLine)
+{
+    ASSERT_EQ(0, Run("softkey demo " + Quoted("token") + " --pin 2468").status);
+    for (const char* keyInterface : {"SAF", "SKF"}) {
+        SCOPED_TRACE(keyInterface);
+        const std::string library = std::string(keyInterface) == "SKF" ? SoftSkfLibrary() : SoftSafLibrary();
+        const ToolRun info = WithToken("key info --json --key-library '" + library + "'");
+        ASSERT_EQ(0, info.status) << info.err;
+        const QJsonObject key = QJsonDocument::fromJson(QByteArray::fromStdString(info.out)).object();
+        EXPECT_EQ(QString::fromStdString(library), key["library"].toString());
+        EXPECT_EQ(keyInterface, key["interface"].toString());
+        ASSERT_EQ(1, key["devices"].toArray().size()) << info.out;
+        EXPECT_EQ((QJsonArray{"SM2_LOGIN", "SM2_SIGN"}), key["devices"][0]["containers"].toArray());
+        EXPECT_NE(-1, key["certificate"]["subject"].toString().indexOf("演示用户")) << info.out;
+        EXPECT_NE(-1, key["certificate"]["issuer"].toString().indexOf("SolvaneOFD 演示CA")) << info.out;
+        ASSERT_EQ(1, key["seals"].toArray().size()) << info.out;
+        EXPECT_EQ("演示专用章", key["seals"][0]["name"].toString());
+        EXPECT_EQ("GBStamp", key["seals"][0]["layout"].toString());
+        EXPECT_EQ(40, key["seals"][0]["width"].toInt());
+        EXPECT_FALSE(key["locked"].toBool());
+    }
+    const ToolRun text = WithToken("key info --key-library '" + SoftSkfLibrary() + "'");
+    EXPECT_NE(std::string::npos, text.out.find("标签：软件UKey")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("PIN码剩余尝试次数：6")) << text.out;
+
+    const ToolRun noLibrary = WithToken("key info --key-library " + Quoted("missing.so"));
+    EXPECT_EQ(1, noLibrary.status);
+    EXPECT_EQ(0, noLibrary.err.find("无法加载UKey库 " + At("missing.so"))) << noLibrary.err;
+    const ToolRun noKey = Run("key info --key-library '" + SoftSkfLibrary() + "'", "SOLVANE_SOFTKEY='" + At("none") + "'");
+    EXPECT_EQ(1, noKey.status);
+    EXPECT_EQ(0, noKey.err.find("未找到UKey，请检查UKey是否插好")) << noKey.err;
+    EXPECT_EQ(1, std::count(noKey.err.begin(), noKey.err.end(), '\n')) << noKey.err;
+
+    PackageBuilder package;
+    package.AddStandardDocument({""});
+    ASSERT_TRUE(package.WriteZip(At("doc.ofd")));
+    for (int i = 0; i < 6; ++i)
+        WithToken("stamp " + Quoted("doc.ofd") + " -o " + Quoted("x.ofd") + " --page 1 --x 1 --y 1 --pin 1");
+    const ToolRun locked = WithToken("key info --json --key-library '" + SoftSkfLibrary() + "'");
+    EXPECT_EQ(1, locked.status);
+    EXPECT_EQ("UKey已锁定：PIN码错误次数过多\n", locked.err);
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(locked.out))["locked"].toBool()) << locked.out;
 }
 
 // --pages stamps each page with a signature of its own; --riding splits one signature's seal

@@ -1,5 +1,4 @@
-// A key library that ends the login whenever the seal data is read, as some keys do. It carries
-// the name the stamping path loads, so a test that opens it first is served by it; every call
+// A key library that ends the login whenever the seal data is read, as some keys do; every call
 // goes on to the software key.
 
 #include "SafApi.h"

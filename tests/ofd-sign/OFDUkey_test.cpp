@@ -1,13 +1,9 @@
-#include "CertificateMaker.h"
+#include "KeyFixtures.h"
 #include "OFDUkey.h"
 #include "SoftToken.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -16,49 +12,17 @@
 
 using ofdSign::OFDUkey;
 
+using namespace ofdSignTest;
+
 namespace {
 
-constexpr char kPin[] = "123456";
 constexpr OFDUkey::HashAlgorithm kSm2WithSm3 = OFDUkey::kSgdSm2Sign;
-
-const unsigned char* BytesOf(const std::string& text)
-{
-    return reinterpret_cast<const unsigned char*>(text.data());
-}
 
 // A seal text of `length` characters that ends in the separator.
 std::string StampText(size_t length = 200)
 {
     return std::string(length - 4, 'A') + "@@@@";
 }
-
-std::string Base64(const std::string& bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), BytesOf(bytes),
-                                       static_cast<int>(bytes.size()));
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-// Checks an SM2 signature with OpenSSL alone: SM3 over `data` with the signer ID.
-bool Verifies(const std::string& certDer, const std::string& data, const std::string& signature)
-{
-    const unsigned char* p = BytesOf(certDer);
-    const std::unique_ptr<X509, decltype(&X509_free)> cert(
-        d2i_X509(nullptr, &p, static_cast<long>(certDer.size())), &X509_free);
-    EVP_PKEY* key = cert ? X509_get0_pubkey(cert.get()) : nullptr;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_PKEY_CTX* keyCtx = nullptr;
-    return key && EVP_DigestVerifyInit(md.get(), &keyCtx, EVP_sm3(), nullptr, key) == 1
-           && EVP_PKEY_CTX_set1_id(keyCtx, "1234567812345678", 16) == 1
-           && EVP_DigestVerify(md.get(), BytesOf(signature), signature.size(), BytesOf(data), data.size()) == 1;
-}
-
-struct Holder {
-    ofdSign::PKey key = ofdSign::MakeSm2Key();
-    std::string certificate = ofdSign::MakeCertificate({}, key.get());
-};
 
 struct Signature {
     int code = -1;
@@ -81,31 +45,19 @@ int Login(OFDUkey& key, const std::string& pin = kPin)
     return key.PinCheck(BytesOf(pin), static_cast<int>(pin.size()));
 }
 
-// Each test gets a token folder of its own, where the software key library looks.
-class OFDUkeyTest : public ::testing::Test {
+class OFDUkeyTest : public KeyTest {
 protected:
-    OFDUkeyTest() { ::setenv("SOLVANE_SOFTKEY", token.Path().c_str(), 1); }
-    ~OFDUkeyTest() override { ::unsetenv("SOLVANE_SOFTKEY"); }
-
-    // One container per name, each with a holder of its own.
     bool MakeToken(const std::vector<std::string>& names, const std::string& sealText = StampText(),
                    const std::string& pin = kPin)
     {
-        holders.resize(names.size());
-        std::vector<softkey::Container> containers;
-        for (size_t i = 0; i < names.size(); ++i)
-            containers.push_back({names[i], holders[i].certificate, ofdSign::PrivateKeyPem(holders[i].key.get())});
-        return softkey::CreateToken(token.Path(), containers, sealText, pin, true) == softkey::CreateResult::Created;
+        return KeyTest::MakeToken(names, sealText, pin);
     }
-
-    ofdZlib::TempFolder token;
-    std::vector<Holder> holders;
 };
 
 TEST_F(OFDUkeyTest, LogsInWithTheFirstSm2EntryAndSignsWithTheEntryAfterIt)
 {
     ASSERT_TRUE(MakeToken({"RSA_ENTRY", "SM2_LOGIN", "SM2_SIGN"}));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_TRUE(key.isLoadLabrarySucceed());
     ASSERT_EQ(0, Login(key));
     EXPECT_EQ(0, key.isLogin());
@@ -127,7 +79,7 @@ TEST_F(OFDUkeyTest, LogsInWithTheFirstSm2EntryAndSignsWithTheEntryAfterIt)
 TEST_F(OFDUkeyTest, WithoutSm2NamesEntryZeroLogsInAndEntryOneSigns)
 {
     ASSERT_TRUE(MakeToken({"LOGIN", "SIGN", "SPARE"}));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_EQ(0, Login(key));
     const Signature signature = Sign(key, "data");
     ASSERT_EQ(0, signature.code);
@@ -139,7 +91,7 @@ TEST_F(OFDUkeyTest, WithoutSm2NamesEntryZeroLogsInAndEntryOneSigns)
 TEST_F(OFDUkeyTest, AKeyWithOneSm2EntryOffersNoSigningCertificate)
 {
     ASSERT_TRUE(MakeToken({"SM2_ONLY"}));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_EQ(0, Login(key));
     EXPECT_EQ(0, key.LoadCertificates());
     EXPECT_EQ(1u, key.Certificates().size());
@@ -149,7 +101,7 @@ TEST_F(OFDUkeyTest, AKeyWithOneSm2EntryOffersNoSigningCertificate)
 TEST_F(OFDUkeyTest, AKeyWithoutCertificatesIsReported)
 {
     ASSERT_TRUE(MakeToken({}));
-    OFDUkey key;
+    OFDUkey key(Library());
     EXPECT_EQ(0x2000310, Login(key));
     EXPECT_EQ(OFDUkey::Failure::NoCertificate, key.LastFailure());
     EXPECT_EQ(0, key.LoadCertificates());
@@ -158,7 +110,7 @@ TEST_F(OFDUkeyTest, AKeyWithoutCertificatesIsReported)
 
 TEST_F(OFDUkeyTest, AMissingOrUnreadableKeyIsToldFromAWrongPin)
 {
-    OFDUkey key;
+    OFDUkey key(Library());
     EXPECT_EQ(OFDUkey::Failure::None, key.LastFailure());
     EXPECT_EQ(OFDUkey::kKeyNotFound, Login(key)) << "a folder without a key";
     EXPECT_EQ(OFDUkey::Failure::KeyMissing, key.LastFailure());
@@ -181,7 +133,7 @@ TEST_F(OFDUkeyTest, AMissingOrUnreadableKeyIsToldFromAWrongPin)
 TEST_F(OFDUkeyTest, WrongPinsCountTheTriesLeftUntilTheKeyLocks)
 {
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}));
-    OFDUkey key;
+    OFDUkey key(Library());
     for (int left = 5; left > 0; --left) {
         EXPECT_EQ(OFDUkey::kPinIncorrect, Login(key, "000000"));
         EXPECT_EQ(OFDUkey::Failure::WrongPin, key.LastFailure());
@@ -203,7 +155,7 @@ TEST_F(OFDUkeyTest, ASealTextLargerThanOneBufferIsReadWhole)
     for (const size_t length : {size_t{16383}, size_t{16384}, size_t{40000}}) {
         SCOPED_TRACE(length);
         ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, StampText(length)));
-        OFDUkey key;
+        OFDUkey key(Library());
         ASSERT_EQ(0, Login(key));
         EXPECT_EQ(0, key.LoadStampData());
         EXPECT_EQ(StampText(length), key.StampData());
@@ -214,7 +166,7 @@ TEST_F(OFDUkeyTest, StampDataEndsAtTheLastSeparator)
 {
     const std::string kept = std::string(120, 'A') + "@@@@" + std::string(20, 'B') + "@@@@";
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, kept + "xyz"));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_EQ(0, Login(key));
     EXPECT_EQ(0, key.LoadStampData());
     EXPECT_EQ(kept, key.StampData());
@@ -223,7 +175,7 @@ TEST_F(OFDUkeyTest, StampDataEndsAtTheLastSeparator)
 TEST_F(OFDUkeyTest, StampDataWithoutSeparatorIsItsFirstThreeCharacters)
 {
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, "xyz" + std::string(150, 'A')));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_EQ(0, Login(key));
     EXPECT_EQ(0, key.LoadStampData());
     EXPECT_EQ("xyz", key.StampData());
@@ -232,7 +184,7 @@ TEST_F(OFDUkeyTest, StampDataWithoutSeparatorIsItsFirstThreeCharacters)
 TEST_F(OFDUkeyTest, ASealTextShorterThanAHundredCharactersIsRefused)
 {
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, StampText(99)));
-    OFDUkey key;
+    OFDUkey key(Library());
     ASSERT_EQ(0, Login(key));
     EXPECT_EQ(-1, key.LoadStampData());
     EXPECT_EQ("", key.StampData());
@@ -246,7 +198,7 @@ TEST_F(OFDUkeyTest, ASealTextShorterThanAHundredCharactersIsRefused)
 TEST_F(OFDUkeyTest, AWrongPinIsRefusedAndLogoutEndsTheSession)
 {
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}));
-    OFDUkey key;
+    OFDUkey key(Library());
     EXPECT_NE(0, Login(key, "654321"));
     EXPECT_NE(0, key.isLogin());
     EXPECT_NE(0, Sign(key, "data").code);
@@ -257,31 +209,12 @@ TEST_F(OFDUkeyTest, AWrongPinIsRefusedAndLogoutEndsTheSession)
     EXPECT_NE(0, Sign(key, "data").code);
 }
 
-// Opened before the key object, the stand-in library is the one the key object gets.
-class ForgetfulLibrary {
-public:
-    ForgetfulLibrary() : m_library(dlopen(SOLVANE_FORGETFUL_SAF, RTLD_LAZY | RTLD_LOCAL)) {}
-    ~ForgetfulLibrary()
-    {
-        if (m_library)
-            dlclose(m_library);
-    }
-    ForgetfulLibrary(const ForgetfulLibrary&) = delete;
-    ForgetfulLibrary& operator=(const ForgetfulLibrary&) = delete;
-
-    bool IsLoaded() const { return m_library != nullptr; }
-
-private:
-    void* m_library;
-};
-
 TEST_F(OFDUkeyTest, ALongPinLogsInAgainWhenReadingTheSealEndsTheLogin)
 {
     const std::string longPin(40, '7');
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, StampText(), longPin));
-    const ForgetfulLibrary forgetful;
-    ASSERT_TRUE(forgetful.IsLoaded());
-    OFDUkey key;
+    OFDUkey key(Library(SOLVANE_FORGETFUL_SAF));
+    ASSERT_TRUE(key.isLoadLabrarySucceed());
     ASSERT_EQ(0, Login(key, longPin));
     EXPECT_EQ(0, key.LoadStampData());
     EXPECT_EQ(0, key.isLogin());
@@ -294,9 +227,8 @@ TEST_F(OFDUkeyTest, ALongPinLogsInAgainWhenReadingTheSealEndsTheLogin)
 TEST_F(OFDUkeyTest, APinShorterThanFourBytesIsNotUsedToLogInAgain)
 {
     ASSERT_TRUE(MakeToken({"SM2_LOGIN", "SM2_SIGN"}, StampText(), "123"));
-    const ForgetfulLibrary forgetful;
-    ASSERT_TRUE(forgetful.IsLoaded());
-    OFDUkey key;
+    OFDUkey key(Library(SOLVANE_FORGETFUL_SAF));
+    ASSERT_TRUE(key.isLoadLabrarySucceed());
     ASSERT_EQ(0, Login(key, "123"));
     EXPECT_EQ(0, key.LoadStampData());
     EXPECT_NE(0, key.isLogin());

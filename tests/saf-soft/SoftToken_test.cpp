@@ -414,7 +414,9 @@ TEST_F(SoftTokenTest, KeepsNeitherThePinNorThePlainKeys)
 {
     const std::string pin = "distinctive-pin-7391";
     ASSERT_EQ(softkey::CreateResult::Created, softkey::CreateToken(folder, containers, SealText(), pin, true));
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_directory())
+            continue;
         const std::string content = ofdTest::ReadText(entry.path().string());
         EXPECT_EQ(std::string::npos, content.find(pin)) << entry.path();
         EXPECT_EQ(std::string::npos, content.find("PRIVATE KEY")) << entry.path();
@@ -428,13 +430,16 @@ TEST_F(SoftTokenTest, OnlyTheOwnerCanReadTheToken)
     ASSERT_EQ(0, stat(folder.c_str(), &status));
     EXPECT_EQ(0700u, status.st_mode & 0777);
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
         ASSERT_EQ(0, stat(entry.path().c_str(), &status));
-        EXPECT_EQ(0600u, status.st_mode & 0777) << entry.path();
+        EXPECT_EQ(entry.is_directory() ? 0700u : 0600u, status.st_mode & 0777) << entry.path();
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"failures", "lock", kConfig, "token.dat", "userdata.34"}), names);
+    // The seal files of the SKF interface beside the SAF interface's user data file.
+    EXPECT_EQ((std::vector<std::string>{"failures", "files", "files/seal1.esl", "lock", kConfig, "token.dat",
+                                        "userdata.34"}),
+              names);
 }
 
 // Each process tries six wrong PINs and reports, per try, the tries left or 'L' for a locked token.
