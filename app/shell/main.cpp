@@ -2,11 +2,15 @@
 #include "Ofd_Document.h"
 #include "Ofd_SignThread.h"
 #include "TempRoot.h"
+#include "Usage.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -31,6 +35,16 @@ void UseChineseInterfaceFont()
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage::PrintUsage(usage::Viewer(), std::cout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            usage::PrintVersion(usage::Viewer(), std::cout);
+            return 0;
+        }
+    }
     // Pages are drawn at the screen's own resolution.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
