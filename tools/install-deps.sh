@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the viewer need, skipping those already present.
-# poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks.
+# poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks;
+# file finds the binaries CPack strips; lintian, man-db and bash-completion check the Debian package,
+# its manual pages and its completion.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,7 +16,7 @@ PACKAGES=(
   qttranslations5-l10n jq
   dbus-daemon dbus-bin at-spi2-core
   xvfb xauth xdotool xclip imagemagick libxfixes-dev
-  dpkg-dev
+  dpkg-dev file lintian man-db bash-completion
   zip unzip
   poppler-utils mupdf-tools
 )

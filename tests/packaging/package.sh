@@ -22,4 +22,7 @@ for file in usr/share/doc/solvane-ofd/copyright usr/share/doc/solvane-ofd/change
   grep -q " \./$file\( ->.*\)\?\$" <<<"$contents" || { echo "the package lacks /$file"; exit 1; }
 done
 
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges'
+status=0
+report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+grep -v '^running with root privileges' <<<"$report" || true
+exit $status
