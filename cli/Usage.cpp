@@ -174,6 +174,11 @@ const Program& Viewer()
     return viewer;
 }
 
+std::vector<const Program*> Programs()
+{
+    return {&Tool(), &Viewer()};
+}
+
 const char* Version()
 {
     return SOLVANE_VERSION;

@@ -48,6 +48,8 @@ struct Program {
 
 const Program& Tool();
 const Program& Viewer();
+// Every program installed in bin/, each with its manual page.
+std::vector<const Program*> Programs();
 
 // The version of the CMake project.
 const char* Version();

@@ -1,5 +1,5 @@
-// Writes the manual pages solvane-ofd.1 and solvane-ofd-reader.1 and the bash completion of
-// solvane-ofd from the programs' usage tables (cli/Usage.cpp) into the folder given.
+// Writes a manual page NAME.1 for each program and the bash completion NAME.bash of each program
+// with commands, from the programs' usage tables (cli/Usage.cpp), into the folder given.
 // Fails when an option of a synopsis has no description, or a description no option.
 
 #include "Usage.h"
@@ -280,12 +280,12 @@ int main(int argc, char** argv)
         std::cerr << "usage: make-manual FOLDER\n";
         return 64;
     }
-    const std::string folder = argv[1];
-    const Program& tool = usage::Tool();
-    const Program& viewer = usage::Viewer();
-    const bool ok = OptionsDescribed(tool) && OptionsDescribed(viewer) &&
-                    Write(folder + "/" + tool.name + ".1", WriteManual, tool) &&
-                    Write(folder + "/" + viewer.name + ".1", WriteManual, viewer) &&
-                    Write(folder + "/" + tool.name + ".bash", WriteCompletion, tool);
+    const std::string folder = std::string(argv[1]) + "/";
+    bool ok = true;
+    for (const Program* program : usage::Programs()) {
+        ok = ok && OptionsDescribed(*program) && Write(folder + program->name + ".1", WriteManual, *program);
+        if (!program->commands.empty())
+            ok = ok && Write(folder + program->name + ".bash", WriteCompletion, *program);
+    }
     return ok ? 0 : 1;
 }
