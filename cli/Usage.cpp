@@ -27,7 +27,7 @@ Program MakeTool()
          "Lists the document's pages, resources, annotations, attachments, invoices and signatures, "
          "and what could not be read or drawn as written (warnings)."},
         {"render", {"render FILE.ofd -o DIR [--zoom R | --dpi N] [--format png|jpg] [--pages LIST]"},
-         "把页面渲染为PNG或JPG图片（目录/page-N.png）",
+         "把页面渲染为PNG或JPG图片（DIR/page-N.png）",
          "Renders pages as PNG or JPEG images DIR/page-N.png. A zoom R of 1.0 is 96.48 pixels per inch."},
         {"text", {"text FILE.ofd [--pages LIST] [--json]"},
          "按阅读顺序输出每页的文字，--json 给出每行的页码和位置（毫米）",

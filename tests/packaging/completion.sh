@@ -7,6 +7,7 @@ tool=$1
 source /usr/share/bash-completion/bash_completion
 source "$2"
 complete -p solvane-ofd | grep -q ' -F _solvane_ofd solvane-ofd$'
+commands=$("$tool" --help | grep -o 'solvane-ofd [a-z]\+' | cut -d' ' -f2 | sort -u | xargs)
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
@@ -36,7 +37,6 @@ expect() {
   fi
 }
 
-commands=$("$tool" --help | grep -o 'solvane-ofd [a-z]\+' | cut -d' ' -f2 | sort -u | xargs)
 expect "solvane-ofd " "--help --version $commands"
 expect "solvane-ofd ve" "verify"
 expect "solvane-ofd softkey " "create demo"
