@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # package.sh BUILD: packs the build tree BUILD with CPack into a folder of its own, checks that the
 # package holds what Debian asks for and that its debug information is apart, and runs lintian:
-# any error or warning not overridden in packaging/lintian-overrides fails.
+# any error or warning fails (none is intended: see the developer guide).
 set -euo pipefail
 build=$1
 out=$(mktemp -d)
@@ -17,7 +17,7 @@ ls "$out"/solvane-ofd-dbgsym_*.ddeb >/dev/null
 contents=$(dpkg-deb -c "$deb")
 for file in usr/share/doc/solvane-ofd/copyright usr/share/doc/solvane-ofd/changelog.gz \
             usr/share/man/man1/solvane-ofd.1.gz usr/share/man/man1/solvane-ofd-reader.1.gz \
-            usr/share/bash-completion/completions/solvane-ofd usr/share/lintian/overrides/solvane-ofd \
+            usr/share/bash-completion/completions/solvane-ofd \
             usr/bin/solvane-ofd usr/bin/solvane-ofd-reader; do
   grep -q " \./$file\( ->.*\)\?\$" <<<"$contents" || { echo "the package lacks /$file"; exit 1; }
 done
