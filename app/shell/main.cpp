@@ -3,12 +3,16 @@
 #include "Ofd_SignThread.h"
 #include "SingleInstance.h"
 #include "TempRoot.h"
+#include "Usage.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -33,6 +37,16 @@ void UseChineseInterfaceFont()
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage::PrintUsage(usage::Viewer(), std::cout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            usage::PrintVersion(usage::Viewer(), std::cout);
+            return 0;
+        }
+    }
     // Pages are drawn at the screen's own resolution.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
