@@ -1,7 +1,7 @@
 #include "Ofd_SettingsFrame.h"
 
 #include "KeyLibrarySetting.h"
-#include "Ofd_Global.h"
+#include "Ofd_StampingState.h"
 #include "StampWorkflow.h"
 
 #include <QFileDialog>
@@ -131,7 +131,7 @@ void Ofd_SettingsFrame::save()
     if (path != KeyLibrarySetting::Path()) {
         KeyLibrarySetting::SetPath(path);
         // The next login loads the library chosen now.
-        Ofd_Global::quitStamping();
+        Ofd_StampingState::quitStamping();
     }
     close();
 }
