@@ -83,7 +83,9 @@ std::string CertificateFingerprint(const Bytes& certificateDer)
     const OwnedX509 cert(d2i_X509(nullptr, &p, static_cast<long>(certificateDer.size())), X509_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1)
+    // Bytes after the certificate would be stored unread: such a file is no certificate.
+    if (!cert || p != certificateDer.data() + certificateDer.size()
+        || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1)
         return {};
     static const char kHex[] = "0123456789abcdef";
     std::string hex;

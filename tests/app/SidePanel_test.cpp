@@ -846,7 +846,7 @@ void SidePanelTest::trustingACertificateVerifiesAgain()
     BoxAnswerer answerer({"是"});
     button->click();
     QCOMPARE(answerer.remaining(), 0);
-    const QString file = folder + "/" + QString(fingerprint).remove(':') + ".pem";
+    const QString file = folder + "/" + QString(fingerprint).remove(':').toLower() + ".der";
     QVERIFY(QFile::exists(file));
     QCOMPARE(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);

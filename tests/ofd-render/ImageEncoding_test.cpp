@@ -51,7 +51,10 @@ TEST(ImageEncodingTest, PngKeepsEveryPixelAndItsTransparency)
         ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
         EXPECT_EQ(c.alpha, decoded.hasAlphaChannel());
         ASSERT_EQ(c.image.size(), decoded.size());
-        const QImage expected = c.image.convertToFormat(QImage::Format_ARGB32);
+        // Pages are drawn premultiplied: what a premultiplied pixel holds must come back exactly
+        // (a wholly transparent pixel has no colour left to keep).
+        const QImage expected =
+            c.image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
         const QImage actual = decoded.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < expected.height(); ++y) {
             for (int x = 0; x < expected.width(); ++x) {
