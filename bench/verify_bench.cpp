@@ -25,7 +25,7 @@ void WriteListedTimes(const std::string& folder, int entries)
     const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
     ofdTest::PackageBuilder package;
     package.AddStandardDocument({"", ""});
-    ofdTest::SignatureSpec recipe;
+    ofdTest::SignatureRecipe recipe;
     recipe.seal = seal;
     ofdTest::AddSignature(package, recipe, [&](const std::string& xml) {
         return ofdSign::MakeGbSignedValue(seal, ofdTest::Sm3Of(xml), cert, key.get());

@@ -984,7 +984,7 @@ protected:
     {
         PackageBuilder package;
         package.AddStandardDocument({""});
-        ofdTest::SignatureSpec recipe;
+        ofdTest::SignatureRecipe recipe;
         recipe.type = bare ? "Sign" : "Seal";
         recipe.stamp = !bare;
         recipe.seal = bare ? "" : seal;

@@ -105,7 +105,7 @@ protected:
     }
 
     // Two pages signed by the genuine authority with `recipe`.
-    PackageBuilder Signed(const std::vector<std::string>& extra = {}, ofdTest::SignatureSpec recipe = {},
+    PackageBuilder Signed(const std::vector<std::string>& extra = {}, ofdTest::SignatureRecipe recipe = {},
                           const std::string& document = ofdTest::DocumentXml(2)) const
     {
         PackageBuilder package;
@@ -125,9 +125,9 @@ protected:
              + amount + "</ofd:TextCode></ofd:TextObject>";
     }
 
-    static ofdTest::SignatureSpec Spec(const std::function<void(ofdTest::SignatureSpec&)>& adjust)
+    static ofdTest::SignatureRecipe Recipe(const std::function<void(ofdTest::SignatureRecipe&)>& adjust)
     {
-        ofdTest::SignatureSpec recipe;
+        ofdTest::SignatureRecipe recipe;
         adjust(recipe);
         return recipe;
     }
@@ -201,7 +201,7 @@ TEST_F(ForgeryTest, ShownContentOutsideTheSignature)
          },
          "invalid", 1},
         {"unprotected OFD.xml's DocRoot led to another document",
-         [&] { return Signed({}, Spec([](ofdTest::SignatureSpec& r) { r.unprotected = {"OFD.xml"}; })); },
+         [&] { return Signed({}, Recipe([](ofdTest::SignatureRecipe& r) { r.unprotected = {"OFD.xml"}; })); },
          [&](const std::string& root) {
              Write(root, "Doc_1/Document.xml", ofdTest::DocumentXml(1));
              Write(root, "Doc_1/Pages/Page_0/Content.xml", changedPage);
@@ -209,7 +209,7 @@ TEST_F(ForgeryTest, ShownContentOutsideTheSignature)
          },
          "invalid", 1},
         {"unprotected OFD.xml's DocRoot in another letter case",
-         [&] { return Signed({}, Spec([](ofdTest::SignatureSpec& r) { r.unprotected = {"OFD.xml"}; })); },
+         [&] { return Signed({}, Recipe([](ofdTest::SignatureRecipe& r) { r.unprotected = {"OFD.xml"}; })); },
          [&](const std::string& root) {
              Write(root, "OFD.xml", ofdTest::OfdXml("doc_0/document.xml", "/Doc_0/Signs/Signatures.xml"));
          },
@@ -234,7 +234,7 @@ TEST_F(ForgeryTest, ShownContentOutsideTheSignature)
         {"template the producer left unprotected",
          [&] {
              return Signed({"Doc_0/Tpls/Tpl_0/Content.xml", ofdTest::PageContentXml(Price("10600"))},
-                           Spec([](ofdTest::SignatureSpec& r) { r.unprotected = {"Doc_0/Tpls/Tpl_0/Content.xml"}; }),
+                           Recipe([](ofdTest::SignatureRecipe& r) { r.unprotected = {"Doc_0/Tpls/Tpl_0/Content.xml"}; }),
                            templated);
          },
          nullptr, "invalid", 1},
@@ -254,7 +254,7 @@ TEST_F(ForgeryTest, SealsAnyoneCanMake)
          [&] {
              PackageBuilder package;
              package.AddStandardDocument({Price("90600")});
-             ofdTest::AddSignature(package, Spec([&](ofdTest::SignatureSpec& r) { r.seal = forger.seal; }), forger.Signs());
+             ofdTest::AddSignature(package, Recipe([&](ofdTest::SignatureRecipe& r) { r.seal = forger.seal; }), forger.Signs());
              return package;
          },
          nullptr, "unknown", 3},
@@ -262,7 +262,7 @@ TEST_F(ForgeryTest, SealsAnyoneCanMake)
          [&] {
              PackageBuilder package;
              package.AddStandardDocument({Price("90600")});
-             ofdTest::AddSignature(package, Spec([&](ofdTest::SignatureSpec& r) { r.seal = otherDemo.seal; }),
+             ofdTest::AddSignature(package, Recipe([&](ofdTest::SignatureRecipe& r) { r.seal = otherDemo.seal; }),
                                    otherDemo.Signs());
              return package;
          },
@@ -273,7 +273,7 @@ TEST_F(ForgeryTest, SealsAnyoneCanMake)
              package.AddStandardDocument({Price("90600")});
              const ofdSign::PKey key = ofdSign::MakeSm2Key();
              const std::string self = ofdSign::MakeCertificate(ofdSign::CertSpec(), key.get());
-             ofdTest::AddSignature(package, Spec([&](ofdTest::SignatureSpec& r) { r.seal = genuine.seal; }),
+             ofdTest::AddSignature(package, Recipe([&](ofdTest::SignatureRecipe& r) { r.seal = genuine.seal; }),
                                    [&](const std::string& xml) {
                                        ofdSign::SignedDataSpec recipe;
                                        recipe.messageDigest = ofdTest::Sm3Of(xml);
@@ -303,7 +303,7 @@ TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
     const auto signedBy = [&](const Authority& authority, const ofdSign::SignedValueOptions& options) {
         PackageBuilder package;
         package.AddStandardDocument({Price("10600")});
-        ofdTest::AddSignature(package, Spec([&](ofdTest::SignatureSpec& r) { r.seal = authority.seal; }),
+        ofdTest::AddSignature(package, Recipe([&](ofdTest::SignatureRecipe& r) { r.seal = authority.seal; }),
                               authority.Signs(options));
         return package;
     };
@@ -327,15 +327,15 @@ TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
 
 TEST_F(ForgeryTest, WeakAndFalseAlgorithms)
 {
-    const auto with = [&](const std::function<void(ofdTest::SignatureSpec&)>& adjust) {
-        return [this, adjust] { return Signed({}, Spec(adjust)); };
+    const auto with = [&](const std::function<void(ofdTest::SignatureRecipe&)>& adjust) {
+        return [this, adjust] { return Signed({}, Recipe(adjust)); };
     };
     const std::vector<Row> rows = {
-        {"MD5 digests", with([](ofdTest::SignatureSpec& r) { r.checkMethod = "MD5"; }), nullptr, "invalid", 1},
-        {"SHA-1 digests", with([](ofdTest::SignatureSpec& r) { r.checkMethod = "SHA1"; }), nullptr, "unknown", 3},
-        {"no CheckMethod", with([](ofdTest::SignatureSpec& r) { r.checkMethod = ""; }), nullptr, "invalid", 1},
+        {"MD5 digests", with([](ofdTest::SignatureRecipe& r) { r.checkMethod = "MD5"; }), nullptr, "invalid", 1},
+        {"SHA-1 digests", with([](ofdTest::SignatureRecipe& r) { r.checkMethod = "SHA1"; }), nullptr, "unknown", 3},
+        {"no CheckMethod", with([](ofdTest::SignatureRecipe& r) { r.checkMethod = ""; }), nullptr, "invalid", 1},
         {"RSA SignatureMethod over an SM2 value",
-         with([](ofdTest::SignatureSpec& r) { r.signatureMethod = "1.2.840.113549.1.1.11"; }), nullptr, "invalid", 1},
+         with([](ofdTest::SignatureRecipe& r) { r.signatureMethod = "1.2.840.113549.1.1.11"; }), nullptr, "invalid", 1},
     };
     for (const Row& row : rows)
         ExpectRow(row, Verify(row));

@@ -149,7 +149,7 @@ protected:
         return ofdAlg::TrustStore::FromCertificates(der);
     }
 
-    static PackageBuilder Signed(const ofdTest::SignatureSpec& recipe, const Signer& sign)
+    static PackageBuilder Signed(const ofdTest::SignatureRecipe& recipe, const Signer& sign)
     {
         PackageBuilder package;
         package.AddStandardDocument({"", ""});
@@ -157,16 +157,16 @@ protected:
         return package;
     }
 
-    ofdTest::SignatureSpec SealSpec(const std::string& seal) const
+    ofdTest::SignatureRecipe SealSpec(const std::string& seal) const
     {
-        ofdTest::SignatureSpec recipe;
+        ofdTest::SignatureRecipe recipe;
         recipe.seal = seal;
         return recipe;
     }
 
-    static ofdTest::SignatureSpec SignSpec()
+    static ofdTest::SignatureRecipe SignSpec()
     {
-        ofdTest::SignatureSpec recipe;
+        ofdTest::SignatureRecipe recipe;
         recipe.type = "Sign";
         recipe.stamp = false;
         return recipe;
@@ -255,7 +255,7 @@ TEST_F(VerificationTest, SealSignaturesFailEachCheckOnItsOwn)
     cases.push_back({"signed after the seal and the certificate expired", Signed(SealSpec(seal), GbSigned(seal, late)),
                      "PPPFFPF-PP", VerifyStatus::Invalid, "签章时间在将来"});
 
-    ofdTest::SignatureSpec withZ = SealSpec(seal);
+    ofdTest::SignatureRecipe withZ = SealSpec(seal);
     withZ.checkMethod = "1.2.156.10197.1.401.2";
     withZ.digestPrefix = SignerZ(Sm2Point(signerCert));
     cases.push_back({"digests with the signer's Z (1.2.156.10197.1.401.2)", Signed(withZ, GbSigned(seal)), "PPPPPPP-PP",
@@ -396,7 +396,7 @@ TEST_F(VerificationTest, DigitalSignaturesOfAnotherProducer)
         BIO_free(in);
         return out;
     };
-    ofdTest::SignatureSpec rsa = SignSpec();
+    ofdTest::SignatureRecipe rsa = SignSpec();
     rsa.signatureMethod = "1.2.840.113549.1.1.11";
     VerifyOptions rsaTrusted;
     rsaTrusted.trust = Trusting({rsaCert});

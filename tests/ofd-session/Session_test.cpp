@@ -165,7 +165,7 @@ TEST_F(SessionTest, SessionsVerifyConcurrentlySharingATrustStore)
     sealSpec.picture = "\x89PNG";
     sealSpec.certList = {cert};
     const std::string seal = ofdSign::MakeGbSeal(sealSpec, cert, key.get());
-    ofdTest::SignatureSpec recipe;
+    ofdTest::SignatureRecipe recipe;
     recipe.seal = seal;
     std::vector<std::unique_ptr<DocumentSession>> sessions;
     for (int i = 0; i < 4; ++i) {

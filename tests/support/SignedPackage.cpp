@@ -22,7 +22,7 @@ std::string DigestOf(const std::string& method, const std::string& data)
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-std::string Reference(const std::string& name, const std::string& bytes, const SignatureSpec& recipe)
+std::string Reference(const std::string& name, const std::string& bytes, const SignatureRecipe& recipe)
 {
     return "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>"
          + Base64Of(DigestOf(recipe.checkMethod, recipe.digestPrefix + bytes)) + "</ofd:CheckValue></ofd:Reference>";
@@ -38,7 +38,7 @@ std::string Now()
     return text;
 }
 
-std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& recipe)
+std::string SignatureXml(const PackageBuilder& package, const SignatureRecipe& recipe)
 {
     std::string references;
     for (const auto& [name, bytes] : package.Entries()) {
@@ -59,7 +59,7 @@ std::string SignatureXml(const PackageBuilder& package, const SignatureSpec& rec
 
 }  // namespace
 
-void AddSignature(PackageBuilder& package, const SignatureSpec& recipe,
+void AddSignature(PackageBuilder& package, const SignatureRecipe& recipe,
                   const std::function<std::string(const std::string& signatureXml)>& sign)
 {
     package.Remove("OFD.xml").Add("OFD.xml", OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml"));

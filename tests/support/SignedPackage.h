@@ -9,7 +9,7 @@
 namespace ofdTest {
 
 // How AddSignature signs a package.
-struct SignatureSpec {
+struct SignatureRecipe {
     std::string type = "Seal";  // the Type the signature list gives it
     // "SM3", or "1.2.156.10197.1.401.2" whose digests take `digestPrefix` (a signer's Z) first;
     // names OpenSSL knows ("MD5", "SHA1") digest with that digest.
@@ -25,7 +25,7 @@ struct SignatureSpec {
 // Signs the package as another producer would: OFD.xml names Doc_0/Signs/Signatures.xml, which
 // lists one signature in Sign_0 whose Signature.xml references every entry of the package
 // (digests computed with OpenSSL); the signed value is `sign(the Signature.xml's bytes)`.
-void AddSignature(PackageBuilder& package, const SignatureSpec& recipe,
+void AddSignature(PackageBuilder& package, const SignatureRecipe& recipe,
                   const std::function<std::string(const std::string& signatureXml)>& sign);
 
 // The SM3 digest, and the Base64 text, with OpenSSL.
