@@ -213,8 +213,10 @@ void WindowTest::pagesHaveTheFocus()
     ofd_filedisplaywindow* second = tabs->documentAt(3);
     QVERIFY(WaitUntilShown(second));
     // The widget that has the focus when the main window is active (the busy indicator took
-    // the activation meanwhile, which this platform does not give back).
+    // the activation meanwhile, which this platform does not give back by itself).
     QTRY_COMPARE(main.focusWidget(), second->scrollArea());
+    QApplication::setActiveWindow(&main);
+    QCOMPARE(QApplication::focusWidget(), second->scrollArea());
     QTest::keyClick(main.focusWidget(), Qt::Key_End);
     QCOMPARE(second->currentPage(), 10);
 
@@ -222,6 +224,8 @@ void WindowTest::pagesHaveTheFocus()
     ofd_filedisplaywindow* first = tabs->documentAt(2);
     QVERIFY(WaitUntilShown(first));
     QTRY_COMPARE(main.focusWidget(), first->scrollArea());
+    QApplication::setActiveWindow(&main);
+    QCOMPARE(QApplication::focusWidget(), first->scrollArea());
     QTest::keyClick(main.focusWidget(), Qt::Key_PageDown);
     QCOMPARE(first->currentPage(), 2);
 }
