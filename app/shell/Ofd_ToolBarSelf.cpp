@@ -6,6 +6,7 @@
 #include "Ofd_Messages.h"
 #include "Ofd_SettingsFrame.h"
 #include "Ofd_StampCursor.h"
+#include "ViewRules.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -168,7 +169,8 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     // The page_up image goes back one page, the page_down image forward.
     connect(labPageUp, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageDownTriggered);
     connect(labPageDown, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageUpTriggered);
-    connect(m_comBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    // Chosen from the list, even the item that was current before the zoom changed.
+    connect(m_comBox, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { on_zoomInOut(m_comBox->itemText(index)); });
     // A typed percentage counts once, when Enter ends the typing.
     connect(m_comBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_zoomTyped = true; });
@@ -210,13 +212,13 @@ int Ofd_ToolBarSelf::zoomBoxPercent() const { return m_comBox->currentText().rem
 
 void Ofd_ToolBarSelf::on_actZoomIn_Triggered()
 {
-    if (zoomBoxPercent() <= 299)
+    if (ViewRules::ZoomInPercent(zoomBoxPercent()) != zoomBoxPercent())
         emit actZoomInTriggered();
 }
 
 void Ofd_ToolBarSelf::on_actZoomOut_Triggered()
 {
-    if (zoomBoxPercent() >= 76)
+    if (ViewRules::ZoomOutPercent(zoomBoxPercent()) != zoomBoxPercent())
         emit actZoomOutTriggered();
 }
 

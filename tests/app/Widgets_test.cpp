@@ -132,10 +132,10 @@ void WidgetsTest::toolbarZoomGuards_data()
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<bool>("zoomIn");
     QTest::addColumn<bool>("zoomOut");
-    QTest::newRow("300") << "300%" << false << true;
-    QTest::newRow("299 after a fit") << "299%" << true << true;
-    QTest::newRow("76") << "76%" << true << true;
-    QTest::newRow("75") << "75%" << true << false;
+    QTest::newRow("1600") << "1600%" << false << true;
+    QTest::newRow("1599 after a fit") << "1599%" << true << true;
+    QTest::newRow("11") << "11%" << true << true;
+    QTest::newRow("10") << "10%" << true << false;
     QTest::newRow("not a number") << "abc" << true << false;
 }
 
@@ -165,8 +165,11 @@ void WidgetsTest::toolbarZoomBox()
     QCOMPARE(bar.zoomBox()->currentText(), QString("137%"));
     QCOMPARE(bar.zoomBox()->currentIndex(), 0);
     QCOMPARE(zoom.count(), 0);
-    bar.zoomBox()->setCurrentIndex(3);
+    // Choosing an item from the list zooms, the current item too (its text was replaced).
+    emit bar.zoomBox()->activated(3);
     QCOMPARE(zoom.takeFirst().value(0).toInt(), 150);
+    emit bar.zoomBox()->activated(0);
+    QCOMPARE(zoom.takeFirst().value(0).toInt(), 75);
     // A typed entry, with or without "%"; text that is no number is ignored.
     for (const char* typed : {"180", "90 %", "x%"}) {
         bar.zoomBox()->lineEdit()->clear();
