@@ -1,13 +1,15 @@
-// make-document OUT.ofd PAGES [--large]: an A4 document of PAGES pages, each with a bar near
-// its top as long as its page number (up to nine) and a row of squares below it spelling the
-// page number in binary, so that every page can be told from the others on screen. With
-// --large the first page is a 4500 × 4500 mm drawing: a black square of 50 mm at its top
-// left corner.
+// make-document OUT.ofd PAGES [--large | --padding MB]: an A4 document of PAGES pages, each
+// with a bar near its top as long as its page number (up to nine) and a row of squares below
+// it spelling the page number in binary, so that every page can be told from the others on
+// screen. With --large the first page is a 4500 × 4500 mm drawing: a black square of 50 mm at
+// its top left corner. With --padding the package also holds MB megabytes of bytes that do
+// not compress, so that reading, hashing and writing it take a while.
 #include "PackageBuilder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,12 @@ int main(int argc, char** argv)
 {
     const int pages = argc >= 3 ? std::atoi(argv[2]) : 0;
     const bool large = argc == 4 && std::strcmp(argv[3], "--large") == 0;
-    if (pages < 1 || pages > kMaxPages || (argc == 4 && !large) || argc > 4) {
-        std::fprintf(stderr, "usage: make-document OUT.ofd PAGES [--large] (PAGES from 1 to %d)\n", kMaxPages);
+    const bool padded = argc == 5 && std::strcmp(argv[3], "--padding") == 0;
+    const int paddingMb = padded ? std::atoi(argv[4]) : 0;
+    if (pages < 1 || pages > kMaxPages || (argc == 4 && !large) || (argc == 5 && (paddingMb < 1 || paddingMb > 1024))
+        || argc > 5) {
+        std::fprintf(stderr, "usage: make-document OUT.ofd PAGES [--large | --padding MB] (PAGES from 1 to %d)\n",
+                     kMaxPages);
         return 64;
     }
     std::vector<std::string> objects;
@@ -55,5 +61,12 @@ int main(int argc, char** argv)
     builder.AddStandardDocument(objects);
     if (large)
         builder.Remove("Doc_0/Pages/Page_0/Content.xml").Add("Doc_0/Pages/Page_0/Content.xml", kLargePage);
+    if (padded) {
+        std::string bytes(static_cast<size_t>(paddingMb) << 20, '\0');
+        std::mt19937 random(7);
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        builder.Add("Doc_0/Res/padding.bin", bytes);
+    }
     return builder.WriteZip(argv[1]) ? 0 : 1;
 }
