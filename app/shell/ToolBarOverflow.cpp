@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 
 #include <algorithm>
 
@@ -30,6 +31,15 @@ void Press(Ofd_Lable* button)
     QCoreApplication::sendEvent(button, &press);
 }
 
+// The buttons' images leave a wide margin round their glyphs: menu icons are drawn larger.
+class MenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return metric == PM_SmallIconSize ? 24 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 }  // namespace
 
 ToolBarOverflow::ToolBarOverflow(QBoxLayout* row, Ofd_Lable* more)
@@ -37,6 +47,9 @@ ToolBarOverflow::ToolBarOverflow(QBoxLayout* row, Ofd_Lable* more)
 {
     m_menu->setObjectName("menuMore");
     m_menu->setToolTipsVisible(true);
+    auto* style = new MenuStyle;
+    style->setParent(m_menu);
+    m_menu->setStyle(style);
     m_more->hide();
     row->parentWidget()->installEventFilter(this);
     connect(m_more, qOverload<>(&Ofd_Lable::mousePressed), this, &ToolBarOverflow::showMenu);
@@ -119,9 +132,11 @@ void ToolBarOverflow::showMenu()
             auto* button = qobject_cast<Ofd_Lable*>(widget);
             if (!button)
                 continue;
-            QAction* entry = m_menu->addAction(QIcon(button->pixmap(Qt::ReturnByValue)), button->accessibleName());
+            QAction* entry = m_menu->addAction(QIcon(button->pixNomal()), button->accessibleName());
             entry->setToolTip(button->toolTip());
             entry->setEnabled(button->isDisable());  // isDisable() tells whether it takes presses
+            entry->setCheckable(button->canbeChecked());
+            entry->setChecked(button->canbeChecked() && button->isChecked());
             connect(entry, &QAction::triggered, button, [button] { Press(button); });
         }
     }

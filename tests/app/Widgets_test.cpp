@@ -353,8 +353,13 @@ void WidgetsTest::toolbarOverflowMenu()
 
     // The text-selection tool keeps its on and off state through the menu.
     QSignalSpy pointer(&bar, &Ofd_ToolBarSelf::actPointerToggled);
-    Entry(OpenOverflowMenu(bar), "选择工具")->trigger();
-    Entry(OpenOverflowMenu(bar), "选择工具")->trigger();
+    QAction* pointerEntry = Entry(OpenOverflowMenu(bar), "选择工具");
+    QVERIFY(pointerEntry->isCheckable() && !pointerEntry->isChecked());
+    pointerEntry->trigger();
+    pointerEntry = Entry(OpenOverflowMenu(bar), "选择工具");
+    QVERIFY(pointerEntry->isChecked());
+    pointerEntry->trigger();
+    QVERIFY(!Entry(menu, "打印")->isCheckable());
     QCOMPARE(pointer.count(), 2);
     QCOMPARE(pointer.value(0).value(0).toBool(), true);
     QCOMPARE(pointer.value(1).value(0).toBool(), false);
