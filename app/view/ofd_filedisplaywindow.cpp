@@ -3,6 +3,7 @@
 #include "Ctm.h"
 #include "DocumentSession.h"
 #include "Logger.h"
+#include "Ofd_BusyBar.h"
 #include "Ofd_FileDialogs.h"
 #include "Ofd_FindBar.h"
 #include "Ofd_FindController.h"
@@ -128,6 +129,8 @@ void ofd_filedisplaywindow::buildLayout()
     m_verdictBar = new Ofd_VerdictBar(this);
     connect(m_verdictBar, &Ofd_VerdictBar::clicked, m_leftToolBar, &Ofd_LeftToolBar::openSignaturePanel);
     documentColumn->addWidget(m_verdictBar);
+    m_busyBar = new Ofd_BusyBar(this);
+    documentColumn->addWidget(m_busyBar);
 
     m_scrollArea = new Ofd_ScrollArea(this);
     m_scrollArea->setObjectName("scrollArea");
@@ -485,11 +488,7 @@ bool ofd_filedisplaywindow::writeDocument(Ofd_DocumentJobs::Kind kind, const QSt
                                           const std::function<bool(std::string& error)>& write)
 {
     // Shown only when the job takes a while; the window keeps drawing meanwhile.
-    QProgressDialog busy(what + "…", QString(), 0, 0, this);
-    busy.setWindowTitle("提示");
-    busy.setWindowModality(Qt::WindowModal);
-    busy.setMinimumDuration(300);
-    busy.setValue(0);
+    m_busyBar->begin(what);
     QString error;
     const bool ok = m_jobs->runAndWait(
         kind,
@@ -500,7 +499,7 @@ bool ofd_filedisplaywindow::writeDocument(Ofd_DocumentJobs::Kind kind, const QSt
             return written;
         },
         error);
-    busy.reset();
+    m_busyBar->end();
     if (!ok) {
         Logger::GetObj()->Error(what + "失败：" + error);
         Ofd_Messages::Critical(this, "错误", error);

@@ -19,6 +19,7 @@
 
 class QPrinter;
 class QProgressDialog;
+class Ofd_BusyBar;
 class Ofd_FindBar;
 class Ofd_FindController;
 class Ofd_LeftToolBar;
@@ -54,6 +55,7 @@ public:
     Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
     Ofd_LeftToolBar* leftToolBar() const { return m_leftToolBar; }
     Ofd_VerdictBar* verdictBar() const { return m_verdictBar; }
+    Ofd_BusyBar* busyBar() const { return m_busyBar; }
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
     // Whether a stamp started from this window is under way.
     bool isStamping() const { return m_stampThread != nullptr; }
@@ -195,6 +197,7 @@ private:
     QString m_outputWhat;
     Ofd_LeftToolBar* m_leftToolBar = nullptr;
     Ofd_VerdictBar* m_verdictBar = nullptr;
+    Ofd_BusyBar* m_busyBar = nullptr;
     // The number of the latest verification job; a result of an earlier one is dropped.
     int m_signJob = 0;
     // The latest verification, its document null until it came.

@@ -1,4 +1,5 @@
 #include "LogLocation.h"
+#include "Ofd_BusyBar.h"
 #include "Ofd_Global.h"
 #include "Ofd_Lable.h"
 #include "Ofd_MainPageFrame.h"
@@ -115,6 +116,7 @@ private slots:
     void toolbarStampPopupFollowsTheStampButton_data();
     void toolbarStampPopupFollowsTheStampButton();
     void progressDialogAdvancesAndStops();
+    void busyBarShowsOnlyForLongJobs();
     void recentFilesKeepTenExistingFiles();
     void homePageOpensRecentFiles();
     void logFolder();
@@ -440,6 +442,24 @@ void WidgetsTest::progressDialogAdvancesAndStops()
     dialog.showProgress();  // shown again: starts over
     QCOMPARE(dialog.value(), 500);
     dialog.hideProgress();
+}
+
+// A quick job leaves the bar hidden; a long one shows it until it ends.
+void WidgetsTest::busyBarShowsOnlyForLongJobs()
+{
+    QWidget window;
+    auto* bar = new Ofd_BusyBar(&window);
+    window.show();
+    bar->begin("正在保存");
+    QCOMPARE(bar->text(), QString("正在保存…"));
+    QVERIFY(!bar->isVisible());
+    bar->end();
+    QTest::qWait(Ofd_BusyBar::kDelayMs * 2);
+    QVERIFY(!bar->isVisible());
+    bar->begin("正在撤销");
+    QTRY_VERIFY(bar->isVisible());
+    bar->end();
+    QVERIFY(!bar->isVisible());
 }
 
 void WidgetsTest::recentFilesKeepTenExistingFiles()
