@@ -1,9 +1,9 @@
 # The saving, undo and one-window part of the acceptance run, sourced by acceptance.sh after
 # stamping.sh (its helpers, key and three-page document): Ctrl+S on an unchanged document
 # leaves its bytes as they were; a stamp marks the window title with "*" and Ctrl+Z takes it
-# back, so that the file keeps no signature; a second launch opens its file in the first
-# window and ends; printing to a PDF file writes text that pdftotext finds; saving a large
-# document leaves the window answering.
+# back, so that the file keeps no signature; the thumbnails panel shows the pages; a second
+# launch opens its file in the first window and ends; printing to a PDF file writes text that
+# pdftotext finds; saving a large document leaves the window answering.
 
 window_name() { xdotool getwindowname "$window"; }
 
@@ -37,6 +37,19 @@ sleep 2
 cmp -s "$plain" "$scratch/plain-before.ofd" || fail "the stamp taken back with Ctrl+Z was saved"
 unzip -l "$plain" | grep -q 'Signature' && fail "the file keeps a signature after Ctrl+Z"
 echo "a stamp taken back with Ctrl+Z leaves no signature"
+
+# The thumbnails panel, fourth in the side strip: the pages drawn small (their blue bars)
+# beside the page, which moves right to make room.
+read -r before_x _ <<<"$(origin "$plain" 1)"
+click_window "23 284"
+read -r after_x _ <<<"$(origin "$plain" 1)"
+[ "$after_x" -gt "$before_x" ] || fail "the thumbnails panel did not open beside the page"
+sleep 2
+shot thumbnails
+bars=$(convert "$scratch/thumbnails.png" -crop "$((after_x - 8))x1000+0+0" -fuzz 12% \
+  -fill black +opaque "rgb(30,60,160)" -fill white -opaque "rgb(30,60,160)" -format "%[fx:round(mean*w*h)]" info:)
+[ "$bars" -gt 60 ] || fail "the thumbnails panel shows no pages ($bars pixels of their bars)"
+echo "the thumbnails panel shows the pages ($bars pixels of their bars)"
 
 # A second launch with the fixture: it ends, and the first window shows the fixture.
 timeout 30 "$viewer" "$fixture" || fail "the second launch did not end by itself"
