@@ -78,9 +78,11 @@ bool OFDReader::PraseOFD()
 
     m_documentFile = LocateDocument();
     xml.SetFilePath(m_documentFile);
-    WarnOfForeignNamespace(xml.RootNamespace());
-    if (!IsRegularFile(m_documentFile) || Refused(m_documentFile)
-        || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
+    std::string rootNamespace;
+    const bool unreadable = !IsRegularFile(m_documentFile) || Refused(m_documentFile)
+        || (!xml.DecodeDocumentXml(m_document, &rootNamespace) && !xml.IsWellFormed());
+    WarnOfForeignNamespace(rootNamespace);
+    if (unreadable)
         return Refuse(LoadError::NoDocument);
     if (m_document.GetPages().size() > kMaxPages)
         return Refuse(LoadError::TooManyPages);
@@ -324,6 +326,11 @@ bool OFDReader::LoadPages()
         return false;
     m_slots = std::move(slots);
     m_boxes.assign(m_slots.size(), std::nullopt);
+    // Of pages that share an ID, the first is the one named.
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i].id.empty())
+            m_pageById.emplace(m_slots[i].id, static_cast<int>(i));
+    }
     return true;
 }
 
@@ -550,11 +557,8 @@ std::string OFDReader::GetDocRoot() const
 
 int OFDReader::FindPage(const std::string& pageId) const
 {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (!pageId.empty() && m_slots[i].id == pageId)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = m_pageById.find(pageId);
+    return found == m_pageById.end() ? -1 : found->second;
 }
 
 // Counting reads every page once, outside the store, so the pages in use stay kept.

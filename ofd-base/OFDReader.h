@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ofdBase {
@@ -203,6 +204,7 @@ private:
     DocumentRes m_documentRes;
     PublicRes m_publicRes;
     std::vector<PageSlot> m_slots;
+    std::unordered_map<std::string, int> m_pageById;  // the page (from 0) each ID names
     ResourceLocator m_locator;
     std::vector<CT_TemplatePage_Data> m_templates;
     Annotations m_annotations;

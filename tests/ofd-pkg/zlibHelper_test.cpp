@@ -1,3 +1,4 @@
+#include "FolderDisposal.h"
 #include "PackageBuilder.h"
 #include "PackageExtraction.h"
 #include "TempFolder.h"
@@ -518,6 +519,22 @@ TEST_F(ZipHelperTest, AnArchiveOfMoreThan65535EntriesExtractsWhole)
     limits.entries = kEntries;
     EXPECT_EQ(-7, ofdZlib::PackageExtraction(limits).Extract(At("many.ofd"), At("limited"), Later))
         << "the limit counts the entries found, not the count claimed";
+}
+
+TEST_F(ZipHelperTest, DisposedFoldersAreRemovedInTheBackground)
+{
+    std::vector<std::string> folders;
+    for (int i = 0; i < 3; ++i) {
+        TempFolder folder("disposed-", scratch.Path());
+        ASSERT_TRUE(WriteText(folder.Path() + "/a.txt", "a"));
+        folders.push_back(folder.Release());
+        ofdZlib::FolderDisposal::Dispose(folders.back());
+    }
+    ofdZlib::FolderDisposal::Dispose("");
+    ofdZlib::FolderDisposal::Wait();
+    for (const std::string& folder : folders)
+        EXPECT_FALSE(Exists(folder)) << folder;
+    EXPECT_TRUE(Exists(scratch.Path()));
 }
 
 TEST_F(ZipHelperTest, HostileDeferredNamesAreRefusedAtOnceAndStoppedExtractionWritesNothing)
