@@ -78,9 +78,11 @@ bool OFDReader::PraseOFD()
 
     m_documentFile = LocateDocument();
     xml.SetFilePath(m_documentFile);
-    WarnOfForeignNamespace(xml.RootNamespace());
-    if (!IsRegularFile(m_documentFile) || Refused(m_documentFile)
-        || (!xml.DecodeDocumentXml(m_document) && !xml.IsWellFormed()))
+    std::string rootNamespace;
+    const bool unreadable = !IsRegularFile(m_documentFile) || Refused(m_documentFile)
+        || (!xml.DecodeDocumentXml(m_document, &rootNamespace) && !xml.IsWellFormed());
+    WarnOfForeignNamespace(rootNamespace);
+    if (unreadable)
         return Refuse(LoadError::NoDocument);
     if (m_document.GetPages().size() > kMaxPages)
         return Refuse(LoadError::TooManyPages);
@@ -324,6 +326,11 @@ bool OFDReader::LoadPages()
         return false;
     m_slots = std::move(slots);
     m_boxes.assign(m_slots.size(), std::nullopt);
+    // Of pages that share an ID, the first is the one named.
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i].id.empty())
+            m_pageById.emplace(m_slots[i].id, static_cast<int>(i));
+    }
     return true;
 }
 
@@ -343,8 +350,8 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
 std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
 {
     // The folders must all be there to be scanned.
-    if (m_fetcher)
-        m_fetcher("");
+    if (m_fetcher.fetch)
+        m_fetcher.fetch("");
     const std::string pagesFolder = ofdPkg::DocDir(m_docFolder).GetPagesDir();
     const bool standardFolder = !pagesFolder.empty() && NameContains(pagesFolder, "Pages");
     const ofdPkg::PagesDir pages(standardFolder ? pagesFolder : m_docFolder);
@@ -363,7 +370,7 @@ std::vector<OFDReader::PageSlot> OFDReader::PagesFromFolders() const
 // case; a location naming the page's folder means its Content.xml. Empty when there is none.
 std::string OFDReader::ContentFile(const std::string& location) const
 {
-    if (location.empty() || (m_fetcher && !m_fetcher(location)))
+    if (location.empty() || (m_fetcher.fetch && !m_fetcher.fetch(location)))
         return {};
     const std::string found = ExistingIgnoringCase(m_filePath, location);
     if (IsRegularFile(found))
@@ -375,8 +382,8 @@ std::string OFDReader::ContentFile(const std::string& location) const
 // does not tell. A page without a size of its own takes the document's.
 ST_Box OFDReader::MeasurePage(unsigned index) const
 {
-    const std::string content = ContentFile(m_slots[index].content);
     std::string box;
+    const std::string content = AreaInPackage(m_slots[index].content, box) ? std::string() : ContentFile(m_slots[index].content);
     if (!content.empty()) {
         const PageAreaScan scan = ScanPageArea(content);
         if (scan.complete) {
@@ -392,6 +399,19 @@ ST_Box OFDReader::MeasurePage(unsigned index) const
     CT_PageArea area;
     area.SetPhysicalBoxStr(box.empty() ? m_document.GetPhysicalBoxStr() : box);
     return area.GetPhysicalBox();
+}
+
+// A page still in the package is measured from the start of its content file, read there.
+bool OFDReader::AreaInPackage(const std::string& location, std::string& box) const
+{
+    // The page's Area comes first; a page whose start does not tell is read whole.
+    constexpr size_t kStart = 16 * 1024;
+    std::string start;
+    if (location.empty() || Refused(location) || !m_fetcher.peek || !m_fetcher.peek(location, kStart, start))
+        return false;
+    const PageAreaScan scan = ScanPageAreaIn(start);
+    box = scan.physicalBox;
+    return scan.complete;
 }
 
 bool OFDReader::PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const
@@ -537,11 +557,8 @@ std::string OFDReader::GetDocRoot() const
 
 int OFDReader::FindPage(const std::string& pageId) const
 {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (!pageId.empty() && m_slots[i].id == pageId)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = m_pageById.find(pageId);
+    return found == m_pageById.end() ? -1 : found->second;
 }
 
 // Counting reads every page once, outside the store, so the pages in use stay kept.

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ofdBase {
@@ -149,10 +150,16 @@ public:
     const std::shared_ptr<Diagnostics>& GetSharedDiagnostics() const { return m_diagnostics; }
     void ShareDiagnostics(std::shared_ptr<Diagnostics> diagnostics) { m_diagnostics = std::move(diagnostics); }
 
-    // Called with a page's content file before the file is read, for packages whose pages
-    // are extracted only when needed, and with an empty path before the page folders are
-    // scanned; false when the file cannot be had. Set before PraseOFD.
-    using PartFetcher = std::function<bool(const std::string& path)>;
+    // For packages whose pages are extracted only when needed: `fetch` is called with a
+    // page's content file before the file is read, and with an empty path before the page
+    // folders are scanned, false when the file cannot be had; `peek`, when set, gives the
+    // first bytes of a page's content file still in the package without extracting it, so
+    // that measuring every page writes nothing (false when it cannot: the file is fetched).
+    // Set before PraseOFD.
+    struct PartFetcher {
+        std::function<bool(const std::string& path)> fetch;
+        std::function<bool(const std::string& path, size_t count, std::string& start)> peek;
+    };
     void SetPartFetcher(PartFetcher fetcher) { m_fetcher = std::move(fetcher); }
     const PartFetcher& GetPartFetcher() const { return m_fetcher; }
 
@@ -183,6 +190,7 @@ private:
     std::vector<PageSlot> PagesFromFolders() const;
     std::string ContentFile(const std::string& location) const;
     ST_Box MeasurePage(unsigned index) const;
+    bool AreaInPackage(const std::string& location, std::string& box) const;
     std::shared_ptr<const PageElement> ReadPage(unsigned index) const;
     bool ReadPageContent(unsigned index, PageElement& page) const;
     bool PraseTemplate(XmlHelper xml, const std::string& path, PageElement& page) const;
@@ -196,6 +204,7 @@ private:
     DocumentRes m_documentRes;
     PublicRes m_publicRes;
     std::vector<PageSlot> m_slots;
+    std::unordered_map<std::string, int> m_pageById;  // the page (from 0) each ID names
     ResourceLocator m_locator;
     std::vector<CT_TemplatePage_Data> m_templates;
     Annotations m_annotations;

@@ -51,6 +51,21 @@ std::string RootName(const std::string& text)
     return {};
 }
 
+// The page's area from the text before its Content element (at `content`).
+PageAreaScan AreaBefore(const std::string& prefix, size_t content)
+{
+    if (content == std::string::npos)
+        return {};
+    const std::string root = RootName(prefix);
+    if (root.empty())
+        return {};
+    const std::string closed = prefix.substr(0, content) + "</" + root + ">";
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(closed.data(), closed.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
+        return {};
+    return {true, ChildText(FirstChild(doc.RootElement(), "Area"), "PhysicalBox")};
+}
+
 }  // namespace
 
 PageAreaScan ScanPageArea(const std::string& contentFile)
@@ -66,16 +81,12 @@ PageAreaScan ScanPageArea(const std::string& contentFile)
         prefix.append(chunk, 0, static_cast<size_t>(in.gcount()));
         content = FindStartTag(prefix, "Content", from);
     }
-    if (content == std::string::npos)
-        return {};
-    const std::string root = RootName(prefix);
-    if (root.empty())
-        return {};
-    const std::string closed = prefix.substr(0, content) + "</" + root + ">";
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(closed.data(), closed.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
-        return {};
-    return {true, ChildText(FirstChild(doc.RootElement(), "Area"), "PhysicalBox")};
+    return AreaBefore(prefix, content);
+}
+
+PageAreaScan ScanPageAreaIn(const std::string& start)
+{
+    return AreaBefore(start, FindStartTag(start, "Content"));
 }
 
 }  // namespace ofdBase

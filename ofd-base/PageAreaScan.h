@@ -16,5 +16,7 @@ struct PageAreaScan {
 // Content element is not found near the start, or what precedes it is not well formed; the
 // caller then decodes the whole page to learn its size.
 PageAreaScan ScanPageArea(const std::string& contentFile);
+// The same from the file's first bytes.
+PageAreaScan ScanPageAreaIn(const std::string& start);
 
 }  // namespace ofdBase

@@ -25,6 +25,16 @@ bool WithinSizeLimit(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && st.st_size <= kMaxXmlBytes;
 }
 
+// The namespace the element's name is in; empty when it names none.
+std::string NamespaceOf(const XMLElement& element)
+{
+    const std::string name = element.Name();
+    const size_t colon = name.find(':');
+    const std::string attribute = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+    const char* uri = element.Attribute(attribute.c_str());
+    return uri ? uri : std::string();
+}
+
 }  // namespace
 
 std::string XmlHelper::ReadablePath() const
@@ -45,18 +55,6 @@ bool XmlHelper::IsWellFormed() const
     return Load(doc);
 }
 
-std::string XmlHelper::RootNamespace() const
-{
-    tinyxml2::XMLDocument doc;
-    if (!Load(doc))
-        return std::string();
-    const std::string name = doc.RootElement()->Name();
-    const size_t colon = name.find(':');
-    const std::string attribute = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
-    const char* uri = doc.RootElement()->Attribute(attribute.c_str());
-    return uri ? uri : std::string();
-}
-
 bool XmlHelper::DecodeOFDXml(OFD& ofd) const
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -70,12 +68,14 @@ bool XmlHelper::DecodeOFDXml(OFD& ofd) const
     return true;
 }
 
-bool XmlHelper::DecodeDocumentXml(Document& document) const
+bool XmlHelper::DecodeDocumentXml(Document& document, std::string* rootNamespace) const
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!Load(doc))
         return false;
     const XMLElement* root = doc.RootElement();
+    if (rootNamespace)
+        *rootNamespace = NamespaceOf(*root);
     CT_CommonData commonData;
     ParseCommonDataNode(FirstChild(root, "CommonData"), commonData);
     document.Init(commonData);

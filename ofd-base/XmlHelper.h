@@ -41,13 +41,12 @@ public:
     bool DecodeXmlFile() const { return true; }
     // Whether the file at the current path parses (within the parser's size and depth limits).
     bool IsWellFormed() const;
-    // The namespace the root element's name is in; empty when it names none or the file
-    // does not load.
-    std::string RootNamespace() const;
 
     // OFD.xml and Document.xml
     bool DecodeOFDXml(OFD& ofd) const;
-    bool DecodeDocumentXml(Document& document) const;
+    // With `rootNamespace`, the namespace the root element's name is in (empty when it names
+    // none) once the file has loaded.
+    bool DecodeDocumentXml(Document& document, std::string* rootNamespace = nullptr) const;
     bool ParseCommonDataNode(const XMLElement* element, CT_CommonData& commonData) const;
     bool ParsePagesNode(const XMLElement* element, Document& document) const;
     bool ParseAreaNode(const XMLElement* element, CT_PageArea& area) const;

@@ -15,12 +15,19 @@ namespace {
 
 constexpr size_t kWindow = 64 * 1024;
 
+struct Window {
+    std::vector<unsigned char> bytes;  // the file's bytes from `start` on
+    ZPOS64_T start = 0;
+};
+
+// Two windows: reading an entry that is not next in the archive goes back and forth between
+// its header in the directory and its data, each kept in a window of its own.
 struct Reader {
     int fd = -1;
     ZPOS64_T size = 0;
     ZPOS64_T position = 0;
-    std::vector<unsigned char> window;  // the bytes from windowStart on
-    ZPOS64_T windowStart = 0;
+    Window windows[2];
+    int recent = 0;  // the window used last
     bool failed = false;
 };
 
@@ -59,18 +66,35 @@ voidpf ZCALLBACK Open(voidpf, const void* filename, int mode)
     return reader;
 }
 
-// Copies what the window holds at the reader's position; false when it holds nothing there.
+// Copies what a window holds at the reader's position; false when neither holds anything there.
 bool FromWindow(Reader& reader, unsigned char*& out, uLong& left)
 {
-    const ZPOS64_T end = reader.windowStart + reader.window.size();
-    if (reader.position < reader.windowStart || reader.position >= end)
-        return false;
-    const size_t count = static_cast<size_t>(std::min<ZPOS64_T>(left, end - reader.position));
-    std::memcpy(out, reader.window.data() + (reader.position - reader.windowStart), count);
-    out += count;
-    left -= static_cast<uLong>(count);
-    reader.position += count;
-    return true;
+    for (int i : {reader.recent, 1 - reader.recent}) {
+        const Window& window = reader.windows[i];
+        const ZPOS64_T end = window.start + window.bytes.size();
+        if (reader.position < window.start || reader.position >= end)
+            continue;
+        const size_t count = static_cast<size_t>(std::min<ZPOS64_T>(left, end - reader.position));
+        std::memcpy(out, window.bytes.data() + (reader.position - window.start), count);
+        out += count;
+        left -= static_cast<uLong>(count);
+        reader.position += count;
+        reader.recent = i;
+        return true;
+    }
+    return false;
+}
+
+// Fills the window used least recently from the reader's position; false at the end or on an error.
+bool Refill(Reader& reader)
+{
+    reader.recent = 1 - reader.recent;
+    Window& window = reader.windows[reader.recent];
+    window.bytes.resize(kWindow);
+    const ssize_t got = ReadAt(reader.fd, window.bytes.data(), kWindow, reader.position);
+    window.bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    window.start = reader.position;
+    return got > 0;
 }
 
 uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size)
@@ -93,11 +117,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size)
             reader.position += static_cast<ZPOS64_T>(got);
             continue;
         }
-        reader.window.resize(kWindow);
-        const ssize_t got = ReadAt(reader.fd, reader.window.data(), kWindow, reader.position);
-        reader.window.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        reader.windowStart = reader.position;
-        if (got <= 0) {
+        if (!Refill(reader)) {
             reader.failed = true;
             break;
         }

@@ -19,6 +19,8 @@ namespace ofdZlib {
 
 namespace {
 
+constexpr ZPOS64_T kOverflowedCount = 0xFFFF;
+
 // What one extraction has written, held against its limits.
 class WriteBudget {
 public:
@@ -183,12 +185,8 @@ PackageExtraction::~PackageExtraction()
 
 void PackageExtraction::Stop()
 {
-    m_stop = true;
-    // No background work starts after this.
-    std::call_once(m_backgroundStarted, [] {});
-    if (m_background.joinable() && m_background.get_id() != std::this_thread::get_id())
-        m_background.join();
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
     Close();
 }
 
@@ -227,9 +225,16 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
         return -2;
     if (global.number_entry > m_limits.entries)
         return -7;
+    // Writers that know no zip64 record put 65,535 in the end record for any count above it;
+    // such a directory is read until no entry header follows.
+    const bool countOverflows = global.number_entry == kOverflowedCount;
     zlibHelper::CreateDir(destination.c_str());
+    if (global.number_entry == 0)
+        return 0;
     std::set<std::string> seen;
-    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+    for (ZPOS64_T i = 0;; ++i) {
+        if (i >= m_limits.entries)
+            return -7;
         std::string name;
         unz_file_info64 info;
         if (!CurrentEntry(handle, name, info))
@@ -251,10 +256,23 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
         } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
             return entry == -6 || entry == -7 ? entry : -3;
         }
-        if (i + 1 < global.number_entry && unzGoToNextFile(handle) != UNZ_OK)
-            return -4;
+        if (i + 1 >= global.number_entry && !countOverflows)
+            return 0;
+        if (const int next = unzGoToNextFile(handle); next != UNZ_OK)
+            return countOverflows && i + 1 >= global.number_entry ? 0 : -4;
     }
-    return 0;
+}
+
+std::pair<const std::string, PackageExtraction::Deferred>* PackageExtraction::FindDeferred(const std::string& path)
+{
+    auto found = m_deferred.find(path);
+    if (found == m_deferred.end()) {
+        const auto named = m_deferredByLowerCase.find(Lower(path));
+        if (named == m_deferredByLowerCase.end())
+            return nullptr;
+        found = m_deferred.find(named->second);
+    }
+    return &*found;
 }
 
 bool PackageExtraction::Ensure(const std::string& path)
@@ -262,14 +280,34 @@ bool PackageExtraction::Ensure(const std::string& path)
     if (path.empty())
         return Finish();
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto found = m_deferred.find(path);
-    if (found == m_deferred.end()) {
-        const auto named = m_deferredByLowerCase.find(Lower(path));
-        if (named == m_deferredByLowerCase.end())
-            return true;
-        found = m_deferred.find(named->second);
+    auto* found = FindDeferred(path);
+    return !found || ExtractDeferred(found->first, found->second);
+}
+
+bool PackageExtraction::Peek(const std::string& path, size_t count, std::string& start)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto* found = FindDeferred(path);
+    if (!found || found->second.state != Deferred::State::Waiting || m_stop || !m_archive || !m_archive->handle)
+        return false;
+    unzFile handle = m_archive->handle;
+    unz64_file_pos position{found->second.position.directoryOffset, found->second.position.index};
+    std::string name;
+    unz_file_info64 info;
+    if (unzGoToFilePos64(handle, &position) != UNZ_OK || !CurrentEntry(handle, name, info) || name.empty()
+        || name.back() == '/' || name.back() == '\\' || unzOpenCurrentFile(handle) != UNZ_OK)
+        return false;
+    start.assign(static_cast<size_t>(std::min<unsigned long long>(count, info.uncompressed_size)), '\0');
+    size_t done = 0;
+    int n = 1;
+    while (done < start.size() && n > 0) {
+        n = unzReadCurrentFile(handle, &start[done], static_cast<unsigned>(start.size() - done));
+        done += n > 0 ? static_cast<size_t>(n) : 0;
     }
-    return ExtractDeferred(found->first, found->second);
+    // The checksum is checked only when the whole entry was read.
+    const bool checked = unzCloseCurrentFile(handle) == UNZ_OK;
+    start.resize(done);
+    return n >= 0 && (checked || done < info.uncompressed_size);
 }
 
 // Under the lock.
@@ -287,28 +325,6 @@ bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry
     if (--m_waiting == 0)
         Close();
     return ok;
-}
-
-void PackageExtraction::FinishInBackground()
-{
-    std::call_once(m_backgroundStarted, [this] {
-        if (!m_stop)
-            m_background = std::thread([this] { ExtractRemaining(); });
-    });
-}
-
-void PackageExtraction::ExtractRemaining()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (auto& [path, entry] : m_deferred) {
-        if (m_stop)
-            return;
-        ExtractDeferred(path, entry);
-        // Let a page that is wanted now go first.
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
 }
 
 bool PackageExtraction::Finish()

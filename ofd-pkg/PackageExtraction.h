@@ -2,26 +2,26 @@
 
 #include "zlibHelper.h"
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ofdZlib {
 
 // An archive extracted into a folder in two steps: every entry at once except those the
 // caller defers, and each deferred entry when it is first needed (Ensure) or, for all that
-// remain, on a thread of its own (FinishInBackground). A long document's pages are deferred
-// so that its first page can be shown before the others are extracted. The archive stays
-// open until every entry is out, so replacing the file on disk meanwhile changes nothing.
-// Every entry passes the same checks and limits as in ZipExtract.
+// remain, when the whole folder is needed (Finish). A long document's pages are deferred so
+// that its first page can be shown at once, and the start of a page still in the archive can
+// be read without extracting it (Peek), so that the pages' sizes are known without writing
+// (and later deleting) a file per page. The archive stays open until every entry is out, so
+// replacing the file on disk meanwhile changes nothing. Every entry passes the same checks
+// and limits as in ZipExtract.
 //
-// Thread safety: Ensure, Finish and FinishInBackground may be called from any thread;
-// entries are extracted one at a time.
+// Thread safety: Ensure, Peek, Finish and Stop may be called from any thread; entries are
+// read one at a time.
 class PackageExtraction {
 public:
     // Whether an entry (by its name in the archive, a folder's ending in "/") is extracted
@@ -40,9 +40,12 @@ public:
     // (the file is then absent); true for any other path. An empty path asks for every
     // deferred entry (Finish).
     bool Ensure(const std::string& path);
-    void FinishInBackground();
-    // Ends all extraction for good (the destination is about to go): the background work
-    // stops and waiting entries are no longer extracted.
+    // The first `count` bytes (fewer for a shorter entry) of the deferred file entry at `path`
+    // (ignoring letter case) while it is still in the archive, read without writing anything.
+    // False when no such entry waits, or it cannot be read; the caller then reads the file.
+    bool Peek(const std::string& path, size_t count, std::string& start);
+    // Ends all extraction for good (the destination is about to go): waiting entries are no
+    // longer extracted.
     void Stop();
     // Extracts every deferred entry still waiting; false when one of them failed.
     bool Finish();
@@ -61,8 +64,9 @@ private:
         enum class State { Waiting, Done, Failed } state = State::Waiting;
     };
     int ExtractAll(const std::string& destination, const Defer& defer);
+    // Under the lock: the deferred entry at `path`, null when there is none.
+    std::pair<const std::string, Deferred>* FindDeferred(const std::string& path);
     bool ExtractDeferred(const std::string& path, Deferred& entry);
-    void ExtractRemaining();
     std::string FolderPath(const std::string& entryName) const;
     void Close();
 
@@ -74,9 +78,7 @@ private:
     std::map<std::string, std::string> m_deferredByLowerCase;  // output path in lower case → key
     size_t m_waiting = 0;
     std::vector<std::string> m_repeated;
-    std::atomic<bool> m_stop{false};
-    std::once_flag m_backgroundStarted;
-    std::thread m_background;
+    bool m_stop = false;  // under the lock
 };
 
 }  // namespace ofdZlib

@@ -31,6 +31,13 @@ TempFolder::TempFolder(const std::string& prefix, const std::string& base)
         m_path = buffer.data();
 }
 
+std::string TempFolder::Release()
+{
+    std::string path;
+    path.swap(m_path);
+    return path;
+}
+
 TempFolder::~TempFolder()
 {
     if (IsValid())

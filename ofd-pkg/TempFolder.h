@@ -15,6 +15,8 @@ public:
 
     bool IsValid() const { return !m_path.empty(); }
     const std::string& Path() const { return m_path; }
+    // The folder's path, which becomes the caller's to remove.
+    std::string Release();
 
 private:
     std::string m_path;

@@ -8,7 +8,9 @@ namespace ofdZlib {
 // Bounds on what extracting one archive may write, so that a hostile archive cannot fill
 // the disk. Real packages stay far below each of them.
 inline constexpr unsigned long long kMaxExtractedBytes = 2ULL << 30;  // 2 GiB for all entries together
-inline constexpr unsigned long long kMaxEntries = 100000;             // folders included
+// Folders included: a page's content file and its folder for each of the most pages a
+// document may have (100,000), and room for the rest.
+inline constexpr unsigned long long kMaxEntries = 300000;
 // Deflate reaches about 1000:1 only on long runs of one byte value; the parts of real
 // packages (XML, fonts, pictures) stay far below 200:1. The ratio is the bytes an entry
 // has written per byte of its compressed data, checked once the entry has written more

@@ -1,6 +1,7 @@
 #include "DocumentSession.h"
 
 #include "AtomicFile.h"
+#include "FolderDisposal.h"
 #include "OFDRender.h"
 #include "PackageExtraction.h"
 #include "PackageOpener.h"
@@ -21,7 +22,8 @@ namespace ofdSession {
 
 struct DocumentSession::Private {
     ofdZlib::TempFolder folder{"document-"};
-    // Pages are extracted when first shown, the rest in the background after the first render.
+    // Pages are extracted when first shown, the rest only when the whole folder is needed
+    // (verifying, changing, saving): a long document's pages are mostly never written.
     std::shared_ptr<ofdZlib::PackageExtraction> extraction = std::make_shared<ofdZlib::PackageExtraction>();
     mutable std::mutex fileMutex;
     std::string file;
@@ -76,6 +78,8 @@ DocumentSession::~DocumentSession()
 {
     d->extraction->Stop();
     d->render.Dispose();
+    // Deleting the files of a long document takes the disk a while: closing does not wait.
+    ofdZlib::FolderDisposal::Dispose(d->folder.Release());
 }
 
 std::unique_ptr<DocumentSession> DocumentSession::Open(const std::string& file, std::string& error,
@@ -142,8 +146,6 @@ RenderResult DocumentSession::Render(const RenderRequest& request) const
         params.cancel = request.cancel;
         params.tile = request.tile;
         result.image = d->render.RenderPage(request.pageIndex, params, &result.cancelled);
-        // The rest of the package is extracted once the first page is on its way.
-        d->extraction->FinishInBackground();
         if (result.image.isNull() && !result.cancelled)
             result.error = "第 " + std::to_string(request.pageIndex + 1) + " 页无法显示（页码无效或页面过大）";
     } catch (const std::exception&) {

@@ -54,9 +54,11 @@ struct ExportRequest {
 };
 
 // One open .ofd file: extracted into a private folder (mode 0700, inside the process's
-// temporary root when one was created, else under $TMPDIR or /tmp; removed when the
-// session ends), loaded, rendered, verified, reloaded after a stamp and saved. The viewer
-// and the command-line tool share it.
+// temporary root when one was created, else under $TMPDIR or /tmp; removed after the
+// session ends by FolderDisposal, so that ending it does not wait for the disk), loaded,
+// rendered, verified, reloaded after a stamp and saved. A page's content file is extracted
+// when the page is first read; the pages' sizes are read from the package without
+// extracting them. The viewer and the command-line tool share it.
 //
 // Thread safety: every member may be called from any thread. The loaded document is an
 // immutable snapshot shared by all callers; Reload builds a new one and swaps it in, and

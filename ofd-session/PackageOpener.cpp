@@ -83,7 +83,10 @@ std::shared_ptr<ofdBase::OFDReader> OpenPackage(const std::string& file, const s
     for (const std::string& name : extraction->RepeatedEntries())
         reader->GetDiagnostics().Add(ofdBase::Warning::Kind::EntryRepeated, 0,
                                      "压缩包中有多个名为 " + name + " 的条目，只读取了最后一个");
-    reader->SetPartFetcher([extraction](const std::string& path) { return extraction->Ensure(path); });
+    reader->SetPartFetcher({[extraction](const std::string& path) { return extraction->Ensure(path); },
+                            [extraction](const std::string& path, size_t count, std::string& start) {
+                                return extraction->Peek(path, count, start);
+                            }});
     if (reader->PraseOFD())
         return reader;
     if (reader->GetLoadError() == ofdBase::OFDReader::LoadError::TooManyPages)

@@ -98,6 +98,20 @@ std::vector<float> PageWidths(const OFDReader& doc)
     return widths;
 }
 
+TEST_F(DocumentLoaderTest, AnIdSharedByPagesNamesTheFirstOfThem)
+{
+    PackageBuilder package = ListedPages();
+    package.Remove("Doc_0/Document.xml")
+        .Add("Doc_0/Document.xml",
+             R"(<ofd:Document xmlns:ofd="http://www.ofdspec.org/2016"><ofd:CommonData/><ofd:Pages>)"
+             R"(<ofd:Page ID="4" BaseLoc="Pages/Page_1/Content.xml"/><ofd:Page ID="5" BaseLoc="Pages/Page_0/Content.xml"/>)"
+             R"(<ofd:Page ID="5" BaseLoc="Pages/Page_2/Content.xml"/></ofd:Pages></ofd:Document>)");
+    const OFDReader& doc = Load(package);
+    ASSERT_EQ(3, doc.GetPageCount());
+    EXPECT_EQ(1, doc.FindPage("5"));
+    EXPECT_EQ(-1, doc.FindPage(""));
+}
+
 TEST_F(DocumentLoaderTest, PagesAreTheDocumentsListInItsOrder)
 {
     PackageBuilder package = ListedPages();

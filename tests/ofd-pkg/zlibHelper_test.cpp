@@ -1,3 +1,4 @@
+#include "FolderDisposal.h"
 #include "PackageBuilder.h"
 #include "PackageExtraction.h"
 #include "TempFolder.h"
@@ -476,6 +477,64 @@ TEST_F(ZipHelperTest, ADamagedDeferredEntryIsAbsentAndTheRestExtracts)
     EXPECT_FALSE(ofdTest::Exists(At("out/later/noise.bin")));
     EXPECT_FALSE(extraction.Finish()) << "a failed entry keeps failing";
     EXPECT_EQ("fine", ReadText(At("out/later/fine.txt")));
+}
+
+TEST_F(ZipHelperTest, TheStartOfAWaitingEntryIsReadWithoutExtractingIt)
+{
+    PackageBuilder package;
+    package.Add("now.txt", "n").AddDir("later/").Add("later/Page.xml", "<Page><Area/><Content/></Page>");
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("in.ofd"), At("out"), Later));
+    std::string start;
+    EXPECT_TRUE(extraction.Peek(At("out/LATER/page.xml"), 12, start)) << "found ignoring letter case";
+    EXPECT_EQ("<Page><Area/", start);
+    EXPECT_TRUE(extraction.Peek(At("out/later/Page.xml"), 1000, start));
+    EXPECT_EQ("<Page><Area/><Content/></Page>", start) << "a short entry whole";
+    EXPECT_FALSE(ofdTest::Exists(At("out/later/Page.xml")));
+    EXPECT_FALSE(extraction.Peek(At("out/later"), 10, start)) << "a folder";
+    EXPECT_FALSE(extraction.Peek(At("out/now.txt"), 10, start)) << "not deferred: read the file";
+    ASSERT_TRUE(extraction.Ensure(At("out/later/Page.xml")));
+    EXPECT_FALSE(extraction.Peek(At("out/later/Page.xml"), 10, start)) << "out already";
+}
+
+// Writers without zip64 records (the zip library's among them) put 65,535 in the end record
+// for any larger count: every entry is extracted all the same.
+TEST_F(ZipHelperTest, AnArchiveOfMoreThan65535EntriesExtractsWhole)
+{
+    constexpr int kEntries = 70000;
+    PackageBuilder package;
+    for (int i = 0; i < kEntries; ++i)
+        package.Add("later/" + std::to_string(i), std::to_string(i));
+    package.Add("last.txt", "end");
+    ASSERT_TRUE(package.WriteZip(At("many.ofd")));
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("many.ofd"), At("out"), Later));
+    EXPECT_EQ("end", ReadText(At("out/last.txt")));
+    std::string last;
+    EXPECT_TRUE(extraction.Peek(At("out/later/69999"), 10, last));
+    EXPECT_EQ("69999", last);
+
+    ExtractLimits limits;
+    limits.entries = kEntries;
+    EXPECT_EQ(-7, ofdZlib::PackageExtraction(limits).Extract(At("many.ofd"), At("limited"), Later))
+        << "the limit counts the entries found, not the count claimed";
+}
+
+TEST_F(ZipHelperTest, DisposedFoldersAreRemovedInTheBackground)
+{
+    std::vector<std::string> folders;
+    for (int i = 0; i < 3; ++i) {
+        TempFolder folder("disposed-", scratch.Path());
+        ASSERT_TRUE(WriteText(folder.Path() + "/a.txt", "a"));
+        folders.push_back(folder.Release());
+        ofdZlib::FolderDisposal::Dispose(folders.back());
+    }
+    ofdZlib::FolderDisposal::Dispose("");
+    ofdZlib::FolderDisposal::Wait();
+    for (const std::string& folder : folders)
+        EXPECT_FALSE(Exists(folder)) << folder;
+    EXPECT_TRUE(Exists(scratch.Path()));
 }
 
 TEST_F(ZipHelperTest, HostileDeferredNamesAreRefusedAtOnceAndStoppedExtractionWritesNothing)

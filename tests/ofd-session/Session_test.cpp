@@ -1,5 +1,6 @@
 #include "CertificateMaker.h"
 #include "DocumentSession.h"
+#include "FolderDisposal.h"
 #include "PackageBuilder.h"
 #include "PageGeometry.h"
 #include "SealMaker.h"
@@ -121,6 +122,7 @@ TEST_F(SessionTest, ThePrivateFolderIsPrivateAndGoesWithTheSession)
     EXPECT_EQ(0700u, st.st_mode & 0777);
     EXPECT_EQ(folder, session->WorkingFolder().substr(0, folder.size()));
     session.reset();
+    ofdZlib::FolderDisposal::Wait();
     EXPECT_FALSE(ofdTest::Exists(folder));
 }
 
@@ -386,6 +388,83 @@ TEST_F(SessionTest, PagesExtractedOnDemandAreFoundIgnoringLetterCase)
     const auto page = session->Document()->GetPageInfo(1);
     ASSERT_EQ(1u, page->GetContent().GetLayers().size());
     EXPECT_EQ(1u, page->GetContent().GetLayers()[0].GetPathObjectList().size());
+    EXPECT_TRUE(session->Warnings().empty());
+}
+
+// Pages of their own widths (100 + the page's index, in millimetres), each with one path
+// whose ID is 100 + the index; page `broken` is cut short after its size.
+std::string PagesOfTheirOwn(const std::string& file, int pages, int broken)
+{
+    PackageBuilder package;
+    package.AddStandardDocument(std::vector<std::string>(static_cast<size_t>(pages), ""));
+    for (int i = 0; i < pages; ++i) {
+        const std::string n = std::to_string(100 + i);
+        const std::string head = R"(<?xml version="1.0" encoding="UTF-8"?><ofd:Page xmlns:ofd="http://www.ofdspec.org/2016">)"
+                                 "<ofd:Area><ofd:PhysicalBox>0 0 " + n + " 50</ofd:PhysicalBox></ofd:Area><ofd:Content>";
+        const std::string body = R"(<ofd:Layer ID="900"><ofd:PathObject ID=")" + n + R"(" Boundary="10 10 20 20">)"
+                                 "<ofd:AbbreviatedData>M 0 0 L 20 20</ofd:AbbreviatedData></ofd:PathObject></ofd:Layer></ofd:Content></ofd:Page>";
+        const std::string name = "Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml";
+        package.Remove(name).Add(name, i == broken ? head + "<ofd:Layer" : head + body);
+    }
+    EXPECT_TRUE(package.WriteZip(file));
+    return file;
+}
+
+// The page's only object's ID; empty for a page without one.
+std::string PathId(const ofdBase::OFDReader& document, int page)
+{
+    const auto content = document.GetPageInfo(static_cast<unsigned>(page));
+    const auto& layers = content->GetContent().GetLayers();
+    return layers.empty() || layers[0].GetPathObjectList().empty() ? std::string() : layers[0].GetPathObjectList()[0]->GetID();
+}
+
+// A long document opens without reading its pages: their sizes come from the package, each
+// page's objects when the page is first read, and a broken page is told when it is drawn.
+TEST_F(SessionTest, PagesAreMeasuredInThePackageAndReadWhenFirstNeeded)
+{
+    constexpr int kPages = 60;
+    auto session = Open(PagesOfTheirOwn(At("long.ofd"), kPages, 41));
+    ASSERT_EQ(kPages, session->PageCount());
+    EXPECT_TRUE(session->Warnings().empty());
+    const std::string pages = session->WorkingFolder() + "/Doc_0/Pages/";
+    for (int i = kPages - 1; i >= 0; --i)
+        EXPECT_EQ(100 + i, session->PageBox(i).GetRawWidth()) << i;
+    EXPECT_FALSE(ofdTest::Exists(pages + "Page_30/Content.xml")) << "measured without extracting";
+    EXPECT_EQ("130", PathId(*session->Document(), 30));
+    EXPECT_EQ("159", PathId(*session->Document(), 59));
+    EXPECT_TRUE(ofdTest::Exists(pages + "Page_30/Content.xml"));
+    EXPECT_TRUE(session->Warnings().empty());
+
+    EXPECT_FALSE(Render(*session, 41, 1.0f).isNull()) << "a broken page is drawn blank";
+    const auto warnings = session->Warnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(ofdBase::Warning::Kind::PageUnreadable, warnings[0].kind);
+    EXPECT_EQ(42, warnings[0].page);
+    EXPECT_EQ(141, session->PageBox(41).GetRawWidth());
+}
+
+// Measuring and reading pages from several threads at once (as the viewer's layout and its
+// render thread do) gives every page its own size and objects.
+TEST_F(SessionTest, PagesAreMeasuredAndReadConcurrently)
+{
+    constexpr int kPages = 80;
+    constexpr int kSteps[] = {1, 3, 7, 9};  // prime to the page count: every page, in an order of its own
+    auto session = Open(PagesOfTheirOwn(At("long.ofd"), kPages, -1));
+    const auto document = session->Document();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int step : kSteps) {
+        threads.emplace_back([&, step] {
+            for (int n = 0; n < kPages; ++n) {
+                const int page = (n * step + step) % kPages;
+                wrong += session->PageBox(page).GetRawWidth() == 100 + page ? 0 : 1;
+                wrong += PathId(*document, page) == std::to_string(100 + page) ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong);
     EXPECT_TRUE(session->Warnings().empty());
 }
 
