@@ -1,6 +1,7 @@
 #include "OFDRender.h"
 
 #include "Ctm.h"
+#include "LargeBuffer.h"
 #include "PageDrawer.h"
 #include "PageGeometry.h"
 #include "TextCollector.h"
@@ -34,7 +35,7 @@ QImage PageImage(const PageGeometry& geometry, double devicePixelRatio)
     const double height = geometry.ImageSize().height() * devicePixelRatio;
     if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
         return QImage();
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    QImage image = LargeImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
