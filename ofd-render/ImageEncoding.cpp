@@ -189,7 +189,11 @@ QByteArray EncodeJpeg(const QImage& image, int quality)
 {
     if (image.isNull())
         return QByteArray();
-    const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    // A 32-bit image goes as it is: its alpha byte is passed over, as converting to RGB32
+    // would drop it, without a copy of the page.
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                     || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage opaque = direct ? image : image.convertToFormat(QImage::Format_RGB32);
     const std::unique_ptr<void, decltype(&tjDestroy)> encoder(tjInitCompress(), &tjDestroy);
     if (!encoder)
         return QByteArray();
