@@ -28,7 +28,9 @@ QByteArray FormatOf(QIODevice& device)
 
 QImage Read(QIODevice& device)
 {
-    QImageReader reader(&device, FormatOf(device));
+    const QByteArray format = FormatOf(device);
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     if (!size.isValid() || static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
         return QImage();
