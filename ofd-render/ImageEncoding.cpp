@@ -17,7 +17,7 @@ namespace ofdRender {
 namespace {
 
 // Compression level of PNG data: past it files hardly shrink and encoding slows sharply.
-constexpr int kDeflateLevel = 5;
+constexpr int kDeflateLevel = 4;
 
 // PNG's row filters by their numbers; Average is never chosen.
 enum Filter : uchar { kNone, kSub, kUp, kAverage, kPaeth };
