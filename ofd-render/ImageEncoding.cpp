@@ -83,30 +83,59 @@ void WriteFiltered(const uchar* row, const uchar* previous, int length, int bpp,
     std::copy(choices[best].second, choices[best].second + length, out);
 }
 
-// Whether any pixel of the image is not opaque.
-bool HasTransparency(const QImage& image)
+// PNG's colour types, by the channels each pixel is written with.
+enum class Channels : uchar { kGray = 0, kRgb = 2, kRgba = 6 };
+
+int BytesPerPixel(Channels channels)
 {
-    if (!image.hasAlphaChannel())
-        return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        if (std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 255; }))
-            return true;
-    }
-    return false;
+    return channels == Channels::kGray ? 1 : channels == Channels::kRgb ? 3 : 4;
 }
 
-// One row of a 32-bit image as RGB or RGBA bytes, not premultiplied.
-void UnpackRow(const QRgb* pixels, int width, bool alpha, uchar* out)
+// The fewest channels that keep every pixel of a premultiplied image: alpha when a pixel is
+// not opaque, colour when one is not grey. Most pages of text are grey throughout, and a
+// third of the bytes encode three times as fast.
+Channels ChannelsOf(const QImage& pixels)
 {
-    for (int x = 0; x < width; ++x) {
-        const QRgb p = alpha ? qUnpremultiply(pixels[x]) : pixels[x];
-        *out++ = static_cast<uchar>(qRed(p));
-        *out++ = static_cast<uchar>(qGreen(p));
-        *out++ = static_cast<uchar>(qBlue(p));
-        if (alpha)
+    bool colour = false;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        QRgb common = ~QRgb(0);
+        QRgb spread = 0;  // red against green and green against blue, bit by bit
+        for (int x = 0; x < pixels.width(); ++x) {
+            common &= line[x];
+            spread |= (line[x] ^ (line[x] >> 8)) & 0xffff;
+        }
+        if (qAlpha(common) != 255)
+            return Channels::kRgba;
+        colour = colour || spread != 0;
+    }
+    return colour ? Channels::kRgb : Channels::kGray;
+}
+
+// One row of a premultiplied 32-bit image with the channels given, not premultiplied.
+void UnpackRow(const QRgb* pixels, int width, Channels channels, uchar* out)
+{
+    switch (channels) {
+    case Channels::kGray:
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<uchar>(qRed(pixels[x]));
+        return;
+    case Channels::kRgb:
+        for (int x = 0; x < width; ++x) {
+            *out++ = static_cast<uchar>(qRed(pixels[x]));
+            *out++ = static_cast<uchar>(qGreen(pixels[x]));
+            *out++ = static_cast<uchar>(qBlue(pixels[x]));
+        }
+        return;
+    case Channels::kRgba:
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = qUnpremultiply(pixels[x]);
+            *out++ = static_cast<uchar>(qRed(p));
+            *out++ = static_cast<uchar>(qGreen(p));
+            *out++ = static_cast<uchar>(qBlue(p));
             *out++ = static_cast<uchar>(qAlpha(p));
+        }
+        return;
     }
 }
 
@@ -129,9 +158,9 @@ void AppendChunk(QByteArray& out, const char* type, const QByteArray& data)
 
 // The rows, each after its filter byte; unpacked a row at a time, so no second copy of the
 // page is made.
-LargeBuffer FilteredRows(const QImage& pixels, bool alpha)
+LargeBuffer FilteredRows(const QImage& pixels, Channels channels)
 {
-    const int bpp = alpha ? 4 : 3;
+    const int bpp = BytesPerPixel(channels);
     const int length = pixels.width() * bpp;
     LargeBuffer filtered(static_cast<size_t>(pixels.height()) * static_cast<size_t>(length + 1));
     if (!filtered.Data())
@@ -141,7 +170,7 @@ LargeBuffer FilteredRows(const QImage& pixels, bool alpha)
     uchar* row = rows.data() + length;
     Residuals scratch(length);
     for (int y = 0; y < pixels.height(); ++y) {
-        UnpackRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), pixels.width(), alpha, row);
+        UnpackRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), pixels.width(), channels, row);
         WriteFiltered(row, previous, length, bpp, scratch, filtered.Data() + static_cast<size_t>(y) * (length + 1));
         std::swap(row, previous);
     }
@@ -154,9 +183,9 @@ QByteArray EncodePng(const QImage& image)
 {
     if (image.isNull())
         return QByteArray();
-    const bool alpha = HasTransparency(image);
     const QImage rows = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const LargeBuffer filtered = FilteredRows(rows, alpha);
+    const Channels channels = ChannelsOf(rows);
+    const LargeBuffer filtered = FilteredRows(rows, channels);
     if (!filtered.Data())
         return QByteArray();
 
@@ -175,9 +204,9 @@ QByteArray EncodePng(const QImage& image)
     QByteArray header;
     Append32(header, static_cast<quint32>(rows.width()));
     Append32(header, static_cast<quint32>(rows.height()));
-    header.append(static_cast<char>(8));              // bits per channel
-    header.append(static_cast<char>(alpha ? 6 : 2));  // RGBA or RGB
-    header.append(3, '\0');                           // deflate, adaptive filters, no interlace
+    header.append(static_cast<char>(8));         // bits per channel
+    header.append(static_cast<char>(channels));  // colour type
+    header.append(3, '\0');                      // deflate, adaptive filters, no interlace
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     AppendChunk(png, "IHDR", header);
     AppendChunk(png, "IDAT", QByteArray::fromRawData(reinterpret_cast<const char*>(compressed.Data()), static_cast<int>(size)));
