@@ -38,15 +38,18 @@ struct Residuals {
 
 void FilterAll(const uchar* row, const uchar* previous, int length, int bpp, Residuals& out)
 {
+    uchar* __restrict sub = out.sub.data();
+    uchar* __restrict up = out.up.data();
+    uchar* __restrict paeth = out.paeth.data();
     for (int i = 0; i < bpp; ++i) {
-        out.sub[i] = row[i];
-        out.up[i] = static_cast<uchar>(row[i] - previous[i]);
-        out.paeth[i] = static_cast<uchar>(row[i] - previous[i]);
+        sub[i] = row[i];
+        up[i] = static_cast<uchar>(row[i] - previous[i]);
+        paeth[i] = up[i];
     }
     for (int i = bpp; i < length; ++i) {
-        out.sub[i] = static_cast<uchar>(row[i] - row[i - bpp]);
-        out.up[i] = static_cast<uchar>(row[i] - previous[i]);
-        out.paeth[i] = static_cast<uchar>(row[i] - Paeth(row[i - bpp], previous[i], previous[i - bpp]));
+        sub[i] = static_cast<uchar>(row[i] - row[i - bpp]);
+        up[i] = static_cast<uchar>(row[i] - previous[i]);
+        paeth[i] = static_cast<uchar>(row[i] - Paeth(row[i - bpp], previous[i], previous[i - bpp]));
     }
 }
 
@@ -97,11 +100,12 @@ int BytesPerPixel(Channels channels)
 Channels ChannelsOf(const QImage& pixels)
 {
     bool colour = false;
+    const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         QRgb common = ~QRgb(0);
         QRgb spread = 0;  // red against green and green against blue, bit by bit
-        for (int x = 0; x < pixels.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             common &= line[x];
             spread |= (line[x] ^ (line[x] >> 8)) & 0xffff;
         }
