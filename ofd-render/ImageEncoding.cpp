@@ -16,7 +16,8 @@ namespace ofdRender {
 
 namespace {
 
-// Compression level of PNG data: past it files hardly shrink and encoding slows sharply.
+// Compression level of PNG data: level 5 makes files a few per cent smaller and takes about a
+// sixth longer; higher levels slow sharply.
 constexpr int kDeflateLevel = 4;
 
 // PNG's row filters by their numbers; Average is never chosen.

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace ofdRender {
 
@@ -14,15 +15,18 @@ constexpr size_t kLargePage = size_t(2) << 20;
 
 LargeBuffer::LargeBuffer(size_t size)
 {
-    // Rounded up to whole large pages, as the aligned allocation wants a multiple of its alignment.
-    const size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
-    if (size == 0 || rounded < size)
+    if (size == 0)
         return;
-    m_data.reset(static_cast<unsigned char*>(std::aligned_alloc(kLargePage, rounded)));
-    if (!m_data)
-        return;
-    madvise(m_data.get(), rounded, MADV_HUGEPAGE);  // a hint: without it the memory works all the same
-    m_size = size;
+    // Smaller buffers are ordinary memory; a larger one starts on a large page, and only the
+    // large pages it fills whole are asked for, so it takes no more memory than its size.
+    void* data = nullptr;
+    if (size < kLargePage)
+        data = std::malloc(size);
+    else if (posix_memalign(&data, kLargePage, size) == 0)
+        madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the memory works all the same
+    m_data.reset(static_cast<unsigned char*>(data));
+    if (m_data)
+        m_size = size;
 }
 
 void LargeBuffer::Release(void* data)

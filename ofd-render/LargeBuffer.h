@@ -7,9 +7,9 @@
 
 namespace ofdRender {
 
-// Memory for a whole page of pixels or of encoded rows, in large pages where the system
-// offers them. Fresh memory is faulted in a small page at a time, and for buffers of many
-// megabytes those faults cost more than the drawing or encoding done on them.
+// Memory for a whole page of pixels or of encoded rows, in large pages (2 MiB) where the
+// system offers them. Fresh memory is faulted in a small page (4 KiB) at a time, and for
+// buffers of many megabytes those faults cost more than the drawing or encoding done on them.
 class LargeBuffer {
 public:
     explicit LargeBuffer(size_t size);
