@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ofdRender {
@@ -27,15 +28,20 @@ std::string BaseName(const std::string& path)
     return base.empty() ? "document" : base;
 }
 
-// A white page image of the geometry's size at the device pixel ratio; null when the page is
-// empty or too large to allocate.
-QImage PageImage(const PageGeometry& geometry, double devicePixelRatio)
+// A white image of the part `tile` (device pixels; empty for all) of the page image of the
+// geometry's size at the device pixel ratio; null when that part is empty or too large to
+// allocate.
+QImage PageImage(const PageGeometry& geometry, double devicePixelRatio, QRect& tile)
 {
     const double width = geometry.ImageSize().width() * devicePixelRatio;
     const double height = geometry.ImageSize().height() * devicePixelRatio;
-    if (!(width >= 1 && height >= 1 && width * height <= kMaxPagePixels))
+    if (!(width >= 1 && height >= 1 && width < INT_MAX && height < INT_MAX))
         return QImage();
-    QImage image = LargeImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    const QRect whole(0, 0, static_cast<int>(width), static_cast<int>(height));
+    tile = tile.isEmpty() ? whole : tile.intersected(whole);
+    if (tile.isEmpty() || double(tile.width()) * tile.height() > kMaxPagePixels)
+        return QImage();
+    QImage image = LargeImage(tile.width(), tile.height(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
@@ -141,13 +147,15 @@ QImage OFDRender::Draw(const ofdBase::OFDReader& reader, int index, const Render
 {
     const ofdBase::ST_Box box = reader.GetPageSize(static_cast<unsigned>(index));
     const PageGeometry geometry(box, params.zoom, params.rotation);
-    QImage image = PageImage(geometry, params.devicePixelRatio);
+    QRect tile = params.tile;
+    QImage image = PageImage(geometry, params.devicePixelRatio, tile);
     if (image.isNull())
         return image;
     RenderContext context(reader, m_media, m_fonts);
     context.cancel = params.cancel;
     QPainter painter(&image);
-    painter.setTransform(geometry.PageToImage());
+    const double ratio = params.devicePixelRatio;
+    painter.setTransform(geometry.PageToImage() * QTransform::fromTranslate(-tile.x() / ratio, -tile.y() / ratio));
     UnsharedState(painter);
     DrawContent(painter, reader, index, params.cancel);
     painter.end();

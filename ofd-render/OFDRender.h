@@ -8,6 +8,7 @@
 #include "SealPictures.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <atomic>
 #include <memory>
@@ -22,6 +23,9 @@ struct RenderParams {
     int rotation = 0;               // degrees clockwise, a multiple of 90
     double devicePixelRatio = 1.0;  // the image is this many times larger and says so
     const std::atomic<bool>* cancel = nullptr;  // checked between objects
+    // A part of the page image in device pixels: only that part is drawn, into an image of its
+    // size. Empty for the whole page.
+    QRect tile;
 };
 
 // Opens one document and turns its pages into images: a white page, the templates

@@ -2,6 +2,7 @@
 
 #include "Units.h"
 
+#include <climits>
 #include <cmath>
 
 namespace ofdRender {
@@ -18,16 +19,24 @@ int PageGeometry::NormalRotation(int degrees)
 }
 
 // Pixel sizes are the page's size in pixels, cut to whole pixels, as the page images are.
-PageGeometry::PageGeometry(const ofdBase::ST_Box& pageBoxMm, float zoom, int rotation)
+QSize PageGeometry::ImageSizeOf(const ofdBase::ST_Box& pageBoxMm, float zoom, int rotation)
 {
     const double scale = PixelsPerMm(zoom);
     const double width = pageBoxMm.GetRawWidth() * scale;
     const double height = pageBoxMm.GetRawHeight() * scale;
     const int quarter = NormalRotation(rotation);
     const bool turned = quarter == 90 || quarter == 270;
-    if (width >= 1 && height >= 1 && std::isfinite(width * height))
-        m_imageSize = turned ? QSize(static_cast<int>(height), static_cast<int>(width))
-                             : QSize(static_cast<int>(width), static_cast<int>(height));
+    if (!(width >= 1 && height >= 1 && width < INT_MAX && height < INT_MAX))
+        return QSize();
+    return turned ? QSize(static_cast<int>(height), static_cast<int>(width))
+                  : QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+PageGeometry::PageGeometry(const ofdBase::ST_Box& pageBoxMm, float zoom, int rotation)
+    : m_imageSize(ImageSizeOf(pageBoxMm, zoom, rotation))
+{
+    const double scale = PixelsPerMm(zoom);
+    const int quarter = NormalRotation(rotation);
     // Page millimetres to unrotated pixels, then turned about the origin and moved back
     // into the image.
     QTransform toImage = QTransform::fromTranslate(-pageBoxMm.GetRawLX(), -pageBoxMm.GetRawLY());

@@ -23,6 +23,8 @@ public:
     QPointF ToPage(const QPointF& imagePixel) const;
 
     static double PixelsPerMm(float zoom);
+    // ImageSize() without the rest of the geometry (for laying out many pages).
+    static QSize ImageSizeOf(const ofdBase::ST_Box& pageBoxMm, float zoom, int rotation);
     // The rotation brought to 0, 90, 180 or 270.
     static int NormalRotation(int degrees);
 

@@ -140,6 +140,7 @@ RenderResult DocumentSession::Render(const RenderRequest& request) const
         params.rotation = request.rotation;
         params.devicePixelRatio = request.devicePixelRatio;
         params.cancel = request.cancel;
+        params.tile = request.tile;
         result.image = d->render.RenderPage(request.pageIndex, params, &result.cancelled);
         // The rest of the package is extracted once the first page is on its way.
         d->extraction->FinishInBackground();

@@ -25,6 +25,9 @@ struct RenderRequest {
     float zoom = 1.0f;              // pixels per millimetre = zoom × 72 / 25.4
     int rotation = 0;               // degrees clockwise, a multiple of 90
     double devicePixelRatio = 1.0;  // the image is this many times larger and says so
+    // A part of the page image in device pixels, drawn alone into an image of its size (a
+    // tile of a page too large to draw whole); empty for the whole page.
+    QRect tile;
     // Set by another thread to stop the render; checked between objects.
     const std::atomic<bool>* cancel = nullptr;
 };

@@ -118,6 +118,13 @@ QString Ofd_Global::GetLastOpenFileDir()
 
 void Ofd_Global::SetLastOpenFileDir(const QString& folder) { Settings().setValue("LastOpenPath", folder); }
 
+qint64 Ofd_Global::PageCacheBytes()
+{
+    constexpr qint64 kDefaultMegabytes = 256;
+    const qint64 megabytes = Settings().value("PageCacheMB", kDefaultMegabytes).toLongLong();
+    return (megabytes > 0 ? megabytes : kDefaultMegabytes) << 20;
+}
+
 QStringList Ofd_Global::RecentFiles()
 {
     QStringList existing;

@@ -38,6 +38,9 @@ public:
     static QStringList RecentFiles();
     static void AddRecentFile(const QString& path);
 
+    // What the page views keep of drawn pages, in bytes: "PageCacheMB" megabytes, 256 unless set.
+    static qint64 PageCacheBytes();
+
     static QByteArray MainWindowGeometry();
     static void SetMainWindowGeometry(const QByteArray& geometry);
 

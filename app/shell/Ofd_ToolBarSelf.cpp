@@ -6,6 +6,8 @@
 #include "Ofd_Messages.h"
 #include "Ofd_SettingsFrame.h"
 #include "Ofd_StampCursor.h"
+#include "ToolBarOverflow.h"
+#include "ViewRules.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -72,17 +75,17 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
 
     Ofd_Lable* labOpen = addButton("labOpen", "open_file", "打开文件 (Ctrl+O)");
     Ofd_Lable* labSaveAs = addButton("labSaveAs", "save_as", "另存为 (Ctrl+Shift+S)");
-    addLine("line_6");
+    QFrame* line6 = addLine("line_6");
     Ofd_Lable* labPrint = addButton("labPrint", "print", "打印 (Ctrl+P)");
     m_labPointer = addButton("labPointer", "pointer", "选择工具 (拖动选择文字，Ctrl+C 复制)");
     m_labPointer->setCanbeChecked(true);
-    addLine("line_7");
+    QFrame* line7 = addLine("line_7");
     Ofd_Lable* labFitWidth = addButton("labFitWidth", "fit_width", "适合宽度");
     Ofd_Lable* labFitPage = addButton("labFitPage", "fit_page", "适合页面");
-    addLine("line_3");
+    QFrame* line3 = addLine("line_3");
     Ofd_Lable* labLeftRotate = addButton("labLeftRotate", "left_rotate", "逆时针旋转");
     Ofd_Lable* labRightRotate = addButton("labRightRotate", "right_rotate", "顺时针旋转");
-    addLine("line_5");
+    QFrame* line5 = addLine("line_5");
     Ofd_Lable* labZoomOut = addButton("labZoomOut", "zoom_out", "缩小 (Ctrl+-)");
 
     m_comBox = new QComboBox(m_row);
@@ -99,7 +102,7 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     row->addWidget(m_comBox);
 
     Ofd_Lable* labZoomIn = addButton("labZoomIn", "zoom_in", "放大 (Ctrl+=)");
-    addLine("line_4");
+    QFrame* line4 = addLine("line_4");
     Ofd_Lable* labPageUp = addButton("labPageUp", "page_up", "上一页 (PageUp)");
 
     m_edtCurrPage = new QLineEdit("1", m_row);
@@ -122,9 +125,9 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     row->addWidget(m_labTatolPages);
 
     Ofd_Lable* labPageDown = addButton("labPageDown", "page_down", "下一页 (PageDown)");
-    addLine("line_2");
+    QFrame* line2 = addLine("line_2");
     Ofd_Lable* labStampMenu = addButton("labStampMenu", "stamp_menu", "签章设置");
-    addLine("line");
+    QFrame* line = addLine("line");
     m_labStamp = addButton("labStamp", "stamp", "签章");
     Ofd_Lable* labStamMore = addButton("labStamMore", "stamp_more", "更多签章操作");
 
@@ -140,7 +143,22 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
     Ofd_Lable* labFind = addButton("labFind", "find", "查找 (Ctrl+F)");
     Ofd_Lable* labSettings = addButton("labSettings", "settings", "设置");
+    m_labMore = addButton("labMore", "more", "更多工具");
     row->addSpacing(8);
+
+    auto* overflow = new ToolBarOverflow(row, m_labMore);
+    const int file = overflow->addSection(nullptr, {labOpen, labSaveAs});
+    const int tools = overflow->addSection(line6, {labPrint, m_labPointer});
+    const int fit = overflow->addSection(line7, {labFitWidth, labFitPage});
+    const int rotate = overflow->addSection(line3, {labLeftRotate, labRightRotate});
+    const int zoom = overflow->addSection(line5, {labZoomOut, m_comBox, labZoomIn});
+    const int page = overflow->addSection(line4, {labPageUp, m_edtCurrPage, slash, m_labTatolPages, labPageDown});
+    const int stampSettings = overflow->addSection(line2, {labStampMenu});
+    const int stamp = overflow->addSection(line, {m_labStamp, labStamMore, labSave});
+    const int findSettings = overflow->addSection(nullptr, {labFind, labSettings});
+    // What gives way first at narrow widths: what is least used, or has a shortcut of its own.
+    overflow->setCollapseOrder({rotate, fit, file, tools, findSettings, stampSettings, zoom, page, stamp});
+    m_row->setMinimumWidth(overflow->narrowestWidth());
 
     if (!Ofd_Global::m_isInstallQvraClient) {
         for (Ofd_Lable* stampButton : {labStampMenu, m_labStamp, labStamMore}) {
@@ -168,7 +186,8 @@ Ofd_ToolBarSelf::Ofd_ToolBarSelf(QWidget* parent) : QWidget(parent)
     // The page_up image goes back one page, the page_down image forward.
     connect(labPageUp, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageDownTriggered);
     connect(labPageDown, qOverload<>(&Ofd_Lable::mousePressed), this, &Ofd_ToolBarSelf::actPageUpTriggered);
-    connect(m_comBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    // Chosen from the list, even the item that was current before the zoom changed.
+    connect(m_comBox, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { on_zoomInOut(m_comBox->itemText(index)); });
     // A typed percentage counts once, when Enter ends the typing.
     connect(m_comBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_zoomTyped = true; });
@@ -202,7 +221,12 @@ Ofd_Lable* Ofd_ToolBarSelf::addButton(const char* name, const char* stem, const 
     return label;
 }
 
-void Ofd_ToolBarSelf::addLine(const char* name) { m_row->layout()->addWidget(MakeLine(QFrame::VLine, name, m_row)); }
+QFrame* Ofd_ToolBarSelf::addLine(const char* name)
+{
+    QFrame* line = MakeLine(QFrame::VLine, name, m_row);
+    m_row->layout()->addWidget(line);
+    return line;
+}
 
 QString Ofd_ToolBarSelf::totalPagesText() const { return m_labTatolPages->text(); }
 
@@ -210,13 +234,13 @@ int Ofd_ToolBarSelf::zoomBoxPercent() const { return m_comBox->currentText().rem
 
 void Ofd_ToolBarSelf::on_actZoomIn_Triggered()
 {
-    if (zoomBoxPercent() <= 299)
+    if (ViewRules::ZoomInPercent(zoomBoxPercent()) != zoomBoxPercent())
         emit actZoomInTriggered();
 }
 
 void Ofd_ToolBarSelf::on_actZoomOut_Triggered()
 {
-    if (zoomBoxPercent() >= 76)
+    if (ViewRules::ZoomOutPercent(zoomBoxPercent()) != zoomBoxPercent())
         emit actZoomOutTriggered();
 }
 
@@ -278,13 +302,28 @@ void Ofd_ToolBarSelf::on_stampMorePreesed()
             m_stampMore->hide();
             emit actStampPagesPreesed(true);
         });
-        const QRect stamp = m_labStamp->geometry();
-        const QPoint inParent = m_row->mapTo(parentWidget() ? parentWidget() : this, stamp.topLeft());
-        m_stampMore->move(inParent.x() - 15, inParent.y() + stamp.height() - 1);
-        qDebug() << m_stampMore->geometry();
     }
+    placeStampMore();
     m_stampMore->show();
     m_stampMore->raise();
+}
+
+// Below the stamp button, or below "»" while the stamp buttons are in its menu; never past the
+// window's right edge.
+void Ofd_ToolBarSelf::placeStampMore()
+{
+    QWidget* anchor = m_labStamp->isHidden() ? m_labMore : m_labStamp;
+    QWidget* host = m_stampMore->parentWidget() ? m_stampMore->parentWidget() : this;
+    const QPoint below = anchor->mapTo(host, QPoint(-15, anchor->height() - 1));
+    m_stampMore->move(qBound(0, below.x(), host->width() - m_stampMore->width()), below.y());
+}
+
+// The popup was placed for the old width: it closes rather than point at the wrong button.
+void Ofd_ToolBarSelf::resizeEvent(QResizeEvent* event)
+{
+    if (event->oldSize().width() != width())
+        closeActQuitStamp();
+    QWidget::resizeEvent(event);
 }
 
 void Ofd_ToolBarSelf::on_actQuitStamp()

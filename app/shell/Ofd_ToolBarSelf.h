@@ -3,13 +3,15 @@
 #include <QWidget>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class Ofd_Lable;
 class Ofd_StampMore;
 
 // The document toolbar: image buttons, the zoom box and the page field. Presses become
-// signals for the display window; the zoom buttons stop at 300 % and 75 %.
+// signals for the display window; the zoom buttons stop at 300 % and 75 %. Too narrow for all
+// of it, its sections give way to the "»" menu.
 class Ofd_ToolBarSelf : public QWidget {
     Q_OBJECT
 public:
@@ -60,9 +62,13 @@ public slots:
     void on_stampMorePreesed();
     void on_actQuitStamp();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     Ofd_Lable* addButton(const char* name, const char* stem, const QString& tip);
-    void addLine(const char* name);
+    QFrame* addLine(const char* name);
+    void placeStampMore();
     int zoomBoxPercent() const;
 
     QWidget* m_row = nullptr;
@@ -71,6 +77,7 @@ private:
     QComboBox* m_comBox = nullptr;
     QLineEdit* m_edtCurrPage = nullptr;
     QLabel* m_labTatolPages = nullptr;
+    Ofd_Lable* m_labMore = nullptr;
     Ofd_StampMore* m_stampMore = nullptr;
     bool m_zoomTyped = false;
 };

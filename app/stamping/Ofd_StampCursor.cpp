@@ -7,6 +7,9 @@
 #include <QCursor>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <cmath>
+
 Ofd_StampCursor& Ofd_StampCursor::Instance()
 {
     static Ofd_StampCursor instance;
@@ -20,17 +23,30 @@ QPixmap Ofd_StampCursor::SealPixmap(const ofdSession::KeySeal& seal, int width)
     return QPixmap::fromImage(seal.picture.scaledToWidth(width, Qt::SmoothTransformation));
 }
 
-void Ofd_StampCursor::Begin(const ofdSession::KeySeal& seal, double widthMm, float ratio)
+QPixmap Ofd_StampCursor::CursorPixmap(const ofdSession::KeySeal& seal, int width, int angle, double devicePixelRatio)
 {
-    Ofd_StampCursor& self = Instance();
-    QPixmap picture = SealPixmap(seal, ViewRules::SealPixelWidth(widthMm, ratio));
+    const int deviceWidth = std::max(1, static_cast<int>(std::lround(width * devicePixelRatio)));
+    QPixmap picture = SealPixmap(seal, deviceWidth);
     if (picture.isNull()) {
         // A seal without a picture still shows where it goes.
-        const int width = ViewRules::SealPixelWidth(widthMm, ratio);
-        picture = QPixmap(width, static_cast<int>(width * seal.heightMm / seal.widthMm));
+        const double aspect = seal.widthMm > 0 ? seal.heightMm / seal.widthMm : 1.0;
+        picture = QPixmap(deviceWidth, std::max(1, static_cast<int>(deviceWidth * aspect)));
         picture.fill(QColor(220, 0, 0, 60));
     }
-    const QCursor cursor(picture, picture.width() / 2, picture.height() / 2);
+    if (angle % 360 != 0)
+        picture = picture.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+void Ofd_StampCursor::Begin(const ofdSession::KeySeal& seal, double widthMm, float ratio, int angle,
+                            double devicePixelRatio)
+{
+    Ofd_StampCursor& self = Instance();
+    const QPixmap picture = CursorPixmap(seal, ViewRules::SealPixelWidth(widthMm, ratio), angle, devicePixelRatio);
+    // The hot spot is in device-independent pixels.
+    const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatio();
+    const QCursor cursor(picture, static_cast<int>(size.width() / 2), static_cast<int>(size.height() / 2));
     if (self.m_active) {
         QApplication::changeOverrideCursor(cursor);
         return;

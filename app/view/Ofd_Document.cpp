@@ -4,18 +4,20 @@
 #include "DocumentSession.h"
 #include "Logger.h"
 #include "PageGeometry.h"
-#include "Units.h"
 #include "ST_ID.h"
-#include "ViewRules.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
 using ofdPublic::Logger;
+
+// Pages measured between two looks at the queue.
+constexpr int kMeasureBatch = 64;
 
 // Controllers whose thread was still running when their window closed (interface thread only).
 QSet<Ofd_Document*>& Retired()
@@ -24,14 +26,40 @@ QSet<Ofd_Document*>& Retired()
     return retired;
 }
 
-float RenderZoom(float ratio) { return ratio * ofdBase::kViewerZoomFactor; }
+// Where the seals of the document's signatures lie on the drawn page.
+void AddSeals(const ofdSession::DocumentSession& session, const Ofd_PageRequest& request, Ofd_page& out)
+{
+    const auto document = session.Document();
+    const ofdRender::PageGeometry geometry(out.Box(), request.zoom, request.rotation);
+    const uint64_t pageId = ofdBase::ST_ID::GetInstance(document->GetPageId(request.page + 1));
+    const auto& signatures = document->GetSignatureList();
+    for (size_t k = 0; k < signatures.size(); ++k) {
+        const ofdBase::SignedInfo& info = signatures[k].GetSignedInfo();
+        for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
+            if (stamp.GetPageRef().GetRefID().GetID() != pageId)
+                continue;
+            // A strip of a seal across pages covers only its part of the boundary; every pixel
+            // the seal touches lies under its item.
+            const QRect rect = geometry.ToImage(ofdRender::BoxRect(stamp.VisibleBox())).toAlignedRect();
+            Seal_Info seal;
+            seal.index = static_cast<int>(k) + 1;
+            seal.x = rect.x();
+            seal.y = rect.y();
+            seal.width = rect.width();
+            seal.height = rect.height();
+            seal.signedValuePath = QString::fromStdString(signatures[k].GetSignedValuePath());
+            seal.signedInfo = info;
+            out.AddSealInfo(seal);
+        }
+    }
+}
 
 }  // namespace
 
 Ofd_Document::Ofd_Document(QObject* parent) : QThread(parent)
 {
     qRegisterMetaType<Ofd_page>("Ofd_page");
-    qRegisterMetaType<QVector<QSize>>("QVector<QSize>");
+    qRegisterMetaType<QVector<ofdBase::ST_Box>>("QVector<ofdBase::ST_Box>");
 }
 
 Ofd_Document::~Ofd_Document()
@@ -73,40 +101,41 @@ void Ofd_Document::stop()
 {
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_quit = true;
-    m_userBreak = true;
+    m_cancel = true;
     m_wake.notify_all();
 }
 
-void Ofd_Document::submit()
+void Ofd_Document::open(const QString& path)
 {
     m_busy = true;
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
-        m_pending = true;
+        m_documentLoc = path;
+        m_openPending = true;
         m_wake.notify_all();
     }
     if (!isRunning())
         start();
 }
 
-void Ofd_Document::run()
+void Ofd_Document::request(const QVector<Ofd_PageRequest>& wanted)
 {
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_requestMutex);
-            m_wake.wait(lock, [this] { return m_pending || m_quit; });
-            if (m_quit)
-                return;
-            m_pending = false;
-        }
-        carryOut();
-        m_busy = false;
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_queue = wanted;
+    std::stable_sort(m_queue.begin(), m_queue.end(),
+                     [](const Ofd_PageRequest& a, const Ofd_PageRequest& b) { return a.priority < b.priority; });
+    if (m_isDrawing) {
+        const auto same = [this](const Ofd_PageRequest& other) { return other.SameImage(m_drawing); };
+        const auto kept = std::find_if(m_queue.begin(), m_queue.end(), same);
+        if (kept == m_queue.end())
+            m_cancel = true;
+        else
+            m_queue.erase(kept);  // under way already
+    } else if (!m_queue.isEmpty()) {
+        m_cancel = true;  // stops a batch of measuring
     }
-}
-
-void Ofd_Document::setCurrPage(int page)
-{
-    m_currentPage = page;
+    m_busy = m_openPending || m_isDrawing || !m_queue.isEmpty();
+    m_wake.notify_all();
 }
 
 std::shared_ptr<ofdSession::DocumentSession> Ofd_Document::session() const
@@ -121,39 +150,62 @@ int Ofd_Document::GetPageIndex(int pageId) const
     return document ? document->Document()->GetPageIndex(std::to_string(pageId)) : 0;
 }
 
-QVector<int> Ofd_Document::cachedPages() const
+Ofd_Document::Work Ofd_Document::nextWork(Ofd_PageRequest& request)
 {
-    std::lock_guard<std::mutex> lock(m_cacheMutex);
-    return m_pageCache.keys().toVector();
-}
-
-void Ofd_Document::carryOut()
-{
-    switch (m_requestType) {
-    case Open:
-        emit openStared();
-        if (openFile(m_documentLoc) != 0) {
-            qDebug() << "解压失败：" << m_documentLoc;
-            emit openFinished();
-            return;
+    std::unique_lock<std::mutex> lock(m_requestMutex);
+    m_isDrawing = false;
+    const auto measuring = [this] { return session() && m_measured < m_totalPages; };
+    for (;;) {
+        if (m_quit)
+            return Work::Quit;
+        if (m_openPending) {
+            m_openPending = false;
+            return Work::Open;
         }
-        break;
-    case Refresh:  // after a stamp: the pages are drawn again from the new document
-    case Rotate:
-    case Zoom: {
-        std::lock_guard<std::mutex> lock(m_cacheMutex);
-        m_pageCache.clear();
-        break;
+        if (!m_queue.isEmpty()) {
+            request = m_queue.takeFirst();
+            m_drawing = request;
+            m_isDrawing = true;
+            m_cancel = false;
+            return Work::Draw;
+        }
+        m_busy = false;
+        if (measuring()) {
+            m_cancel = false;  // set again by the next wish
+            return Work::Measure;
+        }
+        m_wake.wait(lock);
     }
-    default:
-        break;
-    }
-    getPageContents(m_nextRatio, m_nextAngle);
-    emit openFinished();
 }
 
-int Ofd_Document::openFile(const QString& path)
+void Ofd_Document::run()
 {
+    for (;;) {
+        Ofd_PageRequest request;
+        switch (nextWork(request)) {
+        case Work::Quit:
+            return;
+        case Work::Open:
+            openFile();
+            break;
+        case Work::Draw:
+            draw(request);
+            break;
+        case Work::Measure:
+            measureSome();
+            break;
+        }
+    }
+}
+
+void Ofd_Document::openFile()
+{
+    emit openStared();
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        path = m_documentLoc;
+    }
     Logger::GetObj()->Info("#####open file = " + path);
     std::string error;
     std::string reason;
@@ -167,115 +219,54 @@ int Ofd_Document::openFile(const QString& path)
     if (!loaded) {
         Logger::GetObj()->Error("OpenFile:解析失败");
         emit showMsg("解析失败：" + path + "\n" + QString::fromStdString(reason), -1);
-        return -1;
+        emit openFinished();
+        return;
     }
+    m_totalPages = loaded->PageCount();
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         m_session = loaded;
     }
-    m_totalPages = loaded->PageCount();
-    {
-        std::lock_guard<std::mutex> lock(m_cacheMutex);
-        m_pageCache.clear();
-    }
+    m_measured = 1;
     Logger::GetObj()->Info("总页数：" + QString::number(m_totalPages));
-    emit opened(m_totalPages);
-    return 0;
+    emit opened(m_totalPages, QVector<ofdBase::ST_Box>(m_totalPages, loaded->PageBox(0)));
+    emit openFinished();
 }
 
-QVector<QSize> Ofd_Document::computePageSizes(float ratio, int angle) const
+void Ofd_Document::measureSome()
 {
-    QVector<QSize> sizes;
-    for (int i = 0; i < m_totalPages; ++i)
-        sizes.append(ofdRender::PageGeometry(m_session->PageBox(i), RenderZoom(ratio), angle).ImageSize());
-    return sizes;
+    const auto document = session();
+    const int first = m_measured;
+    const int end = std::min<int>(m_totalPages, first + kMeasureBatch);
+    QVector<ofdBase::ST_Box> boxes;
+    for (int page = first; page < end && !m_cancel; ++page)
+        boxes.append(document->PageBox(page));
+    m_measured = first + boxes.size();
+    if (!boxes.isEmpty())
+        emit pagesMeasured(first, boxes);
 }
 
-void Ofd_Document::dropFarPages(const QVector<QSize>& sizes)
+void Ofd_Document::draw(const Ofd_PageRequest& request)
 {
-    std::lock_guard<std::mutex> lock(m_cacheMutex);
-    for (int page : ViewRules::PagesToDrop(m_pageCache.keys().toVector(), m_currentPage)) {
-        m_pageCache.remove(page);
-        emit removePage(m_generation, page, sizes.value(page - 1));
-    }
-}
-
-void Ofd_Document::getPageContents(float ratio, int angle)
-{
-    const QVector<QSize> sizes = computePageSizes(ratio, angle);
-    emit pageSizes(m_generation, sizes);
-    if (m_requestType == PageChanged)
-        dropFarPages(sizes);
-
-    for (int page : ViewRules::PagesToRender(m_currentPage, m_totalPages)) {
-        if (m_userBreak)
-            break;
-        Ofd_page rendered;
-        bool cached = false;
-        {
-            std::lock_guard<std::mutex> lock(m_cacheMutex);
-            auto found = m_pageCache.constFind(page);
-            if (found != m_pageCache.constEnd()) {
-                rendered = *found;
-                cached = true;
-            }
-        }
-        if (!cached) {
-            if (!renderPage(page, ratio, angle, rendered))
-                break;
-            std::lock_guard<std::mutex> lock(m_cacheMutex);
-            m_pageCache.insert(page, rendered);
-        }
-        emit pageReady(m_generation, page, rendered);
-    }
-    m_userBreak = false;
-}
-
-bool Ofd_Document::renderPage(int page, float ratio, int angle, Ofd_page& out) const
-{
-    ofdSession::RenderRequest request;
-    request.pageIndex = page - 1;
-    request.zoom = RenderZoom(ratio);
-    request.rotation = angle;
-    request.devicePixelRatio = m_devicePixelRatio;
-    request.cancel = &m_userBreak;
-    ofdSession::RenderResult result = m_session->Render(request);
+    const auto document = session();
+    if (!document || request.page < 0 || request.page >= m_totalPages)
+        return;
+    ofdSession::RenderRequest render;
+    render.pageIndex = request.page;
+    render.zoom = request.zoom;
+    render.rotation = request.rotation;
+    render.devicePixelRatio = request.devicePixelRatio;
+    render.tile = request.tile;
+    render.cancel = &m_cancel;
+    const ofdSession::RenderResult result = document->Render(render);
     if (result.cancelled)
-        return false;
-
-    const ofdRender::PageGeometry geometry(m_session->PageBox(page - 1), request.zoom, angle);
-    if (result.image.isNull()) {
-        // A page that cannot be drawn shows as an empty page of its size.
-        Logger::GetObj()->Warning(QString("第%1页绘制失败：%2").arg(page).arg(QString::fromStdString(result.error)));
-        result.image = QImage(geometry.ImageSize() * m_devicePixelRatio, QImage::Format_RGB32);
-        result.image.fill(Qt::white);
-        result.image.setDevicePixelRatio(m_devicePixelRatio);
-    }
-    out.SetPageContent(result.image);
-
-    const auto document = m_session->Document();
-    const uint64_t pageId = ofdBase::ST_ID::GetInstance(document->GetPageId(page));
-    const auto& signatures = document->GetSignatureList();
-    for (size_t k = 0; k < signatures.size(); ++k) {
-        const ofdBase::SignedInfo& info = signatures[k].GetSignedInfo();
-        for (const ofdBase::StampAnnot& stamp : info.GetStampAnnots()) {
-            if (stamp.GetPageRef().GetRefID().GetID() != pageId)
-                continue;
-            // A strip of a seal across pages covers only its part of the boundary; every pixel
-            // the seal touches lies under its overlay.
-            const ofdBase::ST_Box box = stamp.VisibleBox();
-            const QRect rect =
-                geometry.ToImage(ofdRender::BoxRect(box)).toAlignedRect();
-            Seal_Info seal;
-            seal.index = static_cast<int>(k) + 1;
-            seal.x = rect.x();
-            seal.y = rect.y();
-            seal.width = rect.width();
-            seal.height = rect.height();
-            seal.signedValuePath = QString::fromStdString(signatures[k].GetSignedValuePath());
-            seal.signedInfo = info;
-            out.AddSealInfo(seal);
-        }
-    }
-    return true;
+        return;
+    if (result.image.isNull())
+        Logger::GetObj()->Warning(
+            QString("第%1页绘制失败：%2").arg(request.page + 1).arg(QString::fromStdString(result.error)));
+    Ofd_page page(request);
+    page.SetPageContent(result.image);
+    page.SetBox(document->PageBox(request.page));
+    AddSeals(*document, request, page);
+    emit pageReady(page);
 }

@@ -15,6 +15,7 @@ public:
     ~Ofd_Lable() override;
 
     void setPixNomal(const QPixmap& pixmap) { m_normal = pixmap; }
+    QPixmap pixNomal() const { return m_normal; }
     void setPixSelect(const QPixmap& pixmap) { m_selected = pixmap; }
     void setPixHover(const QPixmap& pixmap) { m_hover = pixmap; }
     void setPixDisable(const QPixmap& pixmap);
@@ -23,6 +24,7 @@ public:
     void setIsChecked(bool checked);
     bool isChecked() const { return m_checked; }
     void setCanbeChecked(bool checkable) { m_checkable = checkable; }
+    bool canbeChecked() const { return m_checkable; }
     void setIsDisable(bool enabled) { m_enabled = enabled; }
     bool isDisable() const { return m_enabled; }
 

@@ -11,7 +11,7 @@ namespace ViewRules {
 namespace {
 
 // The zoom steps in percent, with sentinels at both ends.
-const int kSteps[] = {0, 50, 75, 100, 125, 150, 200, 250, 300, INT_MAX};
+const int kSteps[] = {0, 10, 25, 50, 75, 100, 125, 150, 200, 250, 300, 400, 800, 1600, INT_MAX};
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 
 }  // namespace
@@ -45,43 +45,21 @@ int RotateClockwise(int angle) { return (angle + 90) % 360; }
 
 int RotateCounterClockwise(int angle) { return angle < 90 ? angle + 270 : angle - 90; }
 
-int OffsetOfPage(const QVector<int>& heights, int spacing, int page)
+bool NeedsTiles(const QSize& deviceSize)
 {
-    const int last = std::min(page, static_cast<int>(heights.size()));
-    int offset = 0;
-    for (int i = 0; i + 1 < last; ++i)
-        offset += heights[i] + spacing;
-    return offset;
+    return static_cast<qint64>(deviceSize.width()) * deviceSize.height() > kTileThresholdPixels;
 }
 
-int PageAtOffset(const QVector<int>& heights, int spacing, int offset)
+QVector<QRect> TilesIn(const QSize& deviceSize, const QRect& visible)
 {
-    if (offset < 0 || heights.isEmpty())
-        return 0;
-    for (int i = 0; i < heights.size(); ++i) {
-        offset -= heights[i] + spacing;
-        if (offset < 0)
-            return i + 1;
-    }
-    return heights.size();
-}
-
-QVector<int> PagesToRender(int current, int total)
-{
-    QVector<int> pages;
-    for (int page : {current, current + 1, current - 1, current + 2})
-        if (page >= 1 && page <= total)
-            pages.append(page);
-    return pages;
-}
-
-QVector<int> PagesToDrop(const QVector<int>& cached, int current)
-{
-    QVector<int> dropped;
-    for (int page : cached)
-        if (page < current - 2 || page > current + 2)
-            dropped.append(page);
-    return dropped;
+    QVector<QRect> tiles;
+    const QRect part = visible.intersected(QRect(QPoint(0, 0), deviceSize));
+    if (part.isEmpty())
+        return tiles;
+    for (int y = part.top() / kTileSize * kTileSize; y <= part.bottom(); y += kTileSize)
+        for (int x = part.left() / kTileSize * kTileSize; x <= part.right(); x += kTileSize)
+            tiles.append(QRect(x, y, kTileSize, kTileSize).intersected(QRect(QPoint(0, 0), deviceSize)));
+    return tiles;
 }
 
 QPointF PagePointAt(const ofdBase::ST_Box& pageBoxMm, float ratio, int angle, const QPointF& labelPixel)

@@ -11,7 +11,6 @@
 #include "Ofd_Lable.h"
 #include "Ofd_LeftToolBar.h"
 #include "Ofd_Messages.h"
-#include "Ofd_PictureLable.h"
 #include "Ofd_Print.h"
 #include "Ofd_PinInputFrame.h"
 #include "PageImages.h"
@@ -21,11 +20,11 @@
 #include "Ofd_SignatureVerificationinfo.h"
 #include "Ofd_TrustEvents.h"
 #include "Ofd_VerdictBar.h"
+#include "VerdictBadge.h"
 #include "Ofd_StampCursor.h"
 #include "Ofd_StampPagesFrame.h"
 #include "Ofd_TextSelector.h"
 #include "Ofd_ToolBarSelf.h"
-#include "PageGeometry.h"
 #include "StampWorkflow.h"
 #include "Units.h"
 #include "ViewRules.h"
@@ -38,34 +37,13 @@
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimerEvent>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
-#include <cmath>
 #include <utility>
 
 namespace {
 
 using ofdPublic::Logger;
-
-// How strongly a request of each type outranks another waiting one.
-int Rank(Ofd_Document::RequstType type)
-{
-    switch (type) {
-    case Ofd_Document::Open:
-        return 4;
-    case Ofd_Document::Rotate:
-    case Ofd_Document::Zoom:
-        return 3;
-    case Ofd_Document::Refresh:
-        return 2;
-    case Ofd_Document::PageChanged:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 int Percent(float ratio) { return static_cast<int>(ratio * 100.0f + 0.001f); }
 
@@ -80,22 +58,6 @@ QString PdfPath(const QString& path)
 const char* const kPdfFilter = "PDF文件(*.pdf)";
 
 }  // namespace
-
-void Ofd_ScrollArea::wheelEvent(QWheelEvent* event)
-{
-    if (event->modifiers() & Qt::ControlModifier) {
-        // One zoom step per notch; touchpads send smaller deltas that add up.
-        m_zoomDelta += event->angleDelta().y();
-        while (std::abs(m_zoomDelta) >= 120) {
-            emit zoomWheel(m_zoomDelta > 0 ? 1 : -1);
-            m_zoomDelta -= m_zoomDelta > 0 ? 120 : -120;
-        }
-        event->accept();
-        return;
-    }
-    QScrollArea::wheelEvent(event);
-    emit mouseWheel();
-}
 
 ofd_filedisplaywindow::ofd_filedisplaywindow(const QString& path, QWidget* parent) : QWidget(parent)
 {
@@ -122,11 +84,11 @@ ofd_filedisplaywindow::~ofd_filedisplaywindow()
     // Hiding the children while this window is being destroyed moves the focus out of the
     // zoom box, which may then report a zoom; nothing may reach this window any more.
     m_toolBar->disconnect(this);
-    m_scrollArea->disconnect(this);
-    m_scrollArea->verticalScrollBar()->disconnect(this);
+    m_scrollArea->disconnect();
     m_jobs->disconnect(this);
+    if (m_stampThread)
+        m_stampThread->wait();
     dropVerification();
-    deletePageLabels();
     Ofd_Document::Retire(m_document);
 }
 
@@ -169,35 +131,29 @@ void ofd_filedisplaywindow::buildLayout()
 
     m_scrollArea = new Ofd_ScrollArea(this);
     m_scrollArea->setObjectName("scrollArea");
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setAlignment(Qt::AlignCenter);
-    m_scrollArea->setStyleSheet("QScrollArea{                              background-color: rgb(235, 235, 235);"
-                                "                              border:1px solid #D0D8D8 ;                          }");
-    m_pagesWidget = new QWidget;
-    m_pagesWidget->setObjectName("scrollAreaWidgetContents");
-    m_pagesWidget->setStyleSheet("QWidget#scrollAreaWidgetContents{                          background-color: "
-                                 "rgb(235, 235, 235);                      }");
-    auto* centring = new QHBoxLayout(m_pagesWidget);
-    centring->setContentsMargins(0, 0, 0, 0);
-    m_pagesLayout = new QVBoxLayout;
-    m_pagesLayout->setSpacing(kPageSpacing);
-    m_pagesLayout->setContentsMargins(0, 0, 0, 0);
-    centring->addStretch(1);
-    centring->addLayout(m_pagesLayout);
-    centring->addStretch(1);
-    m_scrollArea->setWidget(m_pagesWidget);
+    m_scrollArea->setStyleSheet("QAbstractScrollArea{border:1px solid #D0D8D8;}");
     documentColumn->addWidget(m_scrollArea, 1);
     row->addLayout(documentColumn, 40);
+    // PageDown, Home, End and Ctrl+= act on the pages as soon as the window shows.
+    setFocusProxy(m_scrollArea);
+    m_scrollArea->setView(m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle, QPointF());
 
-    QScrollBar* bar = m_scrollArea->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &ofd_filedisplaywindow::scrollBarValueChanged);
-    connect(bar, &QScrollBar::rangeChanged, this, &ofd_filedisplaywindow::applyScrollTarget);
-    // Wheel, keys, arrows and dragging: the user scrolls from here on.
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_scrollTarget = -1; });
-    connect(m_scrollArea, &Ofd_ScrollArea::mouseWheel, this, &ofd_filedisplaywindow::updatePageNum);
-    connect(m_scrollArea, &Ofd_ScrollArea::zoomWheel, this, [this](int direction) {
-        direction > 0 ? m_toolBar->on_actZoomIn_Triggered() : m_toolBar->on_actZoomOut_Triggered();
+    connect(m_scrollArea, &Ofd_ScrollArea::scrolledByUser, this, &ofd_filedisplaywindow::updatePageNum);
+    connect(m_scrollArea, &Ofd_ScrollArea::zoomWheel, this, [this](int direction, QPointF at) {
+        const int percent = direction > 0 ? ViewRules::ZoomInPercent(Percent(m_zoomRatio))
+                                          : ViewRules::ZoomOutPercent(Percent(m_zoomRatio));
+        setZoomRatio(percent / 100.0f, at);
     });
+    connect(m_scrollArea, &Ofd_ScrollArea::viewResized, this, [this] { fit(m_fit); });
+    connect(m_scrollArea, &Ofd_ScrollArea::sealClicked, this, &ofd_filedisplaywindow::showVerifyCertificateInfo);
+    connect(m_scrollArea, &Ofd_ScrollArea::stampClicked, this, &ofd_filedisplaywindow::stampAt);
+    connect(m_scrollArea, &Ofd_ScrollArea::textGesture, this, &ofd_filedisplaywindow::textGesture);
+    m_scrollArea->setSealPainter([this](QPainter& painter, const QRectF& sealRect, int signatureNumber) {
+        const auto verdict = m_verdicts.constFind(signatureNumber);
+        if (verdict != m_verdicts.constEnd())
+            PaintVerdictBadge(painter, sealRect, *verdict);
+    });
+    connect(m_scrollArea, &Ofd_ScrollArea::pageMenuRequested, this, &ofd_filedisplaywindow::showPageMenu);
 }
 
 void ofd_filedisplaywindow::connectToolBar()
@@ -239,9 +195,9 @@ void ofd_filedisplaywindow::addShortcuts()
     add(QKeySequence(Qt::Key_PageUp), [this] { pageDown(); });
     add(QKeySequence(Qt::Key_Home), [this] { gotoPageByIndex(1); });
     add(QKeySequence(Qt::Key_End), [this] { gotoPageByIndex(m_totalPages); });
-    add(QKeySequence(Qt::CTRL + Qt::Key_Equal), [this] { m_toolBar->on_actZoomIn_Triggered(); });
-    add(QKeySequence(Qt::CTRL + Qt::Key_Plus), [this] { m_toolBar->on_actZoomIn_Triggered(); });
-    add(QKeySequence(Qt::CTRL + Qt::Key_Minus), [this] { m_toolBar->on_actZoomOut_Triggered(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_Equal), [this] { zoomIn(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_Plus), [this] { zoomIn(); });
+    add(QKeySequence(Qt::CTRL + Qt::Key_Minus), [this] { zoomOut(); });
     add(QKeySequence(Qt::CTRL + Qt::Key_0), [this] { zoomOutIn(100); });
     add(QKeySequence::Find, [this] { openFindBar(); });
     add(QKeySequence(Qt::Key_F3), [this] { findNext(); });
@@ -266,16 +222,15 @@ void ofd_filedisplaywindow::connectTextTools()
     });
     connect(m_finder, &Ofd_FindController::countChanged, m_findBar, &Ofd_FindBar::setCount);
     connect(m_finder, &Ofd_FindController::pageMarksChanged, this, [this](int page) { refreshMarks(page + 1); });
-    connect(m_finder, &Ofd_FindController::allMarksChanged, this, [this] {
-        for (int page = 1; page <= m_labels.size(); ++page)
-            refreshMarks(page);
-    });
+    connect(m_finder, &Ofd_FindController::allMarksChanged, this, &ofd_filedisplaywindow::refreshAllMarks);
     connect(m_finder, &Ofd_FindController::currentMatchChanged, this, &ofd_filedisplaywindow::showMatch);
     connect(m_selector, &Ofd_TextSelector::selectionChanged, this, [this](int page) { refreshMarks(page + 1); });
 }
 
 void ofd_filedisplaywindow::loadDocument(const QString& path)
 {
+    if (m_document)
+        m_scrollArea->disconnect(m_document);
     Ofd_Document::Retire(m_document);
     dropVerification();
     m_verdicts.clear();
@@ -288,16 +243,22 @@ void ofd_filedisplaywindow::loadDocument(const QString& path)
     m_openTimer.start();
     m_document = new Ofd_Document(this);
     connect(m_document, &Ofd_Document::opened, this, &ofd_filedisplaywindow::documentOpened);
-    connect(m_document, &Ofd_Document::pageSizes, this, &ofd_filedisplaywindow::setPageSizes);
-    connect(m_document, &Ofd_Document::pageReady, this, &ofd_filedisplaywindow::updatePageImageByIndex);
-    connect(m_document, &Ofd_Document::removePage, this, &ofd_filedisplaywindow::removePageContent);
+    connect(m_document, &Ofd_Document::pagesMeasured, this, [this](int first, QVector<ofdBase::ST_Box> boxes) {
+        m_scrollArea->setPageBoxes(first, boxes);
+        refreshAllMarks();
+    });
+    connect(m_document, &Ofd_Document::pageReady, this, &ofd_filedisplaywindow::pageReady);
     connect(m_document, &Ofd_Document::showMsg, this, &ofd_filedisplaywindow::showMsg);
     connect(m_document, &Ofd_Document::openStared, this, &ofd_filedisplaywindow::openStarted);
     connect(m_document, &Ofd_Document::openFinished, this, &ofd_filedisplaywindow::openFinished);
-    m_pendingType = Ofd_Document::None;
+    // The controller takes the view's wishes on this thread and draws on its own.
+    Ofd_Document* document = m_document;
+    connect(m_scrollArea, &Ofd_ScrollArea::pagesWanted, m_document,
+            [document](const QVector<Ofd_PageRequest>& wanted) { document->request(wanted); });
+    m_scrollArea->setPages({});
     m_finder->setDocument({});
     m_selector->setDocument({});
-    request(Ofd_Document::Open);
+    m_document->open(path);
 }
 
 bool ofd_filedisplaywindow::getIsDocumentChanged() const
@@ -314,126 +275,37 @@ QString ofd_filedisplaywindow::getOpenFileNames(QWidget* parent)
     return path;
 }
 
-// ---- requests ----
-
-void ofd_filedisplaywindow::request(Ofd_Document::RequstType type)
-{
-    if (type == Ofd_Document::Open || type == Ofd_Document::Rotate || type == Ofd_Document::Zoom) {
-        deletePageLabels();
-        m_pageSizes.clear();
-        ++m_generation;
-        m_scrollToCurrent = type != Ofd_Document::Open;
-    }
-    if (Rank(type) >= Rank(m_pendingType))
-        m_pendingType = type;
-    if (type == Ofd_Document::PageChanged)
-        restartTimer(100);  // wait until the user pauses scrolling
-    else
-        startUpdatePages();
-}
-
-void ofd_filedisplaywindow::startUpdatePages()
-{
-    if (!m_document || m_pendingType == Ofd_Document::None)
-        return;
-    if (m_document->isBusy()) {
-        m_document->setUserBreak(true);
-        restartTimer(60);
-        return;
-    }
-    if (m_retryTimerId != -1) {
-        killTimer(m_retryTimerId);
-        m_retryTimerId = -1;
-    }
-    if (m_pendingType != Ofd_Document::Open && !m_loaded) {
-        m_pendingType = Ofd_Document::None;
-        return;
-    }
-    m_document->setRequestType(m_pendingType);
-    m_pendingType = Ofd_Document::None;
-    m_document->setDocumentLoc(m_filePath);
-    m_document->setUserBreak(false);
-    m_document->setNextAngle(m_angle);
-    m_document->setNextRadio(m_zoomRatio);
-    m_document->setCurrPage(m_currentPage);
-    m_document->setGeneration(m_generation);
-    m_document->setDevicePixelRatio(devicePixelRatioF());
-    m_document->submit();
-}
-
-void ofd_filedisplaywindow::restartTimer(int ms)
-{
-    if (m_retryTimerId != -1)
-        killTimer(m_retryTimerId);
-    m_retryTimerId = startTimer(ms);
-}
-
-void ofd_filedisplaywindow::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != m_retryTimerId)
-        return;
-    killTimer(m_retryTimerId);
-    m_retryTimerId = -1;
-    startUpdatePages();
-}
-
 // ---- controller results ----
 
-void ofd_filedisplaywindow::documentOpened(int totalPages)
+void ofd_filedisplaywindow::documentOpened(int totalPages, const QVector<ofdBase::ST_Box>& boxes)
 {
     m_loaded = true;
     m_totalPages = totalPages;
+    m_currentPage = std::min(m_currentPage, totalPages);
     emit setTatolPageNum(totalPages);
+    emit updateToolBarRadioComboBox(Percent(m_zoomRatio));
+    m_scrollArea->setPages(boxes);
+    m_scrollArea->setCurrentPage(m_currentPage - 1);
     m_finder->setDocument(m_document->session());
     m_selector->setDocument(m_document->session());
     if (m_findBar->isVisible() && !m_findBar->query().isEmpty())
         m_finder->find(m_findBar->query(), m_findBar->matchCase(), 0);
     Ofd_Global::AddRecentFile(m_filePath);
-    if (isVisible())
+    if (isVisible()) {
         Ofd_Global::m_OfdReander = m_document->session();
+        m_scrollArea->setFocus();
+    }
     startVerification();
 }
 
-void ofd_filedisplaywindow::setPageSizes(int generation, const QVector<QSize>& sizes)
+void ofd_filedisplaywindow::pageReady(const Ofd_page& page)
 {
-    if (generation == m_generation)
-        m_pageSizes = sizes;
-}
-
-void ofd_filedisplaywindow::updatePageImageByIndex(int generation, int index, Ofd_page page)
-{
-    if (generation != m_generation || index < 1 || index > m_pageSizes.size())
-        return;
-    if (index == m_currentPage) {
-        emit updateToolBarRadioComboBox(Percent(m_zoomRatio));
-        emit setTatolPageNum(m_totalPages);
-    }
-    if (m_labels.isEmpty())
-        createPageLabels();
-    if (index == m_currentPage && m_scrollToCurrent) {
-        m_scrollToCurrent = false;
-        scrollToPage(m_currentPage);
-    }
-    Ofd_PictureLable* label = m_labels[index - 1];
-    label->setFixedSize(m_pageSizes[index - 1]);
-    if (label->setPageImage(page.GetPageContent())) {
-        label->ClearSealInfos();
-        for (const Seal_Info& seal : page.GetSealInfos())
-            label->AddSealInfo(seal);
-        label->updateSeals();
-    }
-
-    if (!m_firstPageShown) {
+    m_scrollArea->takePage(page);
+    if (!m_firstPageShown && m_scrollArea->page(page.Request().page)) {
         m_firstPageShown = true;
         Logger::GetObj()->Info(QString("首页已显示，用时%1毫秒：%2").arg(m_openTimer.elapsed()).arg(m_filePath));
         emit documentShown();
     }
-}
-
-void ofd_filedisplaywindow::removePageContent(int generation, int index, QSize)
-{
-    if (generation == m_generation && index >= 1 && index <= m_labels.size())
-        m_labels[index - 1]->clear();
 }
 
 void ofd_filedisplaywindow::showMsg(QString msg, int errorCode)
@@ -463,91 +335,23 @@ void ofd_filedisplaywindow::openFinished()
         Ofd_Global::hideProgressDlg();
 }
 
-// ---- page labels and scrolling ----
-
-void ofd_filedisplaywindow::createPageLabels()
-{
-    deletePageLabels();
-    for (int page = 1; page <= m_pageSizes.size(); ++page) {
-        auto* label = new Ofd_PictureLable;
-        label->setStyleSheet("QWidget{                                  background-color: rgb(245, 245, 245);"
-                             "                              }");
-        label->setObjectName(QString::number(page));
-        label->setFixedSize(m_pageSizes[page - 1]);
-        label->setPageView(m_document->session(), m_zoomRatio, m_angle);
-        label->setSelecting(m_selectTool);
-        label->setVerdicts(m_verdicts);
-        label->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(label, &QWidget::customContextMenuRequested, this,
-                [this, label](const QPoint& at) { showPageMenu(label, at); });
-        connect(label, &Ofd_PictureLable::textGesture, this,
-                [this](int page, const TextGesture& gesture) { m_selector->select(page - 1, gesture); });
-        connect(label, &Ofd_PictureLable::addSignature, this, &ofd_filedisplaywindow::addSignature);
-        m_pagesLayout->addWidget(label);
-        m_labels.append(label);
-        refreshMarks(page);
-    }
-}
-
-void ofd_filedisplaywindow::deletePageLabels()
-{
-    qDeleteAll(m_labels);
-    m_labels.clear();
-}
-
-QVector<int> ofd_filedisplaywindow::pageHeights() const
-{
-    QVector<int> heights;
-    for (const QSize& size : m_pageSizes)
-        heights.append(size.height());
-    return heights;
-}
-
-void ofd_filedisplaywindow::scrollToPage(int page, int step)
-{
-    m_scrollTarget = ViewRules::OffsetOfPage(pageHeights(), kPageSpacing, page) + step;
-    applyScrollTarget();
-}
-
-// Page labels are laid out after they were made, and the scroll range changes meanwhile:
-// the position the window scrolled to is taken again whenever the range or value moves.
-void ofd_filedisplaywindow::applyScrollTarget()
-{
-    if (m_scrollTarget < 0)
-        return;
-    m_programmaticScroll = true;
-    m_scrollArea->verticalScrollBar()->setValue(m_scrollTarget);
-    m_programmaticScroll = false;
-}
+// ---- paging ----
 
 void ofd_filedisplaywindow::makeCurrent(int page)
 {
     if (page < 1 || page == m_currentPage)
         return;
     m_currentPage = page;
+    m_scrollArea->setCurrentPage(page - 1);
     emit setCurrPageNum(page);
 }
 
-void ofd_filedisplaywindow::scrollBarValueChanged(int)
-{
-    if (m_programmaticScroll)
-        return;
-    if (m_scrollTarget >= 0)
-        applyScrollTarget();
-    else
-        updatePageNum();
-}
-
-void ofd_filedisplaywindow::updatePageNum()
-{
-    makeCurrent(ViewRules::PageAtOffset(pageHeights(), kPageSpacing, m_scrollArea->verticalScrollBar()->value()));
-}
+void ofd_filedisplaywindow::updatePageNum() { makeCurrent(m_scrollArea->pageAtTop() + 1); }
 
 void ofd_filedisplaywindow::pageIndexChanged(int index)
 {
     m_currentPage = index;
-    if (!m_labels.isEmpty())
-        request(Ofd_Document::PageChanged);
+    m_scrollArea->setCurrentPage(index - 1);
 }
 
 void ofd_filedisplaywindow::pageUp()
@@ -567,41 +371,60 @@ void ofd_filedisplaywindow::gotoPageByIndex(int index, int step)
     if (m_totalPages < 1)
         return;
     index = qBound(1, index, m_totalPages);
-    scrollToPage(index, step);
+    m_scrollArea->scrollToPage(index - 1, step);
     makeCurrent(index);
 }
 
 // ---- zoom and rotation ----
 
-void ofd_filedisplaywindow::setZoomRatio(float ratio)
+void ofd_filedisplaywindow::setZoomRatio(float ratio, const QPointF& anchor)
 {
+    m_fit = Fit::None;
     ratio = ViewRules::ClampRatio(ratio);
     if (Percent(ratio) == Percent(m_zoomRatio))
         return;
     m_zoomRatio = ratio;
+    applyView(anchor);
+}
+
+void ofd_filedisplaywindow::applyView(const QPointF& anchor)
+{
     emit updateToolBarRadioComboBox(Percent(m_zoomRatio));
     if (Ofd_StampCursor::IsActive())
-        startStamping();  // the cursor keeps the seal's size on the page
-    request(Ofd_Document::Zoom);
+        startStamping();  // the cursor keeps the seal's size and turn on the page
+    m_scrollArea->setView(m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle, anchor);
+    refreshAllMarks();
+}
+
+// Marks are kept in page pixels: after a change of the layout they are placed anew.
+void ofd_filedisplaywindow::refreshAllMarks()
+{
+    for (int page : m_scrollArea->markedPages())
+        refreshMarks(page + 1);
 }
 
 void ofd_filedisplaywindow::setAngle(int angle)
 {
     m_angle = angle;
-    request(Ofd_Document::Rotate);
+    applyView(QPointF());
 }
 
-void ofd_filedisplaywindow::fitPage()
+// Fits the current page to the view, and again whenever the view is resized until the user
+// zooms.
+void ofd_filedisplaywindow::fit(Fit how)
 {
-    const QSize page = m_pageSizes.value(m_currentPage - 1);
-    setZoomRatio(ViewRules::FitRatio(m_zoomRatio, m_scrollArea->height(), page.height()));
+    if (how == Fit::None || !m_loaded)
+        return;
+    const QSize page = m_scrollArea->pageLayout().pageSize(m_currentPage - 1);
+    const float ratio = how == Fit::Page ? ViewRules::FitRatio(m_zoomRatio, m_scrollArea->height(), page.height())
+                                         : ViewRules::FitRatio(m_zoomRatio, m_scrollArea->width() - 40, page.width());
+    setZoomRatio(ratio);
+    m_fit = how;
 }
 
-void ofd_filedisplaywindow::fitWidth()
-{
-    const QSize page = m_pageSizes.value(m_currentPage - 1);
-    setZoomRatio(ViewRules::FitRatio(m_zoomRatio, m_scrollArea->width() - 40, page.width()));
-}
+void ofd_filedisplaywindow::fitPage() { fit(Fit::Page); }
+
+void ofd_filedisplaywindow::fitWidth() { fit(Fit::Width); }
 
 void ofd_filedisplaywindow::zoomIn() { setZoomRatio(ViewRules::ZoomInPercent(Percent(m_zoomRatio)) / 100.0f); }
 
@@ -628,6 +451,8 @@ void ofd_filedisplaywindow::openFile()
     m_currentPage = 1;
     m_zoomRatio = ViewRules::kStartRatio;
     m_angle = 0;
+    m_fit = Fit::None;
+    applyView(QPointF());
     emit setCurrPageNum(1);
     emit setTitleNane(QFileInfo(path).fileName());
     loadDocument(path);
@@ -652,7 +477,7 @@ void ofd_filedisplaywindow::undoPreesed()
     Logger::GetObj()->Info("撤销签章：" + m_filePath);
     if (!writeDocument(Ofd_DocumentJobs::Undo, "正在撤销", [session](std::string& error) { return session->Undo(error); }))
         return;
-    request(Ofd_Document::Refresh);
+    m_scrollArea->clearImages();
     startVerification();
 }
 
@@ -758,7 +583,64 @@ void ofd_filedisplaywindow::stampPagesPreesed(bool acrossPages)
 void ofd_filedisplaywindow::startStamping()
 {
     if (Ofd_StampingState::m_SelectedSeal)
-        Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, Ofd_StampingState::m_SealWidth, m_zoomRatio);
+        Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, Ofd_StampingState::m_SealWidth, m_zoomRatio, m_angle,
+                               m_scrollArea->devicePixelRatioF());
+}
+
+// A left click in stamping mode: the selected seal centred on the page point clicked, on a
+// stamp job this window owns (a zoom or a scroll does not end it).
+void ofd_filedisplaywindow::stampAt(int page, const QPointF& centreMm)
+{
+    const auto document = m_document ? m_document->session() : nullptr;
+    if (m_stampThread || !document || !Ofd_StampingState::m_SelectedSeal || !Ofd_StampingState::m_Ukey)
+        return;
+    Ofd_StampJob job;
+    job.document = document;
+    job.sealIndex = Ofd_StampingState::m_SelectedSealIndex;
+    job.pageIndex = page;
+    job.centreMm = centreMm;
+    job.widthMm = Ofd_StampingState::m_SealWidth;
+    job.plan = Ofd_StampingState::m_StampPlan;
+    Logger::GetObj()->Info("签章");
+    startStamp(job);
+}
+
+void ofd_filedisplaywindow::startStamp(const Ofd_StampJob& job)
+{
+    Ofd_Global::showProgressDlg();
+    m_stampThread = new Ofd_SignThread(Ofd_SignThread::AddStamp, Ofd_StampingState::m_Ukey, this);
+    connect(m_stampThread, &Ofd_SignThread::addStampFinished, this, &ofd_filedisplaywindow::stampFinished);
+    m_stampThread->setStampJob(job);
+    m_stampThread->start(QThread::InheritPriority);
+}
+
+void ofd_filedisplaywindow::stampFinished(int result, const QString& message)
+{
+    m_stampThread->wait();
+    Ofd_StampJob job = m_stampThread->stampJob();
+    delete m_stampThread;
+    m_stampThread = nullptr;
+    Ofd_Global::hideProgressDlg();
+    if (result == Ofd_SignThread::WouldBreakSignatures) {
+        if (Ofd_Messages::Question(this, message + "\n是否继续签章？", false) == Ofd_Messages::Yes) {
+            job.force = true;
+            startStamp(job);
+        }
+        return;
+    }
+    if (result != Ofd_SignThread::Stamped) {
+        // The next stamp starts again with the PIN, as the key may have gone.
+        Ofd_StampingState::m_SelectedSeal.reset();
+        Ofd_Messages::Critical(this, "错误", "签章失败！\n" + message);
+        return;
+    }
+    addSignature(job.pageIndex + 1);
+}
+
+void ofd_filedisplaywindow::showVerifyCertificateInfo(int ref)
+{
+    if (!Ofd_StampCursor::IsActive())
+        Ofd_SignatureVerificationinfo::Open(this, m_document ? m_document->session() : nullptr, ref);
 }
 
 // ---- events ----
@@ -768,6 +650,7 @@ void ofd_filedisplaywindow::showEvent(QShowEvent* event)
     if (m_document && m_document->session())
         Ofd_Global::m_OfdReander = m_document->session();
     QWidget::showEvent(event);
+    m_scrollArea->setFocus();
 }
 
 void ofd_filedisplaywindow::mousePressEvent(QMouseEvent* event)
@@ -798,46 +681,38 @@ void ofd_filedisplaywindow::findPrevious()
 
 void ofd_filedisplaywindow::refreshMarks(int page)
 {
-    if (page < 1 || page > m_labels.size())
-        return;
     const int index = page - 1;
     const FindResults& found = m_finder->results();
-    m_labels[index]->setMarks(found.BoxesOn(index), found.CurrentBoxesOn(index),
-                              m_selector->page() == index ? m_selector->selection().boxes : std::vector<QRectF>());
+    m_scrollArea->setMarks(index, found.BoxesOn(index), found.CurrentBoxesOn(index),
+                           m_selector->page() == index ? m_selector->selection().boxes : std::vector<QRectF>());
 }
 
-// Brings a match into view: the page scrolls only when the match is not in view already.
+// Brings a match into view: the view moves only when the match is not in view already.
 void ofd_filedisplaywindow::showMatch(int page, const QRectF& boxMm)
 {
-    const auto session = m_document ? m_document->session() : nullptr;
-    if (!session || page < 0 || page >= m_pageSizes.size())
+    if (page < 0 || page >= m_scrollArea->pageLayout().count())
         return;
-    const ofdRender::PageGeometry geometry(session->PageBox(page), m_zoomRatio * ofdBase::kViewerZoomFactor, m_angle);
-    const QRectF box = geometry.ToImage(boxMm);
-    const QScrollBar* vertical = m_scrollArea->verticalScrollBar();
-    const int viewHeight = m_scrollArea->viewport()->height();
-    const int top = ViewRules::OffsetOfPage(pageHeights(), kPageSpacing, page + 1) + static_cast<int>(box.top());
-    if (top < vertical->value() || top + box.height() > vertical->value() + viewHeight)
-        gotoPageByIndex(page + 1, qMax(0, static_cast<int>(box.top()) - viewHeight / 3));
-    else
+    const QRectF onPage = m_scrollArea->toPage(page, boxMm);
+    const QRectF box = onPage.translated(m_scrollArea->pageLayout().pageRect(page).topLeft());
+    const QRectF view(m_scrollArea->origin(), QSizeF(m_scrollArea->viewport()->size()));
+    if (view.contains(box)) {
         makeCurrent(page + 1);
-
-    QScrollBar* horizontal = m_scrollArea->horizontalScrollBar();
-    if (page < m_labels.size()) {
-        const int viewWidth = m_scrollArea->viewport()->width();
-        const int left = m_labels[page]->x() + static_cast<int>(box.left());
-        if (left < horizontal->value() || left + box.width() > horizontal->value() + viewWidth)
-            horizontal->setValue(left - viewWidth / 3);
+        return;
     }
+    gotoPageByIndex(page + 1, qMax(0.0, onPage.top() - view.height() / 3));
+    QScrollBar* horizontal = m_scrollArea->horizontalScrollBar();
+    if (box.left() < view.left() || box.right() > view.right())
+        horizontal->setValue(horizontal->value() + static_cast<int>(box.left() - view.left() - view.width() / 3));
 }
 
 void ofd_filedisplaywindow::setSelectTool(bool on)
 {
     m_selectTool = on;
     m_toolBar->setPointerChecked(on);
-    for (Ofd_PictureLable* label : m_labels)
-        label->setSelecting(on);
+    m_scrollArea->setSelecting(on);
 }
+
+void ofd_filedisplaywindow::textGesture(int page, const TextGesture& gesture) { m_selector->select(page, gesture); }
 
 void ofd_filedisplaywindow::copySelection() { m_selector->copy(); }
 
@@ -847,13 +722,12 @@ void ofd_filedisplaywindow::selectPageText()
         m_selector->selectPage(m_currentPage - 1);
 }
 
-void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& at)
+void ofd_filedisplaywindow::showPageMenu(int page, const QPoint& globalPos)
 {
     QMenu menu(this);
     QAction* copy = menu.addAction("复制", this, &ofd_filedisplaywindow::copySelection, QKeySequence::Copy);
     copy->setEnabled(!m_selector->selection().IsEmpty());
-    const int page = label->objectName().toInt();
-    menu.addAction("全选本页", this, [this, page] { m_selector->selectPage(page - 1); }, QKeySequence::SelectAll);
+    menu.addAction("全选本页", this, [this, page] { m_selector->selectPage(page); }, QKeySequence::SelectAll);
     QAction* tool = menu.addAction("选择工具", this, [this](bool on) { setSelectTool(on); });
     tool->setCheckable(true);
     tool->setChecked(m_selectTool);
@@ -867,7 +741,7 @@ void ofd_filedisplaywindow::showPageMenu(Ofd_PictureLable* label, const QPoint& 
     menu.addAction("文档属性", this, &ofd_filedisplaywindow::showProperties, QKeySequence(Qt::CTRL + Qt::Key_D));
     for (QAction* action : menu.actions())
         action->setShortcutVisibleInContextMenu(true);
-    menu.exec(label->mapToGlobal(at));
+    menu.exec(globalPos);
 }
 
 // ---- print and export ----
@@ -1043,8 +917,7 @@ void ofd_filedisplaywindow::showVerification(const Ofd_Verification& verificatio
     m_verdicts.clear();
     for (const ofdSession::SignatureReport& report : verification.reports)
         m_verdicts.insert(report.index, SignatureVerdict::StatusOf(report));
-    for (Ofd_PictureLable* label : m_labels)
-        label->setVerdicts(m_verdicts);
+    m_scrollArea->viewport()->update();
     m_verdictBar->setReports(verification.reports);
     m_leftToolBar->setSignatures(*verification.document, verification.reports);
     emit signaturesVerified();
@@ -1053,8 +926,8 @@ void ofd_filedisplaywindow::showVerification(const Ofd_Verification& verificatio
 void ofd_filedisplaywindow::addSignature(int index)
 {
     emit modifiedChanged(true);
-    m_currentPage = index;
-    request(Ofd_Document::Refresh);
+    makeCurrent(index);
+    m_scrollArea->clearImages();
     startVerification();
 }
 

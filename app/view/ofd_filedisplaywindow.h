@@ -2,14 +2,15 @@
 
 #include "Ofd_Document.h"
 #include "Ofd_JobThread.h"
+#include "Ofd_DocumentJobs.h"
+#include "Ofd_ScrollArea.h"
 #include "Ofd_SignThread.h"
 #include "PanelTarget.h"
 #include "SignatureVerdict.h"
-#include "Ofd_DocumentJobs.h"
+#include "TextSelection.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QScrollArea>
 #include <QVector>
 #include <QWidget>
 
@@ -18,37 +19,16 @@
 
 class QPrinter;
 class QProgressDialog;
-class QVBoxLayout;
 class Ofd_FindBar;
 class Ofd_FindController;
 class Ofd_LeftToolBar;
-class Ofd_PictureLable;
 class Ofd_TextSelector;
 class Ofd_ToolBarSelf;
 class Ofd_VerdictBar;
 
-// The scroll area of the pages: reports wheel scrolling, and turns Ctrl+wheel into zoom steps.
-class Ofd_ScrollArea : public QScrollArea {
-    Q_OBJECT
-public:
-    using QScrollArea::QScrollArea;
-
-signals:
-    void mouseWheel();
-    // +1 to zoom in, −1 to zoom out.
-    void zoomWheel(int direction);
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    int m_zoomDelta = 0;
-};
-
-// One document in one tab: toolbar, and a column of page labels in a scroll area, each the
-// size of its page; only the pages around the current one carry an image. It owns the
-// document's controller and turns scrolling, paging, zooming, fitting and rotating into
-// controller requests.
+// One document in one tab: toolbar, side panel and the page view. It owns the document's
+// controller, passes the pages the view wants to it and what it drew back, and turns paging,
+// zooming, fitting, rotating, finding, selecting and stamping into changes of the view.
 class ofd_filedisplaywindow : public QWidget {
     Q_OBJECT
 public:
@@ -69,17 +49,20 @@ public:
     int currentPage() const { return m_currentPage; }
     int totalPages() const { return m_totalPages; }
     bool isLoaded() const { return m_loaded; }
+    // The first page was on screen.
+    bool isShown() const { return m_firstPageShown; }
     Ofd_ToolBarSelf* toolBar() const { return m_toolBar; }
     Ofd_LeftToolBar* leftToolBar() const { return m_leftToolBar; }
     Ofd_VerdictBar* verdictBar() const { return m_verdictBar; }
     Ofd_ScrollArea* scrollArea() const { return m_scrollArea; }
-    const QVector<Ofd_PictureLable*>& pageLabels() const { return m_labels; }
+    // Whether a stamp started from this window is under way.
+    bool isStamping() const { return m_stampThread != nullptr; }
     Ofd_Document* document() const { return m_document; }
     Ofd_FindBar* findBar() const { return m_findBar; }
     Ofd_FindController* finder() const { return m_finder; }
     Ofd_TextSelector* selector() const { return m_selector; }
     bool isSelectTool() const { return m_selectTool; }
-    static constexpr int kPageSpacing = 6;
+    static constexpr int kPageSpacing = Ofd_ScrollArea::kPageSpacing;
 
 signals:
     void updateToolBarRadioComboBox(int radio);
@@ -120,9 +103,6 @@ public slots:
     // Ctrl+Z: takes back the latest unsaved stamp.
     void undoPreesed();
     void updatePageNum();
-    void scrollBarValueChanged(int value);
-    void removePageContent(int generation, int index, QSize size);
-    void updatePageImageByIndex(int generation, int index, Ofd_page page);
     void showMsg(QString msg, int errorCode);
     void openStarted();
     void openFinished();
@@ -159,9 +139,10 @@ public slots:
     // A stamp was added on page `index`: the page is drawn again and every signature verified
     // again.
     void addSignature(int index);
+    // Opens the details dialog of signature `ref` and verifies it on a job of its own.
+    void showVerifyCertificateInfo(int ref);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -170,25 +151,25 @@ private:
     void connectToolBar();
     void addShortcuts();
     void loadDocument(const QString& path);
-    void documentOpened(int totalPages);
-    void setPageSizes(int generation, const QVector<QSize>& sizes);
-    // Queues a request, merged with one still waiting; a new view drops the page labels.
-    void request(Ofd_Document::RequstType type);
-    void startUpdatePages();
-    void restartTimer(int ms);
-    void setZoomRatio(float ratio);
+    void documentOpened(int totalPages, const QVector<ofdBase::ST_Box>& boxes);
+    void pageReady(const Ofd_page& page);
+    // A zoom chosen by the user ends fitting; `anchor` (view pixels) stays where it is.
+    void setZoomRatio(float ratio, const QPointF& anchor = QPointF());
+    void applyView(const QPointF& anchor);
     void setAngle(int angle);
-    void createPageLabels();
-    void deletePageLabels();
-    QVector<int> pageHeights() const;
-    void scrollToPage(int page, int step = 0);
-    void applyScrollTarget();
+    enum class Fit { None, Page, Width };
+    void fit(Fit how);
     void makeCurrent(int page);
     bool saveAs(const QString& path);
     void connectTextTools();
     void refreshMarks(int page);
+    void refreshAllMarks();
     void showMatch(int page, const QRectF& boxMm);
-    void showPageMenu(Ofd_PictureLable* label, const QPoint& at);
+    void textGesture(int page, const TextGesture& gesture);
+    void showPageMenu(int page, const QPoint& globalPos);
+    void stampAt(int page, const QPointF& centreMm);
+    void startStamp(const Ofd_StampJob& job);
+    void stampFinished(int result, const QString& message);
     // Runs a print run or an export with a progress dialog that can cancel it.
     void startOutput(Ofd_DocumentJobs::Kind kind, const QString& what, const Ofd_DocumentJobs::Work& work);
     void outputProgress(int done, int total);
@@ -203,10 +184,7 @@ private:
     void dropVerification();
     void showVerification(const Ofd_Verification& verification);
 
-    int m_retryTimerId = -1;
     Ofd_ScrollArea* m_scrollArea = nullptr;
-    QWidget* m_pagesWidget = nullptr;
-    QVBoxLayout* m_pagesLayout = nullptr;
     Ofd_ToolBarSelf* m_toolBar = nullptr;
     Ofd_FindBar* m_findBar = nullptr;
     Ofd_FindController* m_finder = nullptr;
@@ -231,15 +209,8 @@ private:
     int m_totalPages = 0;
     bool m_loaded = false;
     bool m_firstPageShown = false;
-    bool m_scrollToCurrent = false;
-    bool m_programmaticScroll = false;
-    // The position the window scrolled to, kept while the page column is laid out anew and
-    // until the user scrolls; −1 for none.
-    int m_scrollTarget = -1;
-    int m_generation = 0;
-    Ofd_Document::RequstType m_pendingType = Ofd_Document::None;
-    QVector<QSize> m_pageSizes;
-    QVector<Ofd_PictureLable*> m_labels;
+    Fit m_fit = Fit::None;  // kept on resizing until the user zooms
+    Ofd_SignThread* m_stampThread = nullptr;
     std::function<bool(const QString&)> m_openElsewhere;
     QElapsedTimer m_openTimer;
 };

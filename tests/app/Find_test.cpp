@@ -39,18 +39,18 @@ ofdRender::TextLine Line(double x, double y, const QString& text)
     return line;
 }
 
-// The page label's point at page millimetres `mm`, at the window's zoom and rotation.
-QPoint LabelPoint(ofd_filedisplaywindow& window, int page, const QPointF& mm)
+// The view's point over page millimetres `mm` of `page`, at the window's zoom and rotation.
+QPoint ViewPoint(ofd_filedisplaywindow& window, int page, const QPointF& mm)
 {
-    const ofdRender::PageGeometry geometry(window.document()->session()->PageBox(page - 1),
-                                           window.zoomRatio() * ofdBase::kViewerZoomFactor, window.angle());
-    return geometry.PageToImage().map(mm).toPoint();
+    const Ofd_ScrollArea* view = window.scrollArea();
+    const QPointF onPage = view->toPage(page - 1, QRectF(mm, QSizeF())).topLeft();
+    return (onPage + view->pageLayout().pageRect(page - 1).topLeft() - view->origin()).toPoint();
 }
 
-// Dark pixels of the label's page image inside `rect` (label pixels).
-int InkIn(const Ofd_PictureLable* label, const QRectF& rect)
+// Dark pixels of the page's image inside `rect` (page pixels).
+int InkIn(const Ofd_PictureLable& page, const QRectF& rect)
 {
-    const QImage image = label->pixmap().toImage();
+    const QImage image = page.image();
     const QRect pixels = QRectF(rect.topLeft() * image.devicePixelRatio(), rect.size() * image.devicePixelRatio())
                              .toAlignedRect()
                              .intersected(image.rect());
@@ -231,11 +231,11 @@ void FindTest::findBarCountsAndStepsAcrossPages()
     field->setText("hello");
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(window.findBar()->countText(), QString("第 2 / 2 处"));
-    QVERIFY(!window.pageLabels()[2]->matchMarks().isEmpty());
+    QVERIFY(!ShownPage(&window, 3).matches.isEmpty());
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!window.findBar()->isVisible());
-    for (Ofd_PictureLable* label : window.pageLabels())
-        QVERIFY(label->matchMarks().isEmpty());
+    for (int page = 1; page <= window.totalPages(); ++page)
+        QVERIFY(ShownPage(&window, page).matches.isEmpty());
 }
 
 void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
@@ -251,13 +251,13 @@ void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
         window.zoomOutIn(percent);
         if (clockwise)
             window.clockwiseRotation();
-        QTRY_VERIFY(!window.pageLabels().isEmpty() && !window.pageLabels()[0]->pixmap().isNull());
+        QTRY_VERIFY(PageDrawn(&window, 1));
         QVERIFY(WaitUntilIdle(&window));
-        const Ofd_PictureLable* label = window.pageLabels()[0];
-        QCOMPARE(label->matchMarks().size(), 1);
-        QCOMPARE(label->currentMarks(), label->matchMarks());
-        const QRectF mark = label->matchMarks().front();
-        QVERIFY(QRectF(label->rect()).contains(mark));
+        const Ofd_PictureLable& label = ShownPage(&window, 1);
+        QCOMPARE(label.matches.size(), 1);
+        QCOMPARE(label.current, label.matches);
+        const QRectF mark = label.matches.front();
+        QVERIFY(QRectF(QPointF(), PageSize(&window, 1)).contains(mark));
         // The word runs down the image when the page is turned by 90 or 270 degrees.
         const bool upright = window.angle() % 180 == 0;
         QCOMPARE(mark.width() > mark.height(), upright);
@@ -265,7 +265,7 @@ void FindTest::highlightsLieOverTheWordsAtAnyZoomAndRotation()
         QVERIFY2(InkIn(label, mark) > mark.width() * mark.height() / 20, qPrintable(QString::number(window.angle())));
         const QRectF beside = upright ? mark.translated(0, mark.height() * 2) : mark.translated(mark.width() * 2, 0);
         QCOMPARE(InkIn(label, beside), 0);
-        QVERIFY(window.pageLabels()[1]->matchMarks().isEmpty());
+        QVERIFY(ShownPage(&window, 2).matches.isEmpty());
     }
 }
 
@@ -277,34 +277,51 @@ void FindTest::dragSelectsALineAndCopies()
     window.scrollArea()->setFocus();
     QTest::mouseClick(window.toolBar()->pointerButton(), Qt::LeftButton);
     QVERIFY(window.isSelectTool());
-    Ofd_PictureLable* label = window.pageLabels()[0];
-    QCOMPARE(label->cursor().shape(), Qt::IBeamCursor);
+    QWidget* pages = window.scrollArea()->viewport();
+    QCOMPARE(pages->cursor().shape(), Qt::IBeamCursor);
 
     // Along "second line here", from before its start to past its end, 2 mm above the baseline.
-    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {15, 58}));
-    QTest::mouseMove(label, LabelPoint(window, 1, {80, 58}));
-    QTest::mouseMove(label, LabelPoint(window, 1, {150, 58}));
-    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {150, 58}));
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {15, 58}));
+    QTest::mouseMove(pages, ViewPoint(window, 1, {80, 58}));
+    QTest::mouseMove(pages, ViewPoint(window, 1, {150, 58}));
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {150, 58}));
     QTRY_COMPARE(window.selector()->selection().text, QString("second line here"));
-    QCOMPARE(label->selectionMarks().size(), 1);
-    QVERIFY(InkIn(label, label->selectionMarks().front()) > 0);
+    QCOMPARE(ShownPage(&window, 1).selected.size(), 1);
+    QVERIFY(InkIn(ShownPage(&window, 1), ShownPage(&window, 1).selected.front()) > 0);
+
+    // From the middle of one line to the middle of the next: the characters between in reading
+    // order, not a rectangle.
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {32, 38}));
+    QTest::mouseMove(pages, ViewPoint(window, 1, {36, 58}));
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {36, 58}));
+    QTRY_VERIFY(window.selector()->selection().text.contains('\n'));
+    const QStringList lines = window.selector()->selection().text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(QString("Hello world").endsWith(lines[0]) && lines[0].size() < 11, qPrintable(lines[0]));
+    QVERIFY2(QString("second line here").startsWith(lines[1]) && lines[1].size() < 16, qPrintable(lines[1]));
+    // A double click takes the word, a third click the line.
+    QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {22, 58}));
+    QTRY_COMPARE(window.selector()->selection().text, QString("second"));
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {22, 58}));
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {22, 58}));
+    QTRY_COMPARE(window.selector()->selection().text, QString("second line here"));
 
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("second line here"));
 
     // A click clears the selection; copying then leaves the clipboard alone.
-    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {100, 150}));
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {100, 150}));
     QTRY_VERIFY(window.selector()->selection().IsEmpty());
-    QVERIFY(label->selectionMarks().isEmpty());
+    QVERIFY(ShownPage(&window, 1).selected.isEmpty());
     QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("second line here"));
 
     // Off again: drags no longer select.
     QTest::mouseClick(window.toolBar()->pointerButton(), Qt::LeftButton);
     QVERIFY(!window.isSelectTool());
-    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {15, 58}));
-    QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, LabelPoint(window, 1, {150, 58}));
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {15, 58}));
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, ViewPoint(window, 1, {150, 58}));
     QTest::qWait(50);
     QVERIFY(window.selector()->selection().IsEmpty());
 }
@@ -317,11 +334,11 @@ void FindTest::selectAllTakesTheCurrentPage()
     window.scrollArea()->setFocus();
     QTest::keyClick(window.scrollArea(), Qt::Key_A, Qt::ControlModifier);
     QTRY_COMPARE(window.selector()->selection().text, QString("Hello world\nsecond line here"));
-    QCOMPARE(window.pageLabels()[0]->selectionMarks().size(), 2);
+    QCOMPARE(ShownPage(&window, 1).selected.size(), 2);
     window.gotoPageByIndex(3);
     QTest::keyClick(window.scrollArea(), Qt::Key_A, Qt::ControlModifier);
     QTRY_COMPARE(window.selector()->selection().text, QString("Say HELLO and hello"));
-    QVERIFY(window.pageLabels()[0]->selectionMarks().isEmpty());
+    QVERIFY(ShownPage(&window, 1).selected.isEmpty());
     QTest::keyClick(window.scrollArea(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("Say HELLO and hello"));
 }

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QLabel>
 #include <QMenu>
@@ -413,7 +414,7 @@ void SidePanelTest::aStampRefreshesTheOpenSignatureList()
     QVERIFY(workflow.Stamp(*window.document()->session(), 0, 0, ofdBase::ST_Box(60, 60, 40, 40)).ok);
     window.addSignature(1);
     QTRY_VERIFY_WITH_TIMEOUT(window.leftToolBar()->signaturePanel()->treeView()->model()->rowCount() == 3, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.pageLabels()[0]->sealOverlays().size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(ShownPage(&window, 1).seals().size(), 1, 60000);
     QVERIFY(WaitUntilIdle(&window));
     Ofd_SignThread::WaitForAll();
 }
@@ -422,10 +423,10 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
 {
     ofd_filedisplaywindow window(stamped());
     QVERIFY(ShowAndWait(window));
-    Ofd_PictureLable* page = window.pageLabels()[2];
-    QCOMPARE(page->sealOverlays().size(), 1);
-    Ofd_SealLab* overlay = page->sealOverlays()[0];
-    QCOMPARE(overlay->objectName(), QString("2"));
+    QCOMPARE(ShownPage(&window, 3).seals().size(), 1);
+    QCOMPARE(ShownPage(&window, 3).seals()[0].index, 2);
+    const QPoint overlay = SealInView(&window, 3, 2);
+    QWidget* pages = window.scrollArea()->viewport();
 
     // Not while stamping: the click is the page's (which ends stamping without a seal chosen).
     ofdSession::KeySeal seal;
@@ -433,11 +434,11 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
     seal.picture = QImage(400, 400, QImage::Format_ARGB32);
     seal.picture.fill(Qt::red);
     Ofd_StampCursor::Begin(seal, 40, 1.25f);
-    QTest::mouseClick(overlay, Qt::LeftButton);
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, overlay);
     QVERIFY(DetailsDialogs().isEmpty());
     QVERIFY(!Ofd_StampCursor::IsActive());
 
-    QTest::mouseClick(overlay, Qt::LeftButton);
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, overlay);
     QCOMPARE(DetailsDialogs().size(), 1);
     Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
     QCOMPARE(dialog->parentWidget(), &window);
@@ -456,7 +457,13 @@ void SidePanelTest::overlayClickShowsTheChecksOfThatSignature()
     QVERIFY(!dialog->certificateDialog()->Items().value("有效截止日期").isEmpty());
 
     // The context menu's "验章" opens another.
-    overlay->contextMenu()->actions()[0]->trigger();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, overlay, pages->mapToGlobal(overlay));
+    QApplication::sendEvent(pages, &menuEvent);
+    QMenu* menu = window.scrollArea()->findChild<QMenu*>("sealMenu");
+    QVERIFY(menu);
+    QCOMPARE(menu->actions()[0]->text(), QString("验章"));
+    menu->actions()[0]->trigger();
+    menu->close();
     QCOMPARE(DetailsDialogs().size(), 2);
     for (Ofd_SignatureVerificationinfo* open : DetailsDialogs())
         open->close();
@@ -473,14 +480,12 @@ void SidePanelTest::overlaysLieOverTheSeals()
         for (int turn = 0; turn < 4; ++turn) {
             if (turn > 0)
                 window.clockwiseRotation();
-            QTRY_VERIFY_WITH_TIMEOUT(window.pageLabels().size() == 3 && !window.pageLabels()[1]->pixmap().isNull()
-                                         && window.pageLabels()[1]->sealOverlays().size() == 1
+            QTRY_VERIFY_WITH_TIMEOUT(PageDrawn(&window, 2) && ShownPage(&window, 2).seals().size() == 1
                                          && !window.document()->isBusy(),
                                      60000);
             QVERIFY(WaitUntilIdle(&window));
-            Ofd_PictureLable* page = window.pageLabels()[1];
-            const QRect overlay = page->sealOverlays()[0]->geometry();
-            const QRect red = RedBox(page->pixmap().toImage());
+            const QRect overlay = ShownPage(&window, 2).seals()[0].rect();
+            const QRect red = RedBox(ShownPage(&window, 2).image());
             QVERIFY2(overlay.contains(red), qPrintable(QString("%1 %2°").arg(percent).arg(window.angle())));
             // The seal picture keeps a margin inside its box, the same on every side.
             const int left = red.left() - overlay.left(), right = overlay.right() - red.right();
@@ -492,21 +497,21 @@ void SidePanelTest::overlaysLieOverTheSeals()
         }
         window.clockwiseRotation();
     }
-    // A page drawn again gets its overlays anew, not on top of the old ones.
-    QTRY_VERIFY_WITH_TIMEOUT(window.pageLabels().size() == 3 && !window.pageLabels()[1]->pixmap().isNull(), 60000);
+    // A page drawn again gets its seal items anew, not beside the old ones.
+    QTRY_VERIFY_WITH_TIMEOUT(PageDrawn(&window, 2), 60000);
     QVERIFY(WaitUntilIdle(&window));
-    emit window.pageLabels()[1]->addSignature(2);
+    window.addSignature(2);
+    QTRY_VERIFY_WITH_TIMEOUT(PageDrawn(&window, 2), 60000);
     QVERIFY(WaitUntilIdle(&window));
-    QCOMPARE(window.pageLabels()[1]->findChildren<Ofd_SealLab*>().size(), 1);
+    QCOMPARE(ShownPage(&window, 2).seals().size(), 1);
 
-    // A page handed over again from the controller's cache (the view moved) stays as it is.
-    const QPointer<Ofd_SealLab> kept = window.pageLabels()[1]->sealOverlays()[0];
-    QSignalSpy handed(window.document(), &Ofd_Document::pageReady);
+    // A page still held is not drawn again when the view moves away and back.
+    const qint64 kept = ShownPage(&window, 2).image().cacheKey();
     window.gotoPageByIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!handed.isEmpty(), 60000);
     QVERIFY(WaitUntilIdle(&window));
-    QVERIFY(kept);
-    QCOMPARE(window.pageLabels()[1]->sealOverlays(), QList<Ofd_SealLab*>{kept.data()});
+    window.gotoPageByIndex(2);
+    QVERIFY(WaitUntilIdle(&window));
+    QCOMPARE(ShownPage(&window, 2).image().cacheKey(), kept);
 }
 
 void SidePanelTest::attachmentsOpenSaveAndShowInvoices()
@@ -682,13 +687,10 @@ void SidePanelTest::corpusVerdictsAreThoseOfTheTool()
             if (page < 1)
                 continue;
             window.gotoPageByIndex(page);
-            Ofd_SealLab* overlay = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(!window.pageLabels()[page - 1]->sealOverlays().isEmpty(), 60000);
-            for (Ofd_SealLab* candidate : window.pageLabels()[page - 1]->sealOverlays())
-                if (candidate->objectName().toInt() == said.value("index").toInt())
-                    overlay = candidate;
-            QVERIFY2(overlay, name);
-            QTest::mouseClick(overlay, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!ShownPage(&window, page).seals().isEmpty(), 60000);
+            const QPoint overlay = SealInView(&window, page, said.value("index").toInt());
+            QVERIFY2(overlay.x() >= 0, name);
+            QTest::mouseClick(window.scrollArea()->viewport(), Qt::LeftButton, Qt::NoModifier, overlay);
             QCOMPARE(DetailsDialogs().size(), 1);
             Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
             QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QLabel*>("lab_documentchanged")->isHidden(), 60000);
@@ -721,12 +723,9 @@ void SidePanelTest::pageRequestsLeaveABusyIndicatorOfOthersShown()
     QVERIFY(ShowAndWait(window));
     QVERIFY(!m_progress->isVisible());
     Ofd_Global::showProgressDlg();
-    const int width = window.pageLabels()[0]->width();
+    const int width = PageSize(&window, 1).width();
     window.zoomIn();
-    const auto zoomed = [&] {
-        const auto& labels = window.pageLabels();
-        return !labels.isEmpty() && labels[0]->width() > width && !labels[0]->pixmap().isNull();
-    };
+    const auto zoomed = [&] { return PageSize(&window, 1).width() > width && PageDrawn(&window, 1); };
     QTRY_VERIFY_WITH_TIMEOUT(zoomed(), 60000);
     QVERIFY(WaitUntilIdle(&window));
     QVERIFY(m_progress->isVisible());
@@ -745,18 +744,18 @@ void SidePanelTest::theVerdictShowsOnTheBarAndTheSeals()
     QVERIFY(window.verdictBar()->isVisible());
     QCOMPARE(window.verdictBar()->text(), Ofd_VerdictBar::SummaryText(reports));
     QVERIFY(window.verdictBar()->text().startsWith("本文档有 2 个签章："));
-    for (int page : {1, 2}) {
-        window.gotoPageByIndex(page + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(window.pageLabels().size() == 3 && window.pageLabels()[page]->sealOverlays().size() == 1,
-                                 60000);
-        Ofd_SealLab* overlay = window.pageLabels()[page]->sealOverlays()[0];
-        const int number = overlay->objectName().toInt();
-        QCOMPARE(overlay->verdict(), std::optional(SignatureVerdict::StatusOf(reports[static_cast<size_t>(number) - 1])));
-        // The badge is on the overlay as it is drawn.
-        const QImage drawn = overlay->grab().toImage();
-        const QRect badge = VerdictBadgeRect(QRectF(overlay->rect())).toRect();
-        QVERIFY(SameColour(drawn.pixel(badge.left() + badge.width() / 5, badge.center().y()),
-                           VerdictBadgeColour(*overlay->verdict())));
+    for (int page : {2, 3}) {
+        window.gotoPageByIndex(page);
+        QTRY_VERIFY_WITH_TIMEOUT(ShownPage(&window, page).seals().size() == 1 && PageDrawn(&window, page), 60000);
+        const Seal_Info seal = ShownPage(&window, page).seals()[0];
+        const QPoint middle = SealInView(&window, page, seal.index);
+        QVERIFY(WaitUntilIdle(&window));
+        // The badge is on the seal as the view paints it.
+        const QImage drawn = window.scrollArea()->viewport()->grab().toImage();
+        const QRectF sealOnView(QPointF(middle) - QPointF(seal.width, seal.height) / 2.0, QSizeF(seal.width, seal.height));
+        const QRect badge = VerdictBadgeRect(sealOnView).toRect();
+        const auto verdict = SignatureVerdict::StatusOf(reports[static_cast<size_t>(seal.index) - 1]);
+        QVERIFY(SameColour(drawn.pixel(badge.center().x(), badge.top() + badge.height() / 4 + 1), VerdictBadgeColour(verdict)));
     }
     QVERIFY(WaitUntilIdle(&window));
 
@@ -823,8 +822,10 @@ void SidePanelTest::trustingACertificateVerifiesAgain()
     QSignalSpy verified(&window, &ofd_filedisplaywindow::signaturesVerified);
     QVERIFY(ShowAndWait(window));
     QTRY_VERIFY_WITH_TIMEOUT(!verified.isEmpty(), 60000);
-    Ofd_SealLab* overlay = window.pageLabels()[2]->sealOverlays()[0];
-    QTest::mouseClick(overlay, Qt::LeftButton);
+    window.gotoPageByIndex(3);
+    QTRY_VERIFY_WITH_TIMEOUT(ShownPage(&window, 3).seals().size() == 1, 60000);
+    const QPoint seal = SealInView(&window, 3, ShownPage(&window, 3).seals()[0].index);
+    QTest::mouseClick(window.scrollArea()->viewport(), Qt::LeftButton, {}, seal);
     Ofd_SignatureVerificationinfo* dialog = DetailsDialogs()[0];
     QPushButton* show = dialog->findChild<QPushButton*>("btn_showcertificate");
     QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 60000);

@@ -3,7 +3,6 @@
 #include "Logger.h"
 #include "Ofd_Global.h"
 #include "Ofd_StampingState.h"
-#include "Ofd_PictureLable.h"
 #include "Ofd_PinInputFrame.h"
 #include "Ofd_SealPreviewFrame.h"
 #include "Ofd_SettingsFrame.h"
@@ -13,6 +12,7 @@
 #include "ToolRun.h"
 #include "ViewRules.h"
 #include "ViewerFixtures.h"
+#include "WindowWaits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,6 +65,7 @@ class StampingTest : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase() { Ofd_Document::WaitForRetired(); }
     void pinDialogTellsTriesLeftAndALockedKeyAndNeverLogsThePin();
     void pinDialogOpensThePreviewWithTheKeysSeal();
     void previewPagesThroughTheSealsAndChoosesTheOneShown();
@@ -294,58 +295,72 @@ void StampingTest::stampingModeOnAndOff()
     Ofd_StampCursor::Begin(seal, 40, 2.0f);
     QCOMPARE(QApplication::overrideCursor()->pixmap().width(), ViewRules::SealPixelWidth(40, 2.0f));
 
-    Ofd_PictureLable label;
-    label.setObjectName("1");
-    label.setFixedSize(400, 600);
-    label.show();
-    QTest::keyClick(&label, Qt::Key_Escape);
+    // On a screen of two device pixels per pixel the cursor is as large as the seal placed
+    // (drawn with twice the pixels), and on a turned page it is turned with the page.
+    const QPixmap sharp = Ofd_StampCursor::CursorPixmap(Seal42x40(), 151, 0, 2.0);
+    QCOMPARE(sharp.width(), 302);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QPixmap upright = Ofd_StampCursor::CursorPixmap(Seal42x40(), 151, 0, 1.0);
+    const QPixmap turned = Ofd_StampCursor::CursorPixmap(Seal42x40(), 151, 90, 1.0);
+    QVERIFY(upright.width() > upright.height());
+    QCOMPARE(turned.size(), upright.size().transposed());
+
+    const QString file = m_home.filePath("modes.ofd");
+    QVERIFY(WriteDocument(file, 2));
+    ofd_filedisplaywindow window(file);
+    QVERIFY(ShowAndWait(window));
+    QWidget* pages = window.scrollArea()->viewport();
+    QTest::keyClick(pages, Qt::Key_Escape);
     QVERIFY(!Ofd_StampCursor::IsActive());
     QVERIFY(!QApplication::overrideCursor());
 
     // Any other button ends stamping mode without stamping.
     Ofd_StampCursor::Begin(seal, 40, 1.0f);
-    QTest::mouseClick(&label, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseClick(pages, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
     QVERIFY(!Ofd_StampCursor::IsActive());
-    QVERIFY(!label.isStamping());
+    QVERIFY(!window.isStamping());
     // Outside stamping mode a click is only a click.
-    QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    QVERIFY(!label.isStamping());
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    QVERIFY(!window.isStamping());
 }
 
 // The click on a page turned by 90 degrees at 150 % lands the seal centred on the page point
-// under the pointer; the label then asks for the page to be drawn again.
+// under the pointer; the page is then drawn again. The stamp belongs to the window: zooming
+// while the key signs does not end it.
 void StampingTest::clickStampsWhereClickedOnATurnedPage()
 {
     QVERIFY(!makeKey("click").empty());
     const QString file = m_home.filePath("click.ofd");
     QVERIFY(WriteDocument(file, 2));
-    std::string error;
-    std::shared_ptr<ofdSession::DocumentSession> session =
-        ofdSession::DocumentSession::Open(QFile::encodeName(file).toStdString(), error);
-    QVERIFY2(session, error.c_str());
     Ofd_StampingState::m_Ukey = std::make_shared<ofdSession::StampWorkflow>();
     QVERIFY(Ofd_StampingState::m_Ukey->Login(kPin).ok);
     Ofd_StampingState::m_SelectedSeal = std::make_shared<const ofdSession::KeySeal>(Ofd_StampingState::m_Ukey->Seals().front());
     Ofd_StampingState::m_SelectedSealIndex = 0;
     Ofd_StampingState::m_SealWidth = 30;
 
+    ofd_filedisplaywindow window(file);
+    QVERIFY(ShowAndWait(window));
     const float ratio = 1.5f;
     const int angle = 90;
-    Ofd_PictureLable label;
-    label.setObjectName("2");
-    label.setFixedSize(1500, 1100);
-    label.setPageView(session, ratio, angle);
-    label.show();
-    QSignalSpy stamped(&label, &Ofd_PictureLable::addSignature);
-    Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, 30, ratio);
-    const QPoint click(700, 400);
-    QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, click);
-    QVERIFY(!Ofd_StampCursor::IsActive());
-    QTRY_COMPARE_WITH_TIMEOUT(stamped.count(), 1, 30000);
-    QCOMPARE(stamped.first().first().toInt(), 2);
-    QVERIFY(session->IsModified());
+    window.zoomOutIn(150);
+    window.clockwiseRotation();
+    window.gotoPageByIndex(2);
+    QVERIFY(WaitUntilIdle(&window));
+    const std::shared_ptr<ofdSession::DocumentSession> session = window.document()->session();
 
-    const QPointF expected = ViewRules::PagePointAt(session->PageBox(1), ratio, angle, click);
+    Ofd_StampCursor::Begin(*Ofd_StampingState::m_SelectedSeal, 30, ratio, angle);
+    Ofd_ScrollArea* view = window.scrollArea();
+    const QPoint click(500, 300);
+    const QPointF onPage = view->origin() + click - view->pageLayout().pageRect(1).topLeft();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, click);
+    QVERIFY(!Ofd_StampCursor::IsActive());
+    QVERIFY(window.isStamping());
+    window.zoomIn();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isStamping(), 30000);
+    QVERIFY(session->IsModified());
+    QCOMPARE(window.currentPage(), 2);
+
+    const QPointF expected = ViewRules::PagePointAt(session->PageBox(1), ratio, angle, onPage);
     const auto& annots = session->Document()->GetSignatureList().at(0).GetSignedInfo().GetStampAnnots();
     QCOMPARE(int(annots.size()), 1);
     const ofdBase::ST_Box box = annots[0].GetBoundary();
@@ -353,6 +368,8 @@ void StampingTest::clickStampsWhereClickedOnATurnedPage()
     QVERIFY(qAbs(box.GetRawLY() + box.GetRawHeight() / 2 - expected.y()) < 0.01);
     QCOMPARE(box.GetRawWidth(), 30.0f);
     QCOMPARE(session->Document()->FindPage(annots[0].GetPageRef().ToString()), 1);
+    // The page shows the seal, and its item lies over it.
+    QTRY_VERIFY_WITH_TIMEOUT(ShownPage(&window, 2).seals().size() == 1, 60000);
 }
 
 void StampingTest::pagesDialogChecksThePageList()

@@ -37,6 +37,25 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A document of `pages` pages whose first `large` are large-format drawings of 4500 × 4500 mm
+// (a diagonal line across each), the rest A4 and blank.
+inline bool WriteLargeFormatDocument(const QString& path, int pages, int large)
+{
+    ofdTest::PackageBuilder builder;
+    builder.AddStandardDocument(std::vector<std::string>(pages, std::string()));
+    for (int i = 0; i < large; ++i) {
+        const std::string name = "Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml";
+        builder.Remove(name).Add(name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+                                       "<ofd:Area><ofd:PhysicalBox>0 0 4500 4500</ofd:PhysicalBox></ofd:Area>"
+                                       "<ofd:Content><ofd:Layer ID=\"900\">"
+                                       "<ofd:PathObject ID=\"901\" Boundary=\"0 0 4500 4500\" LineWidth=\"20\">"
+                                       "<ofd:AbbreviatedData>M 0 0 L 4500 4500</ofd:AbbreviatedData></ofd:PathObject>"
+                                       "</ofd:Layer></ofd:Content></ofd:Page>");
+    }
+    return builder.WriteZip(path.toStdString());
+}
+
 // Marks the document changed, as a stamp does, without changing its files.
 inline bool MarkChanged(ofdSession::DocumentSession& session)
 {

@@ -9,11 +9,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -35,6 +39,60 @@ void Paint(Ofd_Lable& label)
     label.setPixmap(Solid(Qt::red));
 }
 
+// The toolbar laid out at width (or at its least width for 0) inside a window of that width.
+std::unique_ptr<QWidget> ToolbarWindow(int width)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new Ofd_ToolBarSelf(window.get()));
+    column->addStretch(1);
+    window->resize(std::max(width, window->minimumSizeHint().width()), 300);
+    window->show();
+    // Sections hidden on the resize are laid out on the next turn of the event loop.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    return window;
+}
+
+// The toolbar's widgets as placed: its own children and those of its row, where showing.
+QList<QWidget*> PlacedWidgets(const Ofd_ToolBarSelf& bar)
+{
+    QList<QWidget*> placed;
+    for (QWidget* child : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        placed += child->layout() ? child->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                                  : QList<QWidget*>{child};
+    placed.erase(std::remove_if(placed.begin(), placed.end(), [&bar](QWidget* w) { return !w->isVisibleTo(&bar); }),
+                 placed.end());
+    return placed;
+}
+
+// The least width a layout may give a widget: its own minimum where set, else its hint's.
+int LeastWidth(const QWidget* widget)
+{
+    return widget->minimumWidth() > 0 ? widget->minimumWidth() : widget->minimumSizeHint().width();
+}
+
+QRect InBar(const Ofd_ToolBarSelf& bar, const QWidget* widget)
+{
+    return QRect(widget->mapTo(&bar, QPoint(0, 0)), widget->size());
+}
+
+// The "»" menu's entries by their texts.
+QMenu* OpenOverflowMenu(Ofd_ToolBarSelf& bar)
+{
+    QTest::mouseClick(bar.findChild<Ofd_Lable*>("labMore"), Qt::LeftButton);
+    return bar.findChild<QMenu*>("menuMore");
+}
+
+QAction* Entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 }  // namespace
 
 class WidgetsTest : public QObject {
@@ -49,6 +107,13 @@ private slots:
     void toolbarZoomBox();
     void toolbarPageField();
     void toolbarPageButtons();
+    void toolbarFitsItsWidth_data();
+    void toolbarFitsItsWidth();
+    void toolbarOverflowMenu_data();
+    void toolbarOverflowMenu();
+    void toolbarOverflowMenuKeepsDisabledButtons();
+    void toolbarStampPopupFollowsTheStampButton_data();
+    void toolbarStampPopupFollowsTheStampButton();
     void progressDialogAdvancesAndStops();
     void recentFilesKeepTenExistingFiles();
     void homePageOpensRecentFiles();
@@ -132,10 +197,10 @@ void WidgetsTest::toolbarZoomGuards_data()
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<bool>("zoomIn");
     QTest::addColumn<bool>("zoomOut");
-    QTest::newRow("300") << "300%" << false << true;
-    QTest::newRow("299 after a fit") << "299%" << true << true;
-    QTest::newRow("76") << "76%" << true << true;
-    QTest::newRow("75") << "75%" << true << false;
+    QTest::newRow("1600") << "1600%" << false << true;
+    QTest::newRow("1599 after a fit") << "1599%" << true << true;
+    QTest::newRow("11") << "11%" << true << true;
+    QTest::newRow("10") << "10%" << true << false;
     QTest::newRow("not a number") << "abc" << true << false;
 }
 
@@ -165,8 +230,11 @@ void WidgetsTest::toolbarZoomBox()
     QCOMPARE(bar.zoomBox()->currentText(), QString("137%"));
     QCOMPARE(bar.zoomBox()->currentIndex(), 0);
     QCOMPARE(zoom.count(), 0);
-    bar.zoomBox()->setCurrentIndex(3);
+    // Choosing an item from the list zooms, the current item too (its text was replaced).
+    emit bar.zoomBox()->activated(3);
     QCOMPARE(zoom.takeFirst().value(0).toInt(), 150);
+    emit bar.zoomBox()->activated(0);
+    QCOMPARE(zoom.takeFirst().value(0).toInt(), 75);
     // A typed entry, with or without "%"; text that is no number is ignored.
     for (const char* typed : {"180", "90 %", "x%"}) {
         bar.zoomBox()->lineEdit()->clear();
@@ -213,6 +281,141 @@ void WidgetsTest::toolbarPageButtons()
         QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
         QVERIFY2(!button->pixmap(Qt::ReturnByValue).isNull(), qPrintable(button->objectName()));
     }
+}
+
+void WidgetsTest::toolbarFitsItsWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("everythingShows");
+    QTest::newRow("1600") << 1600 << true;
+    QTest::newRow("1280") << 1280 << true;
+    QTest::newRow("1100") << 1100 << true;
+    for (int width : {1000, 900, 800, 700, 600, 500, 400, 300})
+        QTest::newRow(qPrintable(QString::number(width))) << width << false;
+    QTest::newRow("least") << 0 << false;
+}
+
+// Nothing overlaps, nothing is squeezed below its least size and nothing leaves the toolbar;
+// the "»" button shows exactly while something is hidden.
+void WidgetsTest::toolbarFitsItsWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, everythingShows);
+    std::unique_ptr<QWidget> window = ToolbarWindow(width);
+    auto& bar = *window->findChild<Ofd_ToolBarSelf*>();
+    QCOMPARE(bar.width(), window->width());
+    const QList<QWidget*> placed = PlacedWidgets(bar);
+    for (int i = 0; i < placed.size(); ++i) {
+        const QRect here = InBar(bar, placed[i]);
+        const QString name = placed[i]->objectName();
+        QVERIFY2(bar.rect().contains(here), qPrintable(name));
+        QVERIFY2(here.width() >= LeastWidth(placed[i]), qPrintable(name));
+        for (int j = i + 1; j < placed.size(); ++j)
+            QVERIFY2(!here.intersects(InBar(bar, placed[j])), qPrintable(name + " / " + placed[j]->objectName()));
+    }
+    auto* more = bar.findChild<Ofd_Lable*>("labMore");
+    bool somethingHidden = false;
+    for (Ofd_Lable* button : bar.findChildren<Ofd_Lable*>())
+        somethingHidden = somethingHidden || (button != more && !button->isVisibleTo(&bar));
+    QCOMPARE(!somethingHidden, everythingShows);
+    QCOMPARE(more->isVisibleTo(&bar), somethingHidden);
+}
+
+void WidgetsTest::toolbarOverflowMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("打开文件") << "打开文件" << QByteArray(SIGNAL(actOpenTriggered()));
+    QTest::newRow("打印") << "打印" << QByteArray(SIGNAL(actPrintTriggered()));
+    QTest::newRow("顺时针旋转") << "顺时针旋转" << QByteArray(SIGNAL(actClockwiseRotationTriggered()));
+    QTest::newRow("放大") << "放大" << QByteArray(SIGNAL(actZoomInTriggered()));
+    QTest::newRow("上一页 goes back") << "上一页" << QByteArray(SIGNAL(actPageDownTriggered()));
+    QTest::newRow("查找") << "查找" << QByteArray(SIGNAL(actFindTriggered()));
+}
+
+// At the least width every section is in the menu, in the toolbar's order, and an entry does
+// what its button does.
+void WidgetsTest::toolbarOverflowMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, signal);
+    std::unique_ptr<QWidget> window = ToolbarWindow(0);
+    auto& bar = *window->findChild<Ofd_ToolBarSelf*>();
+    QMenu* menu = OpenOverflowMenu(bar);
+    QVERIFY(menu && menu->isVisible());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    QCOMPARE(texts, QStringList({"打开文件", "另存为", "打印", "选择工具", "适合宽度", "适合页面", "逆时针旋转",
+                                 "顺时针旋转", "缩小", "放大", "上一页", "下一页", "签章设置", "签章", "更多签章操作",
+                                 "保存", "查找", "设置"}));
+    QSignalSpy done(&bar, signal.constData());
+    Entry(menu, entry)->trigger();
+    QCOMPARE(done.count(), 1);
+
+    // The text-selection tool keeps its on and off state through the menu.
+    QSignalSpy pointer(&bar, &Ofd_ToolBarSelf::actPointerToggled);
+    QAction* pointerEntry = Entry(OpenOverflowMenu(bar), "选择工具");
+    QVERIFY(pointerEntry->isCheckable() && !pointerEntry->isChecked());
+    pointerEntry->trigger();
+    pointerEntry = Entry(OpenOverflowMenu(bar), "选择工具");
+    QVERIFY(pointerEntry->isChecked());
+    pointerEntry->trigger();
+    QVERIFY(!Entry(menu, "打印")->isCheckable());
+    QCOMPARE(pointer.count(), 2);
+    QCOMPARE(pointer.value(0).value(0).toBool(), true);
+    QCOMPARE(pointer.value(1).value(0).toBool(), false);
+}
+
+void WidgetsTest::toolbarOverflowMenuKeepsDisabledButtons()
+{
+    Ofd_Global::m_isInstallQvraClient = false;
+    std::unique_ptr<QWidget> window = ToolbarWindow(0);
+    Ofd_Global::m_isInstallQvraClient = true;
+    auto& bar = *window->findChild<Ofd_ToolBarSelf*>();
+    QSignalSpy stamp(&bar, &Ofd_ToolBarSelf::actStampSettingPreesed);
+    QMenu* menu = OpenOverflowMenu(bar);
+    for (const char* text : {"签章设置", "签章", "更多签章操作"}) {
+        QVERIFY2(!Entry(menu, text)->isEnabled(), text);
+        QVERIFY(Entry(menu, text)->toolTip().endsWith("（未检测到UKey客户端）"));
+    }
+    QVERIFY(Entry(menu, "保存")->isEnabled());
+    Entry(menu, "签章")->trigger();
+    QCOMPARE(stamp.count(), 0);
+}
+
+void WidgetsTest::toolbarStampPopupFollowsTheStampButton_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("full width") << 1600 << "labStamp";
+    QTest::newRow("stamp buttons in the menu") << 120 << "labMore";
+}
+
+// The stamp popup opens below the stamp button, or below "»" while the stamp buttons are in its
+// menu, and always inside the window.
+void WidgetsTest::toolbarStampPopupFollowsTheStampButton()
+{
+    QFETCH(int, width);
+    QFETCH(QString, anchor);
+    std::unique_ptr<QWidget> window = ToolbarWindow(width);
+    auto& bar = *window->findChild<Ofd_ToolBarSelf*>();
+    if (anchor == "labMore")
+        Entry(OpenOverflowMenu(bar), "更多签章操作")->trigger();
+    else
+        QTest::mouseClick(bar.findChild<Ofd_Lable*>("labStamMore"), Qt::LeftButton);
+    auto* popup = window->findChild<QWidget*>("Ofd_StampMore");
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY(window->rect().contains(popup->geometry()));
+    const auto* button = bar.findChild<QWidget*>(anchor);
+    const QRect below = QRect(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+    QCOMPARE(popup->y(), below.bottom());
+    QVERIFY(popup->geometry().right() >= below.left() && popup->x() <= below.right());
+    // A new width would leave it pointing elsewhere: it closes.
+    window->resize(window->width() + 40, window->height());
+    QCoreApplication::processEvents();
+    QVERIFY(!popup->isVisible());
 }
 
 void WidgetsTest::progressDialogAdvancesAndStops()

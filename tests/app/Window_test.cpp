@@ -2,9 +2,10 @@
 #include "MainWindow.h"
 #include "Ofd_PropertiesDialog.h"
 #include "PageImages.h"
-#include "Ofd_PictureLable.h"
 #include "Ofd_ToolBarSelf.h"
+#include "PageGeometry.h"
 #include "TabWidget.h"
+#include "Units.h"
 #include "ViewerFixtures.h"
 #include "WindowWaits.h"
 #include "ofd_filedisplaywindow.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,8 +30,11 @@ private slots:
     void cleanupTestCase();
     void opensAt125WithPlaceholders();
     void zoomFitAndRotate();
+    void fitIsKeptOnResizeUntilTheUserZooms();
+    void zoomFromTheListTheWheelAndTheKeys();
     void scrollingMakesThePageCurrent();
     void keyboardMovesThroughPages();
+    void pagesHaveTheFocus();
     void tabsCloseAndSelect();
     void quittingAsksForEveryChangedDocument();
     void savingWritesOnlyChangesAndMarksThem();
@@ -63,13 +68,13 @@ void WindowTest::opensAt125WithPlaceholders()
     ofd_filedisplaywindow window(m_files[0]);
     QVERIFY(ShowAndWait(window));
     QCOMPARE(window.zoomRatio(), 1.25f);
-    const auto& labels = window.pageLabels();
-    QCOMPARE(labels.size(), 10);
+    QCOMPARE(window.scrollArea()->pageLayout().count(), 10);
     // A4 at 125 %.
-    for (Ofd_PictureLable* label : labels)
-        QCOMPARE(label->size(), QSize(997, 1410));
     for (int page = 1; page <= 10; ++page)
-        QCOMPARE(!labels[page - 1]->pixmap().isNull(), page <= 3);
+        QCOMPARE(PageSize(&window, page), QSize(997, 1410));
+    // The page in view and its neighbours are drawn, no others.
+    for (int page = 1; page <= 10; ++page)
+        QCOMPARE(PageDrawn(&window, page), page <= 3);
     QCOMPARE(window.toolBar()->zoomBox()->currentText(), QString("125%"));
     QCOMPARE(window.toolBar()->totalPagesText(), QString("10"));
 }
@@ -106,9 +111,69 @@ void WindowTest::zoomFitAndRotate()
     QVERIFY(WaitForView(&window, QSize(1128, 797)));
 }
 
+// Fit width and fit page follow the window's size until the user zooms.
+void WindowTest::fitIsKeptOnResizeUntilTheUserZooms()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    QVERIFY(ShowAndWait(window));
+    window.fitWidth();
+    QVERIFY(qAbs(PageSize(&window, 1).width() - (window.scrollArea()->width() - 40)) <= 2);
+    window.resize(900, 700);
+    QTRY_VERIFY(qAbs(PageSize(&window, 1).width() - (window.scrollArea()->width() - 40)) <= 2);
+    window.fitPage();
+    window.resize(900, 500);
+    QTRY_VERIFY(qAbs(PageSize(&window, 1).height() - window.scrollArea()->height()) <= 2);
+    window.zoomOutIn(100);
+    window.resize(1200, 700);
+    QTest::qWait(50);
+    QCOMPARE(window.zoomRatio(), 1.0f);
+}
+
+void WindowTest::zoomFromTheListTheWheelAndTheKeys()
+{
+    ofd_filedisplaywindow window(m_files[0]);
+    QVERIFY(ShowAndWait(window));
+    QComboBox* box = window.toolBar()->zoomBox();
+    // 150 % by the button; then the list's "125%", the item that was current before.
+    window.zoomIn();
+    QCOMPARE(box->currentText(), QString("150%"));
+    emit box->activated(box->findText("125%"));
+    QCOMPARE(window.zoomRatio(), 1.25f);
+
+    // Ctrl+wheel keeps the page point under the pointer where it was.
+    Ofd_ScrollArea* view = window.scrollArea();
+    view->verticalScrollBar()->setValue(1700);
+    const QPointF at(400, 300);
+    const QRectF before = view->pageLayout().pageRect(1);
+    const QPointF share = (view->origin() + at - before.topLeft());
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(window.zoomRatio(), 1.5f);
+    const QRectF after = view->pageLayout().pageRect(1);
+    const QPointF now = view->origin() + at - after.topLeft();
+    QVERIFY2(qAbs(now.y() - share.y() * 1.2) <= 2, qPrintable(QString("%1 for %2").arg(now.y()).arg(share.y())));
+
+    // Ctrl+- goes down to 10 %, Ctrl+= up to 1600 %.
+    view->setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.zoomRatio(), 0.10f);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(window.zoomRatio(), 16.0f);
+    // Drawn in tiles: the page is far beyond what is drawn whole.
+    QVERIFY(WaitForView(&window, ofdRender::PageGeometry::ImageSizeOf(ofdBase::ST_Box(0, 0, 210, 297),
+                                                                      16.0f * ofdBase::kViewerZoomFactor, 0)));
+    QVERIFY(PageDrawn(&window, window.currentPage()));
+    QVERIFY(window.scrollArea()->page(window.currentPage() - 1)->image().isNull());
+}
+
 void WindowTest::scrollingMakesThePageCurrent()
 {
     ofd_filedisplaywindow window(m_files[0]);
+    // Room for four pages: the farthest go first.
+    window.scrollArea()->setCacheBudget(4LL * 997 * 1410 * 4);
     QVERIFY(ShowAndWait(window));
     QScrollBar* bar = window.scrollArea()->verticalScrollBar();
     const int target = 6 * (1410 + ofd_filedisplaywindow::kPageSpacing) + 100;
@@ -116,10 +181,11 @@ void WindowTest::scrollingMakesThePageCurrent()
     bar->setValue(target);
     QCOMPARE(window.currentPage(), 7);
     QCOMPARE(window.toolBar()->pageField()->text(), QString("7"));
-    // After the pause, the pages around page 7 are drawn and those far away dropped.
-    QVERIFY(QTest::qWaitFor([&] { return !window.pageLabels()[8]->pixmap().isNull(); }, 60000));
-    QVERIFY(QTest::qWaitFor([&] { return window.pageLabels()[0]->pixmap().isNull(); }, 60000));
-    QVERIFY(!window.pageLabels()[5]->pixmap().isNull());
+    // The pages around page 7 are drawn and those far away dropped.
+    QVERIFY(QTest::qWaitFor([&] { return PageDrawn(&window, 9); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return !PageDrawn(&window, 1); }, 60000));
+    QVERIFY(PageDrawn(&window, 7));
+    QVERIFY(window.scrollArea()->cachedBytes() <= 4LL * 997 * 1410 * 4);
 }
 
 void WindowTest::keyboardMovesThroughPages()
@@ -133,11 +199,41 @@ void WindowTest::keyboardMovesThroughPages()
     QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 1410 + ofd_filedisplaywindow::kPageSpacing);
     QTest::keyClick(window.scrollArea(), Qt::Key_End);
     QCOMPARE(window.currentPage(), 10);
+    QVERIFY(QTest::qWaitFor([&] { return PageDrawn(&window, 10); }, 60000));
     QTest::keyClick(window.scrollArea(), Qt::Key_PageUp);
     QCOMPARE(window.currentPage(), 9);
     QTest::keyClick(window.scrollArea(), Qt::Key_Home);
     QCOMPARE(window.currentPage(), 1);
     QTRY_COMPARE(window.scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+// After opening and after switching tabs the keys act on the pages at once.
+void WindowTest::pagesHaveTheFocus()
+{
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.openFile(m_files[0]);
+    main.openFile(m_files[1]);
+    TabWidget* tabs = main.tabs();
+    ofd_filedisplaywindow* second = tabs->documentAt(3);
+    QVERIFY(WaitUntilShown(second));
+    // The widget that has the focus when the main window is active (the busy indicator took
+    // the activation meanwhile, which this platform does not give back by itself).
+    QTRY_COMPARE(main.focusWidget(), second->scrollArea());
+    QApplication::setActiveWindow(&main);
+    QCOMPARE(QApplication::focusWidget(), second->scrollArea());
+    QTest::keyClick(main.focusWidget(), Qt::Key_End);
+    QCOMPARE(second->currentPage(), 10);
+
+    tabs->setCurrentIndex(2);
+    ofd_filedisplaywindow* first = tabs->documentAt(2);
+    QVERIFY(WaitUntilShown(first));
+    QTRY_COMPARE(main.focusWidget(), first->scrollArea());
+    QApplication::setActiveWindow(&main);
+    QCOMPARE(QApplication::focusWidget(), first->scrollArea());
+    QTest::keyClick(main.focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(first->currentPage(), 2);
 }
 
 void WindowTest::tabsCloseAndSelect()

@@ -11,6 +11,8 @@
 # the details dialog of its seal, and keeps screenshots of both (copied to
 # $SOLVANE_ACCEPTANCE_SHOTS when that is set). On the fixture it finds, selects and copies
 # text (text.sh), reading the find bar through the accessibility bus of its own session bus.
+# A generated 20,000-page document is zoomed out and shown at its last page with End, and the
+# first page of a large-format document (4500 mm square) is zoomed to 400 %.
 # Last, saving, undo and a second launch (daily.sh).
 # Usage: acceptance.sh VIEWER TOOL FIND-PAGE FIXTURE.ofd CORPUS-DIR MAKE-DOCUMENT CURSOR-WIDTH ACCESSIBLE-NAMES
 set -euo pipefail
@@ -88,11 +90,13 @@ keys() {
   xdotool key --clearmodifiers "$@"
 }
 
+# quit_viewer [SECONDS]: closes the tab and quits, waiting up to SECONDS (20) for the end;
+# a document of many pages takes a while to remove from the temporary folder.
 quit_viewer() {
   keys ctrl+w
   sleep 0.5
   keys ctrl+q
-  for _ in $(seq 100); do
+  for _ in $(seq $((${1:-20} * 5))); do
     kill -0 "$viewer_pid" 2>/dev/null || break
     sleep 0.2
   done
@@ -114,6 +118,47 @@ keys ctrl+equal
 expect_page "$fixture" 2 1.5
 quit_viewer
 . "$(dirname "$0")/text.sh"
+
+echo "== a 20,000-page document"
+long=$scratch/long.ofd
+"$makedocument" "$long" 20000
+start_viewer "$long"
+expect_page "$long" 1 1.25
+# At 50 % the last page shows whole at the bottom of the view.
+keys ctrl+minus ctrl+minus ctrl+minus
+expect_page "$long" 1 0.5
+keys End
+expect_page "$long" 20000 0.5
+quit_viewer 180
+
+# black_pixels: how many pixels of the viewer's window are (nearly) black.
+black_pixels() {
+  import -window "$window" "$scratch/screen.png"
+  printf '%.0f' "$(convert "$scratch/screen.png" -colorspace Gray -threshold 8% -negate -format "%[fx:mean*w*h]" info:)"
+}
+
+# wait_for_black MIN MAX: waits until the window has between MIN and MAX black pixels.
+wait_for_black() {
+  local count=0
+  for _ in $(seq 120); do
+    count=$(black_pixels)
+    [ "$count" -ge "$1" ] && [ "$count" -le "$2" ] && return 0
+    sleep 0.5
+  done
+  cp "$scratch/screen.png" "${SOLVANE_FAILED_SCREEN:-/tmp/solvane-acceptance-failed.png}" 2>/dev/null || true
+  fail "expected $1 to $2 black pixels, found $count"
+}
+
+echo "== a large-format page"
+large=$scratch/large.ofd
+"$makedocument" "$large" 2 --large
+start_viewer "$large"
+# The black square of 50 mm at the page's corner: 237 pixels wide at 125 %, 760 at 400 %.
+wait_for_black 45000 150000
+keys ctrl+equal ctrl+equal ctrl+equal ctrl+equal ctrl+equal
+wait_for_black 500000 700000
+shot large-format-400
+quit_viewer
 
 signed="$corpus/ofd/keyword2.ofd"
 if [ -f "$signed" ]; then

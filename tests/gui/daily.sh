@@ -2,7 +2,8 @@
 # stamping.sh (its helpers, key and three-page document): Ctrl+S on an unchanged document
 # leaves its bytes as they were; a stamp marks the window title with "*" and Ctrl+Z takes it
 # back, so that the file keeps no signature; a second launch opens its file in the first
-# window and ends; printing to a PDF file writes text that pdftotext finds.
+# window and ends; printing to a PDF file writes text that pdftotext finds; saving a large
+# document leaves the window answering.
 
 window_name() { xdotool getwindowname "$window"; }
 
@@ -62,4 +63,23 @@ while read -r expected; do
   case "$found" in *"$(printf '%s' "$expected" | squeeze)"*) ;; *) fail "pdftotext does not find \"$expected\" in the printed file" ;; esac
 done < <("$tool" text "$fixture" | tr -d '\f' | head -4)  # the title, the Chinese and the English lines
 echo "the printed file's text is found by pdftotext"
+quit_viewer
+
+# Saving a changed document of 60 MB: until the title loses its "*", the viewer keeps
+# answering the accessibility bus (a window whose interface thread is stuck does not).
+heavy=$scratch/heavy.ofd
+"$makedocument" "$heavy" 2 --padding 60
+echo "== saving $heavy while the window answers"
+open_at_origin "$heavy"
+log_in_and_stamp 60 80
+expect_title "*heavy.ofd - $title"
+keys ctrl+s
+answers=0
+while [ "$(window_name)" != "heavy.ofd - $title" ]; do
+  timeout 3 "$accessiblenames" >/dev/null || fail "the window did not answer while saving"
+  answers=$((answers + 1))
+  [ "$answers" -lt 400 ] || fail "saving did not end"
+done
+"$tool" verify "$heavy" >/dev/null || fail "the saved document does not verify"
+echo "the window answered $answers times while saving"
 quit_viewer

@@ -95,6 +95,48 @@ TEST_F(RendererTest, PageSizeFollowsZoom)
     EXPECT_EQ(QSize(400, 400), Render(Page(""), PackageBuilder(), "", 2 * kTwoPixelsPerMm).size());
 }
 
+// A tile is that part of the page image, pixel for pixel, at any turn and device pixel ratio;
+// a tile of a page too large to draw whole is drawn, the whole page is refused.
+TEST_F(RendererTest, TilesAreThePartsOfThePageImage)
+{
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", DocumentXml(1))
+        .Add("Doc_0/Pages/Page_0/Content.xml",
+             Page("<ofd:PathObject ID=\"3\" Boundary=\"10 20 60 30\" Fill=\"true\"><ofd:FillColor Value=\"200 0 0\"/>"
+                  "<ofd:AbbreviatedData>M 0 0 L 60 0 L 30 30 C</ofd:AbbreviatedData></ofd:PathObject>"));
+    const std::string file = scratch.Path() + "/tiles.ofd";
+    ASSERT_TRUE(package.WriteZip(file));
+    ofdRender::OFDRender render;
+    render.SetTempFloder(scratch.Path());
+    ASSERT_EQ(0, render.OpenFile(file));
+    for (int rotation : {0, 90}) {
+        ofdRender::RenderParams params;
+        params.zoom = kTwoPixelsPerMm;
+        params.rotation = rotation;
+        params.devicePixelRatio = 2;
+        const QImage whole = render.RenderPage(0, params);
+        ASSERT_EQ(QSize(400, 400), whole.size());
+        params.tile = QRect(96, 150, 200, 120);
+        const QImage tile = render.RenderPage(0, params);
+        ASSERT_EQ(QSize(200, 120), tile.size());
+        EXPECT_EQ(2.0, tile.devicePixelRatio());
+        int differing = 0;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                differing += tile.pixel(x, y) != whole.pixel(96 + x, 150 + y);
+        // Antialiased edges may differ by rounding; the triangle's inside and outside do not.
+        EXPECT_LT(differing, 200) << rotation;
+    }
+    ofdRender::RenderParams huge;
+    huge.zoom = 300 * kTwoPixelsPerMm;  // 60,000 pixels square
+    EXPECT_TRUE(render.RenderPage(0, huge).isNull());
+    huge.tile = QRect(30000, 30000, 1024, 1024);
+    EXPECT_EQ(QSize(1024, 1024), render.RenderPage(0, huge).size());
+    render.CloseFile();
+    render.Dispose();
+}
+
 TEST_F(RendererTest, StrokeAndFillFollowTheirAttributes)
 {
     const std::string square = "M 0 0 L 40 0 L 40 40 L 0 40 C";
