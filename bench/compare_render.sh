@@ -2,11 +2,12 @@
 # Rendering speed side by side, one document at a time: our `render` of every page against
 # `mutool draw` of the same pages of the PDF we export, at the same resolution, in
 # wall time and CPU time (user + system, every core counted) of one command each, process
-# start and document opening included for both. PNG against mutool's PNG; JPEG against
+# start and document opening included for both, each the median of RUNS runs (3 unless set)
+# to the millisecond. PNG against mutool's PNG; JPEG against
 # `pdftoppm -jpeg` and mutool's uncompressed PNM, as this mutool writes no JPEG.
 # Then `topdf` against `mutool convert` of that PDF, per page. Each ratio is theirs / ours:
 # above 1 we are faster. Prints the ratios per file and their medians.
-# Usage: bench/compare_render.sh build/release/bin/solvane-ofd [DPI] [CORPUS_DIR]
+# Usage: [RUNS=N] bench/compare_render.sh build/release/bin/solvane-ofd [DPI] [CORPUS_DIR]
 set -euo pipefail
 tool=$(realpath "${1:?usage: compare_render.sh SOLVANE_OFD [DPI] [CORPUS_DIR]}")
 dpi=${2:-150}
@@ -17,13 +18,18 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command quietly; prints its wall and CPU seconds.
+# Runs a command quietly RUNS times (3 unless set); prints the median of its wall seconds
+# and of its CPU seconds, to the millisecond.
 timed() {
-  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$work/time"
+  local TIMEFORMAT='%3R %3U %3S'
+  : >"$work/time"
+  for _ in $(seq "${RUNS:-3}"); do
+    { time "$@" >/dev/null 2>&1; } 2>>"$work/time" || true
+  done
+  paste -d' ' <(awk '{print $1}' "$work/time" | median) <(awk '{print $2 + $3}' "$work/time" | median)
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
-median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 printf '%-28s %5s | %-23s | %-23s | %-23s | %-17s\n' "" "" "PNG wall  cpu   (mu/our)" "JPEG wall cpu  (mu/our)" \
   "JPEG wall cpu (pop/our)" "topdf s/page (mu/our)"

@@ -146,8 +146,9 @@ int RunRenderCommand(const std::vector<std::string>& args)
     }
     // Each worker renders a page and then encodes and writes it. The session draws one page
     // at a time, so while one worker's page is drawn the others encode theirs: every core is
-    // busy, and no more pages than workers are held at once.
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    // busy, and no more pages than workers are held at once. No more workers than pages.
+    const unsigned workers = static_cast<unsigned>(
+        std::min<size_t>(std::max(2u, std::thread::hardware_concurrency()), std::max<size_t>(1, pages.size())));
     size_t next = 0;
     int failures = 0;
     RunInOrder(

@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <cmath>
+#include <iterator>
 
 namespace ofdRender {
 
@@ -95,13 +96,17 @@ const QRawFont& FontCache::Fallback(uint character)
         m_fallback = InstalledRawFont(FontSubstitution::ResolveFamily("SimSun"), 400, false);
     if (m_fallback.supportsCharacter(character))
         return m_fallback;
-    if (m_scripts.empty()) {
-        for (const char* family : kScriptFamilies) {
-            if (FontSubstitution::IsInstalled(family))
-                m_scripts.push_back(InstalledRawFont(family, 400, false));
-        }
-    }
     for (const QRawFont& font : m_scripts) {
+        if (font.isValid() && font.supportsCharacter(character))
+            return font;
+    }
+    // The families are loaded one at a time, as far as characters ask for them: each costs
+    // reading a font file.
+    while (m_scriptsTried < std::size(kScriptFamilies)) {
+        const char* family = kScriptFamilies[m_scriptsTried++];
+        if (!FontSubstitution::IsInstalled(family))
+            continue;
+        const QRawFont& font = m_scripts.emplace_back(InstalledRawFont(family, 400, false));
         if (font.isValid() && font.supportsCharacter(character))
             return font;
     }
@@ -129,6 +134,7 @@ void FontCache::Clear()
     m_fonts.clear();
     m_fallback = QRawFont();
     m_scripts.clear();
+    m_scriptsTried = 0;
 }
 
 }  // namespace ofdRender

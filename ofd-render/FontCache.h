@@ -4,9 +4,9 @@
 
 #include <QRawFont>
 
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace ofdRender {
 
@@ -39,7 +39,8 @@ private:
     std::map<std::string, ResolvedFont> m_fonts;
     std::map<std::pair<const QRawFont*, long>, QRawFont> m_sized;
     QRawFont m_fallback;
-    std::vector<QRawFont> m_scripts;  // filled once, whole
+    std::deque<QRawFont> m_scripts;  // grows at the end only: fonts handed out keep their place
+    size_t m_scriptsTried = 0;
 
 };
 

@@ -1,6 +1,7 @@
 #include "OFDRender.h"
 
 #include "Ctm.h"
+#include "LargeBuffer.h"
 #include "PageDrawer.h"
 #include "PageGeometry.h"
 #include "TextCollector.h"
@@ -40,7 +41,9 @@ QImage PageImage(const PageGeometry& geometry, double devicePixelRatio, QRect& t
     tile = tile.isEmpty() ? whole : tile.intersected(whole);
     if (tile.isEmpty() || double(tile.width()) * tile.height() > kMaxPagePixels)
         return QImage();
-    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    // A whole page (the command-line tool's) goes in large pages; the viewer's tiles as Qt allocates them.
+    QImage image = tile == whole ? LargeImage(tile.width(), tile.height(), QImage::Format_ARGB32_Premultiplied)
+                                 : QImage(tile.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::white);

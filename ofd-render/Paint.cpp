@@ -33,33 +33,44 @@ Paint Paint::Rebased(const QTransform& from, const QTransform& to) const
     rebased.brush.setTransform(brush.transform() * change);
     if (coverage)
         rebased.coverage = change.map(*coverage);
+    if (inset) {
+        rebased.inset->brush.setTransform(inset->brush.transform() * change);
+        rebased.inset->region = change.map(inset->region);
+    }
     return rebased;
 }
 
 void Paint::Fill(QPainter& painter, const QPainterPath& path) const
 {
-    if (IsNone())
-        return;
-    painter.save();
-    if (coverage)
-        painter.setClipPath(*coverage, Qt::IntersectClip);
-    FillPath(painter, path, brush);
-    painter.restore();
+    Apply(painter, [&](const QBrush& with) { FillPath(painter, path, with); });
 }
 
 void Paint::Stroke(QPainter& painter, const QPainterPath& path, QPen pen) const
+{
+    Apply(painter, [&](const QBrush& with) {
+        if (with.style() == Qt::TexturePattern && !pen.isCosmetic()) {
+            FillPath(painter, QPainterPathStroker(pen).createStroke(path), with);
+        } else {
+            pen.setBrush(with);
+            painter.strokePath(path, pen);
+        }
+    });
+}
+
+void Paint::Apply(QPainter& painter, const std::function<void(const QBrush&)>& draw) const
 {
     if (IsNone())
         return;
     painter.save();
     if (coverage)
         painter.setClipPath(*coverage, Qt::IntersectClip);
-    if (brush.style() == Qt::TexturePattern && !pen.isCosmetic()) {
-        FillPath(painter, QPainterPathStroker(pen).createStroke(path), brush);
-    } else {
-        pen.setBrush(brush);
-        painter.strokePath(path, pen);
-    }
+    draw(brush);
+    painter.restore();
+    if (!inset)
+        return;
+    painter.save();
+    painter.setClipPath(inset->region, Qt::IntersectClip);
+    draw(inset->brush);
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <functional>
 #include <optional>
 
 namespace ofdRender {
@@ -12,8 +13,15 @@ namespace ofdRender {
 // How an area is painted: a brush in the space of the painter it was made for and, for
 // shadings that stop at their ends, the region they cover.
 struct Paint {
+    // A second brush with a region of its own, beside the coverage of the first.
+    struct Inset {
+        QBrush brush;
+        QPainterPath region;
+    };
+
     QBrush brush = QBrush(Qt::NoBrush);
     std::optional<QPainterPath> coverage;
+    std::optional<Inset> inset;
 
     bool IsNone() const { return brush.style() == Qt::NoBrush; }
     bool IsSolid() const { return brush.style() == Qt::SolidPattern && !coverage; }
@@ -22,6 +30,10 @@ struct Paint {
     void Fill(QPainter& painter, const QPainterPath& path) const;
     // `pen` gives the line; the paint gives its colour.
     void Stroke(QPainter& painter, const QPainterPath& path, QPen pen) const;
+
+private:
+    // Runs `draw` with each brush, clipped to its region.
+    void Apply(QPainter& painter, const std::function<void(const QBrush&)>& draw) const;
 };
 
 }  // namespace ofdRender

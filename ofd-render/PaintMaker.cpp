@@ -14,7 +14,7 @@ Paint PaintMaker::Make(const QPainter& painter, const ofdBase::CT_Color* color, 
         return ShadingPainter(m_context.colors).Make(painter, *color->GetShading(), area);
     const QColor solid = color ? m_context.colors.ToQColor(*color) : QColor();
     const QColor chosen = solid.isValid() ? solid : fallback;
-    return chosen.isValid() ? Paint{QBrush(chosen), std::nullopt} : Paint();
+    return chosen.isValid() ? Paint{QBrush(chosen), std::nullopt, std::nullopt} : Paint();
 }
 
 }  // namespace ofdRender

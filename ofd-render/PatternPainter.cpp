@@ -63,7 +63,7 @@ Paint PatternPainter::Make(const QPainter& painter, const ofdBase::CT_Pattern& p
     QBrush brush(Tile(pattern, period, pixels, scope));
     brush.setTransform(QTransform::fromScale(period.width() / pixels.width(), period.height() / pixels.height())
                        * toCurrent);
-    return Paint{brush, std::nullopt};
+    return Paint{brush, std::nullopt, std::nullopt};
 }
 
 QImage PatternPainter::Tile(const ofdBase::CT_Pattern& pattern, const QSizeF& period, const QSize& pixels,

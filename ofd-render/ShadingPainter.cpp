@@ -99,7 +99,7 @@ Paint ShadingPainter::Axial(const ofdBase::CT_Shading& shading, const QGradientS
     QLinearGradient gradient(start, repeats ? start + along * shading.mapUnit : end);
     gradient.setStops(stops);
     gradient.setSpread(repeats ? SpreadOf(shading) : QGradient::PadSpread);
-    Paint paint{QBrush(gradient), std::nullopt};
+    Paint paint{QBrush(gradient), std::nullopt, std::nullopt};
     if (ExtendsBefore(shading) && ExtendsAfter(shading))
         return paint;
 
@@ -150,13 +150,29 @@ Paint ShadingPainter::Radial(const ofdBase::CT_Shading& shading, const QGradient
     shape.scale(1, std::sqrt(1 - eccentricity * eccentricity));
     shape.translate(-end.x(), -end.y());
     brush.setTransform(shape);
-    Paint paint{brush, std::nullopt};
+    Paint paint{brush, std::nullopt, std::nullopt};
     if (ExtendsBefore(shading) && ExtendsAfter(shading))
         return paint;
 
     paint.coverage =
         shape.map(RadialCoverage({start, startRadius}, {end, endRadius}, ExtendsBefore(shading), ExtendsAfter(shading),
                                  shape.inverted().mapRect(area)));
+    // When the centres part faster than the radii grow, every point inside the end circle
+    // also lies on a circle past it, and the gradient takes the last such circle's colour.
+    // Stopping at the end, the point takes the nearer of its circles: the last one of the
+    // same shading run backwards, from the end circle to the start.
+    const double moves = QLineF(start, end).length();
+    if (ExtendsAfter(shading) || part < 1.0 || !(moves > std::fabs(span)))
+        return paint;
+    QRadialGradient backwards(start, startRadius, end, endRadius);
+    for (auto stop = stops.crbegin(); stop != stops.crend(); ++stop)
+        backwards.setColorAt(1 - stop->first, stop->second);
+    QPainterPath endDisc;
+    endDisc.addEllipse(end, endRadius, endRadius);
+    endDisc = shape.map(endDisc);
+    paint.inset = Paint::Inset{QBrush(backwards), paint.coverage->intersected(endDisc)};
+    paint.inset->brush.setTransform(shape);
+    paint.coverage = paint.coverage->subtracted(endDisc);
     return paint;
 }
 
@@ -264,7 +280,7 @@ Paint ShadingPainter::Gouraud(const QPainter& painter, const ofdBase::CT_Shading
     }
     QBrush brush(image);
     brush.setTransform(toImage.inverted());
-    return Paint{brush, std::nullopt};
+    return Paint{brush, std::nullopt, std::nullopt};
 }
 
 }  // namespace ofdRender

@@ -30,26 +30,45 @@ QImage Sample(QImage::Format format)
 
 TEST(ImageEncodingTest, PngKeepsEveryPixelAndItsTransparency)
 {
+    // PNG's colour types: grey, RGB, RGBA.
+    enum ColourType : char { kGray = 0, kRgb = 2, kRgba = 6 };
     const struct {
         const char* name;
         QImage image;
-        bool alpha;
+        ColourType type;
     } cases[] = {
-        {"opaque page", Sample(QImage::Format_ARGB32_Premultiplied), false},
-        {"no alpha channel", Sample(QImage::Format_RGB32), false},
+        {"opaque page", Sample(QImage::Format_ARGB32_Premultiplied), kRgb},
+        {"no alpha channel", Sample(QImage::Format_RGB32), kRgb},
+        {"grey page",
+         Sample(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8).convertToFormat(
+             QImage::Format_ARGB32_Premultiplied),
+         kGray},
+        {"grey but one pixel", [] {
+             QImage image = Sample(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8).convertToFormat(
+                 QImage::Format_RGB32);
+             image.setPixelColor(172, 90, QColor(100, 100, 101));
+             return image;
+         }(), kRgb},
         {"transparent pixels", [] {
              QImage image = Sample(QImage::Format_ARGB32);
              image.setPixelColor(5, 5, QColor(10, 20, 30, 0));
              image.setPixelColor(6, 5, QColor(200, 100, 50, 128));
              return image;
-         }(), true},
+         }(), kRgba},
+        {"grey with a transparent pixel", [] {
+             QImage image = Sample(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8).convertToFormat(
+                 QImage::Format_ARGB32);
+             image.setPixelColor(0, 0, QColor(255, 255, 255, 254));
+             return image;
+         }(), kRgba},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray png = ofdRender::EncodePng(c.image);
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
-        EXPECT_EQ(c.alpha, decoded.hasAlphaChannel());
+        ASSERT_GT(png.size(), 25);
+        EXPECT_EQ(c.type, png[25]) << "colour type in the header";
         ASSERT_EQ(c.image.size(), decoded.size());
         // Pages are drawn premultiplied: what a premultiplied pixel holds must come back exactly
         // (a wholly transparent pixel has no colour left to keep).

@@ -116,6 +116,15 @@ bool IsReddish(const QColor& c)
 {
     return c.red() > 180 && c.green() < 90 && c.blue() < 90;
 }
+bool IsBluish(const QColor& c)
+{
+    return c.blue() > 180 && c.red() < 90 && c.green() < 90;
+}
+// Red and blue mixed, as partway along a red-to-blue shading.
+bool IsPurplish(const QColor& c)
+{
+    return c.red() > 40 && c.blue() > 100 && c.green() < 90;
+}
 
 struct Probe {
     double x, y;  // millimetres
@@ -211,12 +220,15 @@ TEST_F(HardCasesTest, RadialShadingBetweenTwoCirclesIsTheirCone)
          {{30, 50, IsReddish, "inside the start circle"},
           {45, 50, IsPainted, "between the circles, outside the end circle"},
           {45, 42, IsPainted, "on the cone's side"},
+          {70, 50, IsPurplish, "the end circle's centre, on a circle before the end"},
+          {80, 50, IsPurplish, "inside the end circle, on a circle before the end"},
           {10, 50, IsWhite, "before the start circle"},
           {95, 50, IsWhite, "past the end circle"},
           {30, 80, IsWhite, "beside the cone"}}},
         {"2",
          {{30, 50, IsReddish, "inside the start circle"},
           {95, 50, IsPainted, "past the end circle, extended"},
+          {70, 50, IsBluish, "the end circle's centre, on a circle past the end"},
           {10, 50, IsWhite, "before the start circle"}}},
     };
     for (const auto& c : cases) {
