@@ -377,7 +377,10 @@ void WindowTest::failedSaveKeepsTheChanges()
     QTemporaryDir folder;
     const QString path = folder.filePath("kept.ofd");
     QVERIFY(WriteDocument(path, 2));
+    // Pages are drawn only for a window on screen.
     TabWidget tabs;
+    tabs.resize(1200, 700);
+    tabs.show();
     tabs.openFile(path);
     ofd_filedisplaywindow* window = tabs.documentAt(2);
     QVERIFY(WaitUntilShown(window));
