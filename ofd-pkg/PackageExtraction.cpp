@@ -135,12 +135,6 @@ int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBud
     return result;
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // An archive without entries is only its end record. The unzip library never looks for
 // that record at offset 0 and so refuses such an archive; it is recognised here instead.
 bool IsEmptyArchive(const std::string& archive)
@@ -243,7 +237,7 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
             return -6;
         const bool folder = name.empty() || name.back() == '/' || name.back() == '\\';
         if (!folder && !seen.insert(FolderPath(name)).second)
-            m_repeated.push_back(name);
+            m_repeated.push_back({name, FolderPath(name)});
         if (defer && defer(name)) {
             const std::string file = OutputPath(m_archive->destination, name, false);
             const std::string output = file.empty() ? FolderPath(name) : file;
@@ -251,7 +245,7 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
             unzGetFilePos64(handle, &position);
             const bool first = m_deferred.count(output) == 0;
             m_deferred[output].position = {position.pos_in_zip_directory, position.num_of_file};
-            m_deferredByLowerCase.emplace(Lower(output), output);
+            m_deferredByLowerCase.emplace(LowerCaseName(output), output);
             m_waiting += first ? 1 : 0;
         } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
             return entry == -6 || entry == -7 ? entry : -3;
@@ -267,7 +261,7 @@ std::pair<const std::string, PackageExtraction::Deferred>* PackageExtraction::Fi
 {
     auto found = m_deferred.find(path);
     if (found == m_deferred.end()) {
-        const auto named = m_deferredByLowerCase.find(Lower(path));
+        const auto named = m_deferredByLowerCase.find(LowerCaseName(path));
         if (named == m_deferredByLowerCase.end())
             return nullptr;
         found = m_deferred.find(named->second);

@@ -30,4 +30,10 @@ bool IsSafeEntryName(const std::string& name)
                         [](const std::string& s) { return s == ".."; });
 }
 
+std::string LowerCaseName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
 }  // namespace ofdZlib
