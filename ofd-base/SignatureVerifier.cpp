@@ -172,7 +172,7 @@ public:
         result.signingTimeFromTimeStamp = m_timeStampTime != 0;
         CheckSeal(result);
         result.Get(Check::CertificatePeriod) = CertificatePeriod();
-        result.Get(Check::Trust) = Trust(result.signingTime ? result.signingTime : m_now);
+        result.Get(Check::Trust) = TrustAtTrustedTime();
         result.Get(Check::Coverage) = Coverage(result);
     }
 
@@ -438,6 +438,21 @@ private:
         return AtTrustedTime([this](long long when) { return ofdAlg::CheckCertificatePeriod(m_certificate, when); });
     }
 
+    // Without a trusted time stamp a chain that holds at the time the signer states but no
+    // longer holds (an authority's certificate has expired since) proves nothing: the stated
+    // time may be false.
+    CheckResult TrustAtTrustedTime() const
+    {
+        if (m_timeStampTime)
+            return Trust(m_timeStampTime);
+        if (m_claimedTime == 0)
+            return Trust(m_now);
+        const CheckResult then = Trust(m_claimedTime);
+        if (then.outcome == CheckOutcome::Passed && Trust(m_now).outcome != CheckOutcome::Passed)
+            return CheckResult::NotMade(kExpiredSince);
+        return then;
+    }
+
     // The signer's certificate and the seal maker's both chain to the trust store.
     CheckResult Trust(long long when) const
     {
@@ -537,8 +552,9 @@ void Decide(VerifyResult& result)
             if (result.Get(check).outcome != outcome || (check == Check::Timestamp && outcome == CheckOutcome::NotMade))
                 continue;
             result.status = outcome == CheckOutcome::Failed ? VerifyStatus::Invalid : VerifyStatus::Unknown;
-            result.reason = check == Check::Trust && outcome == CheckOutcome::NotMade ? kUntrustedSigner
-                                                                                        : result.Get(check).detail;
+            const bool untrusted = check == Check::Trust && outcome == CheckOutcome::NotMade
+                                   && result.Get(check).detail != kExpiredSince;
+            result.reason = untrusted ? kUntrustedSigner : result.Get(check).detail;
             return;
         }
     }

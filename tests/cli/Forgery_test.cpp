@@ -39,11 +39,12 @@ std::string GeneralizedDays(long days)
 // A certification authority with a seal maker and a signer under it, and the seal the maker
 // made for the signer: "演示用户" holding "演示专用章", as every demo key is.
 struct Authority {
-    explicit Authority(const std::string& sealEnd = "340101000000Z")
+    explicit Authority(const std::string& sealEnd = "340101000000Z", long rootDays = 365)
     {
         ofdSign::CertSpec rootSpec;
         rootSpec.subject = {{"CN", "SolvaneOFD 演示CA"}};
         rootSpec.validFromDays = -30;
+        rootSpec.validDays = rootDays;
         root = ofdSign::MakeCertificate(rootSpec, rootKey.get());
         ofdSign::CertSpec signerSpec;
         signerSpec.subject = {{"CN", "演示用户"}};
@@ -337,6 +338,7 @@ TEST_F(ForgeryTest, SealsAnyoneCanMake)
 TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
 {
     const Authority expiring(GeneralizedDays(-1).substr(2));
+    const Authority rootExpired("340101000000Z", -1);
     const ofdSign::PKey tsaKey = ofdSign::MakeSm2Key();
     const std::string tsaCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), tsaKey.get());
     const auto stampedAt = [&](const std::string& when) {
@@ -355,9 +357,13 @@ TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
         return package;
     };
     ofdTest::WriteText(At("trust/expiring.der"), expiring.root);
+    ofdTest::WriteText(At("trust/expired.der"), rootExpired.root);
     ofdSign::SignedValueOptions future;
     future.signingTime = GeneralizedDays(1);
+    ofdSign::SignedValueOptions past;
+    past.signingTime = GeneralizedDays(-10);
     const std::vector<Row> rows = {
+        {"root expired since the time the signer claims", [&] { return signedBy(rootExpired, past); }, nullptr, "unknown", 3},
         {"self-made time stamp on a seal expired since", [&] { return signedBy(expiring, stampedAt(GeneralizedDays(-10))); },
          nullptr, "unknown", 3},
         {"claimed time in the future", [&] { return signedBy(genuine, future); }, nullptr, "invalid", 1},
