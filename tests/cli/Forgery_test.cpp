@@ -242,6 +242,27 @@ TEST_F(ForgeryTest, ShownContentOutsideTheSignature)
                            templated);
          },
          nullptr, "invalid", 1},
+        {"embedded font the producer left unprotected",
+         [&] {
+             return Signed({"Doc_0/PublicRes.xml",
+                            "<ofd:Res xmlns:ofd=\"http://www.ofdspec.org/2016\" BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"1\" "
+                            "FontName=\"宋体\"><ofd:FontFile>font.ttf</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>",
+                            "Doc_0/Res/font.ttf", "not really a font"},
+                           Recipe([](ofdTest::SignatureRecipe& r) { r.unprotected = {"Doc_0/Res/font.ttf"}; }),
+                           ofdTest::DocumentXml(2, "<ofd:PublicRes>PublicRes.xml</ofd:PublicRes>"));
+         },
+         nullptr, "invalid", 1},
+        {"a first document body leading to another document", [&] { return Signed(); },
+         [&](const std::string& root) {
+             Write(root, "Doc_1/Document.xml", ofdTest::DocumentXml(1));
+             Write(root, "Doc_1/Pages/Page_0/Content.xml", changedPage);
+             std::string ofd = ofdTest::OfdXml("Doc_0/Document.xml", "/Doc_0/Signs/Signatures.xml");
+             const std::string body = ofdTest::OfdXml("Doc_1/Document.xml");
+             const size_t from = body.find("<ofd:DocBody>");
+             ofd.insert(ofd.find("<ofd:DocBody>"), body.substr(from, body.find("</ofd:OFD>") - from));
+             Write(root, "OFD.xml", ofd);
+         },
+         "", 3},
         {"attachment added, nothing shown changed", [&] { return Signed(); },
          [&](const std::string& root) { Write(root, "Doc_0/Attachs/added.xml", "<a/>"); }, "unknown", 3},
     };
@@ -330,6 +351,57 @@ TEST_F(ForgeryTest, SealsAnyoneCanMake)
              return package;
          },
          nullptr, "unknown", 3},
+    };
+    for (const Row& row : rows)
+        ExpectRow(row, Verify(row));
+}
+
+// Certificates the trusted authority issued, put to uses it never allowed.
+TEST_F(ForgeryTest, CertificatesUsedBeyondTheirGrant)
+{
+    ofdSign::CertSpec holder;
+    holder.subject = {{"CN", "演示用户"}};
+    holder.serial = 2;
+    holder.validFromDays = -30;
+    const ofdSign::PKey forgerKey = ofdSign::MakeSm2Key();
+    const auto signedWith = [this](const std::string& seal, const std::string& type,
+                                   std::function<std::string(const std::string&)> sign) {
+        return [this, seal, type, sign] {
+            PackageBuilder package;
+            package.AddStandardDocument({Price("90600")});
+            ofdTest::AddSignature(package, Recipe([&](ofdTest::SignatureRecipe& r) {
+                                      r.seal = seal;
+                                      r.type = type;
+                                  }),
+                                  sign);
+            return package;
+        };
+    };
+    // Another holder the same authority certified, under the same name, with the genuine seal.
+    ofdSign::CertSpec otherHolder = holder;
+    otherHolder.serial = 3;
+    ofdSign::CertSpec authority;
+    authority.subject = {{"CN", "SolvaneOFD 演示CA"}};
+    authority.validFromDays = -30;
+    const std::string otherCert = ofdSign::MakeCertificate(otherHolder, forgerKey.get(), genuine.rootKey.get(), &authority);
+    // A certificate the genuine holder's own (an end entity's) issued to the forger.
+    const std::string underHolder = ofdSign::MakeCertificate(otherHolder, forgerKey.get(), genuine.signerKey.get(), &holder);
+    const std::vector<Row> rows = {
+        {"genuine seal signed by another holder of the authority",
+         signedWith(genuine.seal, "Seal",
+                    [&](const std::string& xml) {
+                        return ofdSign::MakeGbSignedValue(genuine.seal, ofdTest::Sm3Of(xml), otherCert, forgerKey.get());
+                    }),
+         nullptr, "invalid", 1},
+        {"signature by a certificate an end entity issued",
+         signedWith("", "Sign",
+                    [&](const std::string& xml) {
+                        ofdSign::SignedDataSpec recipe;
+                        recipe.messageDigest = ofdTest::Sm3Of(xml);
+                        recipe.otherCertificates = {genuine.signer};
+                        return ofdSign::MakeSignedData(recipe, underHolder, forgerKey.get());
+                    }),
+         nullptr, "invalid", 1},
     };
     for (const Row& row : rows)
         ExpectRow(row, Verify(row));
