@@ -56,6 +56,11 @@ bool MaySign(X509* cert)
     return (X509_get_key_usage(cert) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) != 0;
 }
 
+bool MayStampTime(X509* cert)
+{
+    return (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) && (X509_get_extended_key_usage(cert) & XKU_TIMESTAMP);
+}
+
 // The errors that mean the store holds no anchor for the chain, rather than a broken chain.
 bool NoAnchor(int error)
 {
@@ -145,7 +150,8 @@ std::vector<Bytes> CertificatesInFile(const std::string& path)
     return certificates;
 }
 
-CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const
+CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when,
+                              Use use) const
 {
     if (m_count == 0)
         return CheckResult::NotMade("信任库中没有证书");
@@ -168,6 +174,8 @@ CheckResult TrustStore::Chain(const Bytes& certificate, const std::vector<Bytes>
     if (X509_verify_cert(context.get()) == 1) {
         if (!MaySign(leaf.get()))
             return CheckResult::Failed("证书的密钥用途不允许数字签名");
+        if (use == Use::TimeStamping && !MayStampTime(leaf.get()))
+            return CheckResult::Failed("证书的扩展密钥用途不含时间戳");
         return CheckResult::Passed();
     }
     const int error = X509_STORE_CTX_get_error(context.get());

@@ -34,7 +34,12 @@ public:
     // and the certificate's key usage, when it names one, allowing signatures.
     // Not made when the store holds no certificate that could have issued the chain; failed
     // when a chain ends at one but does not hold.
-    CheckResult Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when) const;
+    // For a time-stamping authority's certificate the extended key usage must also name
+    // time stamping: any holder of a certificate the store's authorities issued could
+    // otherwise vouch for a time.
+    enum class Use { Signing, TimeStamping };
+    CheckResult Chain(const Bytes& certificate, const std::vector<Bytes>& intermediates, long long when,
+                      Use use = Use::Signing) const;
 
 private:
     TrustStore();

@@ -375,7 +375,8 @@ private:
             return check.result;
         if (check.time > m_now + kClockSkew)
             return CheckResult::Failed("时间戳时间在将来：" + ofdAlg::TimeText(check.time));
-        const CheckResult chain = m_options.trust ? m_options.trust->Chain(check.tsaCertificate, {}, check.time)
+        const CheckResult chain = m_options.trust ? m_options.trust->Chain(check.tsaCertificate, {}, check.time,
+                                                                           ofdAlg::TrustStore::Use::TimeStamping)
                                                   : CheckResult::NotMade("信任库中没有证书");
         if (chain.outcome != CheckOutcome::Passed)
             return CheckResult::NotMade("时间戳服务器的证书不受信任（" + chain.detail + "），时间戳时间不予采用");

@@ -17,6 +17,7 @@ struct Release {
     void operator()(ASN1_STRING* p) const { ASN1_STRING_free(p); }
     void operator()(BASIC_CONSTRAINTS* p) const { BASIC_CONSTRAINTS_free(p); }
     void operator()(AUTHORITY_KEYID* p) const { AUTHORITY_KEYID_free(p); }
+    void operator()(EXTENDED_KEY_USAGE* p) const { EXTENDED_KEY_USAGE_free(p); }
     void operator()(BIO* p) const { BIO_free(p); }
 };
 template <typename T>
@@ -105,6 +106,14 @@ bool AddExtensions(X509* cert, const std::string& subjectId, const std::string& 
            && X509_add1_ext_i2d(cert, NID_authority_key_identifier, authority.get(), 0, X509V3_ADD_DEFAULT) == 1;
 }
 
+bool AddTimeStampingUsage(X509* cert)
+{
+    Owned<EXTENDED_KEY_USAGE> usage(sk_ASN1_OBJECT_new_null());
+    ASN1_OBJECT* timeStamping = OBJ_nid2obj(NID_time_stamp);
+    return usage && timeStamping && sk_ASN1_OBJECT_push(usage.get(), timeStamping) > 0
+           && X509_add1_ext_i2d(cert, NID_ext_key_usage, usage.get(), 1, X509V3_ADD_DEFAULT) == 1;
+}
+
 bool Sign(X509* cert, EVP_PKEY* key)
 {
     Owned<EVP_MD_CTX> ctx(EVP_MD_CTX_new());
@@ -174,7 +183,7 @@ std::string MakeCertificate(const CertSpec& subject, EVP_PKEY* subjectKey, EVP_P
         && X509_set_pubkey(x, subjectKey) == 1
         && (subject.version1
             || AddExtensions(x, KeyId(subject, subjectKey), KeyId(signerSpec, signer), selfSigned))
-        && Sign(x, signer);
+        && (!subject.timeStamping || subject.version1 || AddTimeStampingUsage(x)) && Sign(x, signer);
     return made ? Der(x) : std::string();
 }
 

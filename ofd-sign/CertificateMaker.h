@@ -30,6 +30,8 @@ struct CertSpec {
     bool version1 = false;  // v1 certificates carry no extensions
     // Subject key identifier octets of a v3 certificate; empty: the SHA-1 of the public key.
     std::string subjectKeyId;
+    // A v3 certificate for a time-stamping authority: a critical timeStamping extended key usage.
+    bool timeStamping = false;
 };
 
 // A DER X.509 certificate for `subjectKey`, signed by `issuerKey` under the name

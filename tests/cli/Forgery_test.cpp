@@ -412,7 +412,9 @@ TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
     const Authority expiring(GeneralizedDays(-1).substr(2));
     const Authority rootExpired("340101000000Z", -1);
     const ofdSign::PKey tsaKey = ofdSign::MakeSm2Key();
-    const std::string tsaCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), tsaKey.get());
+    ofdSign::CertSpec tsaSpec;
+    tsaSpec.timeStamping = true;
+    const std::string tsaCert = ofdSign::MakeCertificate(tsaSpec, tsaKey.get());
     const auto stampedAt = [&](const std::string& when) {
         ofdSign::SignedValueOptions options;
         options.signingTime = GeneralizedDays(-10);
@@ -434,8 +436,15 @@ TEST_F(ForgeryTest, TimesOnlyATrustedStampVouchesFor)
     future.signingTime = GeneralizedDays(1);
     ofdSign::SignedValueOptions past;
     past.signingTime = GeneralizedDays(-10);
+    // Any holder of a certificate the trusted authority issued can sign a token.
+    ofdSign::SignedValueOptions ownToken = past;
+    ownToken.timeStamp = [&](const std::string& signature) {
+        return ofdSign::MakeTimeStampToken(signature, GeneralizedDays(-10), expiring.signer, expiring.signerKey.get());
+    };
     const std::vector<Row> rows = {
         {"root expired since the time the signer claims", [&] { return signedBy(rootExpired, past); }, nullptr, "unknown", 3},
+        {"time stamp by the signer's own certificate on a seal expired since", [&] { return signedBy(expiring, ownToken); },
+         nullptr, "unknown", 3},
         {"self-made time stamp on a seal expired since", [&] { return signedBy(expiring, stampedAt(GeneralizedDays(-10))); },
          nullptr, "unknown", 3},
         {"claimed time in the future", [&] { return signedBy(genuine, future); }, nullptr, "invalid", 1},

@@ -301,7 +301,9 @@ TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateItWhenTrusted)
 {
     const std::string seal = GbSeal();
     const ofdSign::PKey tsaKey = ofdSign::MakeSm2Key();
-    const std::string tsaCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), tsaKey.get());
+    ofdSign::CertSpec tsaSpec;
+    tsaSpec.timeStamping = true;
+    const std::string tsaCert = ofdSign::MakeCertificate(tsaSpec, tsaKey.get());
     const std::string stampTime = "20" + UtcDays(-0).substr(0, 12) + "Z";
     ofdSign::SignedValueOptions stamped;
     stamped.timeStamp = [&](const std::string& signature) {
@@ -325,6 +327,19 @@ TEST_F(VerificationTest, TimeStampsCoverTheSignatureAndDateItWhenTrusted)
     };
     ExpectCase({"time stamp over another signature", {}, "PPPPPPPFPP", VerifyStatus::Invalid, "不是为本签名值所加"},
                Verify(Signed(SealSpec(seal), GbSigned(seal, misplaced)), tsaTrusted));
+
+    // A trusted certificate not granted time stamping: its time is not used either.
+    const std::string plainCert = ofdSign::MakeCertificate(ofdSign::CertSpec(), tsaKey.get());
+    ofdSign::SignedValueOptions plain;
+    plain.timeStamp = [&](const std::string& signature) {
+        return ofdSign::MakeTimeStampToken(signature, stampTime, plainCert, tsaKey.get());
+    };
+    VerifyOptions plainTrusted;
+    plainTrusted.trust = Trusting({rootCert, plainCert});
+    const VerifyResult notGranted = Verify(Signed(SealSpec(seal), GbSigned(seal, plain)), plainTrusted);
+    ExpectCase({"time stamp by a certificate without the time-stamping usage", {}, "PPPPPPP.PP", VerifyStatus::Valid, ""},
+               notGranted);
+    EXPECT_FALSE(notGranted.signingTimeFromTimeStamp);
 }
 
 TEST_F(VerificationTest, DigitalSignatures)
