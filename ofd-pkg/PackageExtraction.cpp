@@ -263,7 +263,6 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
         return 0;
     std::unordered_set<std::string> extracted;  // the files extracted at once
     m_deferredByPath.reserve(global.number_entry);
-    m_deferredIgnoringCase.reserve(global.number_entry);
     for (ZPOS64_T i = 0;; ++i) {
         if (i >= m_limits.entries)
             return -7;
@@ -316,7 +315,6 @@ bool PackageExtraction::AddDeferred(const std::string& path, bool file, const En
     entry.position = position;
     entry.file = file;
     m_deferredByPath.emplace(entry.path, &entry);
-    m_deferredIgnoringCase.emplace(entry.path, &entry);
     ++m_waiting;
     return false;
 }
@@ -331,6 +329,12 @@ PackageExtraction::Deferred* PackageExtraction::FindDeferred(const std::string& 
 {
     if (const auto found = m_deferredByPath.find(path); found != m_deferredByPath.end())
         return found->second;
+    if (!m_caseIndexed) {
+        m_deferredIgnoringCase.reserve(m_deferred.size());
+        for (Deferred& entry : m_deferred)
+            m_deferredIgnoringCase.emplace(entry.path, &entry);
+        m_caseIndexed = true;
+    }
     const auto named = m_deferredIgnoringCase.find(path);
     return named == m_deferredIgnoringCase.end() ? nullptr : named->second;
 }

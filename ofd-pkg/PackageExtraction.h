@@ -93,8 +93,10 @@ private:
     // In archive order, one for each output path; a deque, as the indexes below view their paths.
     std::deque<Deferred> m_deferred;
     std::unordered_map<std::string_view, Deferred*> m_deferredByPath;
-    // Of paths that differ only in letter case, the first (the others follow it).
+    // Of paths that differ only in letter case, the first; made when a path is first not found
+    // as it is written, which for most packages is never.
     std::unordered_map<std::string_view, Deferred*, CaseBlindHash, CaseBlindEqual> m_deferredIgnoringCase;
+    bool m_caseIndexed = false;
     size_t m_waiting = 0;
     std::vector<std::string> m_repeated;
     bool m_stop = false;  // under the lock
