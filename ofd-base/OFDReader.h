@@ -163,6 +163,11 @@ public:
     void SetPartFetcher(PartFetcher fetcher) { m_fetcher = std::move(fetcher); }
     const PartFetcher& GetPartFetcher() const { return m_fetcher; }
 
+    // Files the archive named more than once (the last entry was kept), by their full paths;
+    // set by whoever extracted the package.
+    void SetRepeatedFiles(std::vector<std::string> paths) { m_repeatedFiles = std::move(paths); }
+    const std::vector<std::string>& GetRepeatedFiles() const { return m_repeatedFiles; }
+
 private:
     void WarnOfForeignNamespace(const std::string& uri) const;
     bool Refuse(LoadError error);
@@ -231,6 +236,7 @@ private:
     mutable int m_droppedObjects = 0;
     std::shared_ptr<Diagnostics> m_diagnostics = std::make_shared<Diagnostics>();
     PartFetcher m_fetcher;
+    std::vector<std::string> m_repeatedFiles;
 };
 
 }  // namespace ofdBase

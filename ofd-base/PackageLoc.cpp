@@ -2,12 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "FolderListing.h"
+#include "ZipEntryName.h"
 
 namespace ofdBase {
 
@@ -121,23 +120,16 @@ std::string ParentFolder(const std::string& path)
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The entry of `folder` named `name` ignoring case; empty when none.
 std::string MatchInFolder(const std::string& folder, const std::string& name)
 {
     ofdZlib::FolderListing listing;
     if (!ofdZlib::ListFolder(folder, listing))
         return {};
-    const std::string wanted = Lower(name);
+    const std::string wanted = ofdZlib::LowerCaseName(name);
     for (const auto* names : {&listing.dirs, &listing.files}) {
         for (const std::string& entry : *names) {
-            if (Lower(entry) == wanted)
+            if (ofdZlib::LowerCaseName(entry) == wanted)
                 return entry;
         }
     }

@@ -484,6 +484,9 @@ private:
                 result.additions.push_back(m_facts.Relative(file));
         }
         std::sort(result.uncovered.begin(), result.uncovered.end());
+        if (const std::string file = AmbiguousPart(covered); !file.empty())
+            return CheckResult::Failed("压缩包中有多个条目都是 " + m_facts.Relative(file)
+                                       + "（同名或只差大小写）：其他阅读器显示的可能不是签章核对的那个");
         if (!m_facts.DocRootExact())
             return CheckResult::Failed("OFD.xml 没有指向签章保护的文档 " + m_facts.Relative(m_reader.GetDocumentFile()));
         if (!result.uncovered.empty())
@@ -491,6 +494,21 @@ private:
         if (!result.additions.empty())
             return CheckResult::NotMade("文档中有签章未保护的文件（不影响显示的内容）：" + Listed(result.additions));
         return CheckResult::Passed("显示的内容所读的文件都受签章保护，签名后没有新增文件");
+    }
+
+    // A file the package names more than once that is protected, shown or part of the
+    // package's structure; empty when there is none.
+    std::string AmbiguousPart(const std::set<std::string>& covered) const
+    {
+        const auto shown = [this](const std::string& path) {
+            return std::any_of(m_facts.Shown().begin(), m_facts.Shown().end(),
+                               [&](const ShownFile& file) { return file.path == path; });
+        };
+        for (const std::string& file : m_facts.Ambiguous()) {
+            if (covered.count(file) || m_facts.Exempt(file) || shown(file))
+                return file;
+        }
+        return {};
     }
 
     static std::string Listed(const std::vector<std::string>& files)

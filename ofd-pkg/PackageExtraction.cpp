@@ -291,11 +291,11 @@ int PackageExtraction::TakeEntry(const std::string& name, const Defer& defer, st
         unzGetFilePos64(m_archive->handle, &position);
         const bool deferredBefore = AddDeferred(path, file, {position.pos_in_zip_directory, position.num_of_file});
         if (file && (deferredBefore || extracted.count(path) > 0))
-            m_repeated.push_back(name);
+            m_repeated.push_back({name, path});
         return 0;
     }
     if (file && (!extracted.insert(path).second || DeferredFile(path)))
-        m_repeated.push_back(name);
+        m_repeated.push_back({name, path});
     const int entry = ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget);
     return entry == 0 || entry == -6 || entry == -7 ? entry : -3;
 }

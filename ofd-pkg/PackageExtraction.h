@@ -52,9 +52,13 @@ public:
     void Stop();
     // Extracts every deferred entry still waiting; false when one of them failed.
     bool Finish();
-    // Names of entries that repeat an earlier entry's name (each replaces the one before it),
-    // in archive order; set by Extract.
-    const std::vector<std::string>& RepeatedEntries() const { return m_repeated; }
+    // An entry that repeats an earlier entry's name (each replaces the one before it).
+    struct RepeatedEntry {
+        std::string name;  // as the archive gives it
+        std::string path;  // the file it was extracted to
+    };
+    // In archive order; set by Extract.
+    const std::vector<RepeatedEntry>& RepeatedEntries() const { return m_repeated; }
 
 private:
     // Where an entry's header lies in the archive's directory.
@@ -98,7 +102,7 @@ private:
     std::unordered_map<std::string_view, Deferred*, CaseBlindHash, CaseBlindEqual> m_deferredIgnoringCase;
     bool m_caseIndexed = false;
     size_t m_waiting = 0;
-    std::vector<std::string> m_repeated;
+    std::vector<RepeatedEntry> m_repeated;
     bool m_stop = false;  // under the lock
 };
 

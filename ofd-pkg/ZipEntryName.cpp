@@ -1,5 +1,6 @@
 #include "ZipEntryName.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ofdZlib {
@@ -22,6 +23,12 @@ bool IsSafeEntryName(const std::string& name)
         start = i + 1;
     }
     return true;
+}
+
+std::string LowerCaseName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
 }  // namespace ofdZlib

@@ -80,9 +80,13 @@ std::shared_ptr<ofdBase::OFDReader> OpenPackage(const std::string& file, const s
     if (!reason.empty())
         return nullptr;
     auto reader = std::make_shared<ofdBase::OFDReader>(folder);
-    for (const std::string& name : extraction->RepeatedEntries())
+    std::vector<std::string> repeated;
+    for (const ofdZlib::PackageExtraction::RepeatedEntry& entry : extraction->RepeatedEntries()) {
         reader->GetDiagnostics().Add(ofdBase::Warning::Kind::EntryRepeated, 0,
-                                     "压缩包中有多个名为 " + name + " 的条目，只读取了最后一个");
+                                     "压缩包中有多个名为 " + entry.name + " 的条目，只读取了最后一个");
+        repeated.push_back(entry.path);
+    }
+    reader->SetRepeatedFiles(std::move(repeated));
     reader->SetPartFetcher({[extraction](const std::string& path) { return extraction->Ensure(path); },
                             [extraction](const std::string& path, size_t count, std::string& start) {
                                 return extraction->Peek(path, count, start);

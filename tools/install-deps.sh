@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the viewer need, skipping those already present.
 # poppler-utils (pdftotext, pdftoppm) checks exported PDFs in tests; mupdf-tools (mutool) serves the benchmarks;
 # python3-distributed (Dask) runs solvane-ofd-archive and its test.
-# file finds the binaries CPack strips; lintian, man-db and bash-completion check the Debian package,
+# gdb prints the stacks of a widget test that hangs; file finds the binaries CPack strips; lintian, man-db and bash-completion check the Debian package,
 # its manual pages and its completion.
 set -euo pipefail
 
@@ -18,7 +18,7 @@ PACKAGES=(
   dbus-daemon dbus-bin at-spi2-core
   xvfb xauth xdotool xclip imagemagick libxfixes-dev
   dpkg-dev file lintian man-db bash-completion
-  zip unzip
+  zip unzip gdb
   poppler-utils mupdf-tools
   python3 python3-distributed
 )

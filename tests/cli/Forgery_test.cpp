@@ -95,11 +95,14 @@ protected:
     ofdTest::ToolRun Verify(const Row& row, const std::string& options = "")
     {
         const std::string folder = At("doc" + std::to_string(++documents));
-        EXPECT_TRUE(row.build().WriteFolder(folder));
-        if (row.tamper)
-            row.tamper(folder);
         const std::string file = folder + ".ofd";
-        EXPECT_EQ(0, ofdZlib::zlibHelper::ZipCompress(folder.c_str(), file.c_str()));
+        if (row.tamper) {
+            EXPECT_TRUE(row.build().WriteFolder(folder));
+            row.tamper(folder);
+            EXPECT_EQ(0, ofdZlib::zlibHelper::ZipCompress(folder.c_str(), file.c_str()));
+        } else {
+            EXPECT_TRUE(row.build().WriteZip(file));  // entries exactly as built, repeated names too
+        }
         return ofdTest::ToolRunner(SOLVANE_OFD_TOOL, tmp.Path(), At("stderr"))
             .Run("verify --json --trust '" + At("trust") + "' '" + file + "'" + options, "HOME='" + At("home") + "'");
     }
@@ -243,6 +246,50 @@ TEST_F(ForgeryTest, ShownContentOutsideTheSignature)
     };
     for (const Row& row : rows)
         ExpectRow(row, Verify(row));
+}
+
+// An archive may name an entry twice: readers differ in which one they take, so a signature
+// that matched one of them says nothing of what another reader shows.
+TEST_F(ForgeryTest, EntriesTheArchiveNamesTwice)
+{
+    const std::string page = "Doc_0/Pages/Page_0/Content.xml";
+    const auto repeated = [&](bool forgedFirst) {
+        return [this, page, forgedFirst] {
+            const PackageBuilder genuinePackage = Signed();
+            PackageBuilder package;
+            const auto forged = [&] { package.Add(page, ofdTest::PageContentXml(Price("90600"))); };
+            if (forgedFirst)
+                forged();
+            for (const auto& [name, bytes] : genuinePackage.Entries())
+                package.Add(name, bytes);
+            if (!forgedFirst)
+                forged();
+            return package;
+        };
+    };
+    const auto withFirst = [this](const std::string& name, const std::string& bytes) {
+        return [this, name, bytes] {
+            PackageBuilder package;
+            package.Add(name, bytes);
+            const PackageBuilder genuinePackage = Signed();
+            for (const auto& [entry, content] : genuinePackage.Entries())
+                package.Add(entry, content);
+            return package;
+        };
+    };
+    const std::vector<Row> rows = {
+        {"changed page before the signed one", repeated(true), nullptr, "invalid", 1},
+        {"changed page after the signed one", repeated(false), nullptr, "invalid", 1},
+        {"changed page named but for letter case", withFirst("doc_0/pages/page_0/content.xml", ofdTest::PageContentXml(Price("90600"))),
+         nullptr, "invalid", 1},
+        {"a first OFD.xml leading to another document",
+         withFirst("OFD.xml", ofdTest::OfdXml("Doc_1/Document.xml", "/Doc_0/Signs/Signatures.xml")), nullptr, "invalid", 1},
+    };
+    for (const Row& row : rows) {
+        const ofdTest::ToolRun run = Verify(row);
+        ExpectRow(row, run);
+        EXPECT_NE(std::string::npos, run.out.find("压缩包中有多个条目都是")) << row.name << run.out;
+    }
 }
 
 TEST_F(ForgeryTest, SealsAnyoneCanMake)

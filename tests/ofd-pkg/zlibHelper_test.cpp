@@ -116,7 +116,12 @@ TEST_F(ZipHelperTest, OfRepeatedEntryNamesTheLastWins)
         ASSERT_TRUE(extraction.Finish());
         EXPECT_EQ("second", ReadText(out + "a.txt"));
         EXPECT_EQ("two", ReadText(out + "Doc/b.txt"));
-        EXPECT_EQ((std::vector<std::string>{"a.txt", "Doc\\b.txt"}), extraction.RepeatedEntries());
+        const auto& repeated = extraction.RepeatedEntries();
+        ASSERT_EQ(2u, repeated.size());
+        EXPECT_EQ("a.txt", repeated[0].name);
+        EXPECT_EQ(out + "a.txt", repeated[0].path);
+        EXPECT_EQ("Doc\\b.txt", repeated[1].name);
+        EXPECT_EQ(out + "Doc/b.txt", repeated[1].path);
     }
 }
 
