@@ -1,6 +1,8 @@
 // A generated document of many light pages (100,000 unless told otherwise) through the
 // document session as the viewer uses it, printing seconds for each step:
 //   open        DocumentSession::Open, to the point the first page can be drawn
+//   open_cpu    the processor time of that step, which depends less on what else the
+//               machine is running
 //   first_page  rendering page 1 at 125 %
 //   last_page   rendering the last page at 125 % right after
 //   all_boxes   every page's size, as the viewer's page layout asks for them
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,13 +44,23 @@ std::string LightDocument(const std::string& folder, int pages)
     return builder.WriteZip(path) ? path : std::string();
 }
 
-double Seconds(const std::function<bool()>& step)
+double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Seconds(const std::function<bool()>& step, double* processorSeconds = nullptr)
 {
     const auto start = Clock::now();
+    const double processorStart = ThreadSeconds();
     if (!step()) {
         std::fprintf(stderr, "a step failed\n");
         std::exit(1);
     }
+    if (processorSeconds)
+        *processorSeconds = ThreadSeconds() - processorStart;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -69,7 +82,7 @@ std::map<std::string, double> OneRun(const std::string& file)
         if (!session)
             std::fprintf(stderr, "%s\n", error.c_str());
         return session != nullptr;
-    });
+    }, &figures["1 open_cpu"]);
     figures["2 first_page"] = Seconds([&] { return Rendered(*session, 0); });
     figures["3 last_page"] = Seconds([&] { return Rendered(*session, session->PageCount() - 1); });
     figures["4 all_boxes"] = Seconds([&] {

@@ -86,6 +86,7 @@ public:
     std::string GetOFDElementAttr(const char* name) const override;
     ST_ID GetID() const { return ST_ID(m_id); }
     ST_Loc GetBaseLoc() const { return ST_Loc(m_baseLoc); }
+    const std::string& GetBaseLocStr() const { return m_baseLoc; }
 
 private:
     std::string m_id;
@@ -145,7 +146,8 @@ public:
     void Init(const CT_CommonData& commonData) { m_commonData = commonData; }
     const CT_CommonData& GetCommonData() const { return m_commonData; }
     const std::vector<Page>& GetPages() const { return m_pages; }
-    void AddPage(const Page& page) { m_pages.push_back(page); }
+    void AddPage(Page page) { m_pages.push_back(std::move(page)); }
+    void ReservePages(size_t count) { m_pages.reserve(count); }
     void AddOutlineElem(const CT_OutlineElem& entry) { m_outlines.AddOutlineElem(entry); }
     const Outlines& GetOutlines() const { return m_outlines; }
     void SetAnnotationsPath(const ST_Loc& loc) { m_annotations = loc; }

@@ -326,6 +326,7 @@ bool OFDReader::LoadPages()
         return false;
     m_slots = std::move(slots);
     m_boxes.assign(m_slots.size(), std::nullopt);
+    m_pageById.reserve(m_slots.size());
     // Of pages that share an ID, the first is the one named.
     for (size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_slots[i].id.empty())
@@ -336,10 +337,13 @@ bool OFDReader::LoadPages()
 
 std::vector<OFDReader::PageSlot> OFDReader::PagesFromDocumentList() const
 {
+    const std::vector<Page>& pages = m_document.GetPages();
+    const LocBase base(m_filePath, m_docFolder);
     std::vector<PageSlot> slots;
+    slots.reserve(pages.size());
     bool anyReadable = false;
-    for (const Page& page : m_document.GetPages()) {
-        slots.push_back({LocPath(m_filePath, m_docFolder, page.GetBaseLoc().GetLoc()), page.GetID().ToString()});
+    for (const Page& page : pages) {
+        slots.push_back({base.Path(page.GetBaseLocStr()), page.GetID().ToString()});
         anyReadable = anyReadable || !ContentFile(slots.back().content).empty();
     }
     return anyReadable ? slots : std::vector<PageSlot>();

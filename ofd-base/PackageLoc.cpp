@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <string_view>
 #include <vector>
 
 #include "FolderListing.h"
@@ -11,42 +12,64 @@ namespace ofdBase {
 
 namespace {
 
-// Appends the segments of `path` to `segments`, resolving "." and "..". False when ".."
-// would climb above the first `floor` segments.
-bool AppendSegments(const std::string& path, size_t floor, std::vector<std::string>& segments)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string segment = path.substr(start, end - start);
-        if (segment == "..") {
-            if (segments.size() <= floor)
-                return false;
-            segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        start = end + 1;
-    }
-    return true;
-}
+// A path built segment by segment, "/" between them (and before the first in an absolute
+// path); ".." takes the last one back. Kept as one string: a long document resolves a
+// location for each of its pages.
+class SegmentPath {
+public:
+    explicit SegmentPath(bool absolute) : m_absolute(absolute) {}
 
-std::string Join(const std::vector<std::string>& segments, bool absolute)
-{
-    std::string path;
-    for (const std::string& segment : segments)
-        path += (path.empty() && !absolute ? "" : "/") + segment;
-    return path;
-}
+    // Appends the segments of `path`, resolving "." and "..". False when ".." would climb
+    // above the first `floor` segments.
+    bool Append(const std::string& path, size_t floor)
+    {
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string_view segment(path.data() + start, end - start);
+            if (segment == "..") {
+                if (m_starts.size() <= floor)
+                    return false;
+                m_text.resize(m_starts.back());
+                m_starts.pop_back();
+            } else if (!segment.empty() && segment != ".") {
+                m_starts.push_back(m_text.size());
+                if (!m_text.empty() || m_absolute)
+                    m_text += '/';
+                m_text += segment;
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
+    size_t Count() const { return m_starts.size(); }
+    std::vector<std::string> Segments() const
+    {
+        std::vector<std::string> segments;
+        for (size_t i = 0; i < m_starts.size(); ++i) {
+            const size_t start = m_text[m_starts[i]] == '/' ? m_starts[i] + 1 : m_starts[i];
+            const size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] : m_text.size();
+            segments.push_back(m_text.substr(start, end - start));
+        }
+        return segments;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    bool m_absolute;
+    std::string m_text;
+    std::vector<size_t> m_starts;  // where each segment starts in the text, its "/" included
+};
 
 // The package root as LocPath writes paths below it ("." and ".." resolved).
 std::string RootPath(const std::string& packageRoot)
 {
-    std::vector<std::string> segments;
-    AppendSegments(packageRoot, 0, segments);
-    return Join(segments, !packageRoot.empty() && packageRoot[0] == '/');
+    SegmentPath root(!packageRoot.empty() && packageRoot[0] == '/');
+    root.Append(packageRoot, 0);
+    return root.Text();
 }
 
 }  // namespace
@@ -59,21 +82,34 @@ std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFo
 
 std::string LocPath(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc)
 {
+    return LocBase(packageRoot, baseFolder).Path(loc);
+}
+
+struct LocBase::Paths {
+    SegmentPath root;
+    SegmentPath base;
+};
+
+LocBase::LocBase(const std::string& packageRoot, const std::string& baseFolder)
+{
+    const std::string& anchor = packageRoot.empty() ? baseFolder : packageRoot;
+    SegmentPath root(!anchor.empty() && anchor[0] == '/');
+    root.Append(packageRoot, 0);
+    SegmentPath base = root;
+    const bool insideRoot = baseFolder.compare(0, packageRoot.size(), packageRoot) == 0;
+    m_baseInside = insideRoot && base.Append(baseFolder.substr(packageRoot.size()), root.Count());
+    m_paths = std::make_shared<const Paths>(Paths{root, base});
+}
+
+std::string LocBase::Path(const std::string& loc) const
+{
     if (loc.empty())
         return {};
-    std::vector<std::string> segments;
-    AppendSegments(packageRoot, 0, segments);
-    const size_t floor = segments.size();
     const bool fromRoot = loc[0] == '/';
-    if (!fromRoot) {
-        const bool insideRoot = baseFolder.compare(0, packageRoot.size(), packageRoot) == 0;
-        if (!insideRoot || !AppendSegments(baseFolder.substr(packageRoot.size()), floor, segments))
-            return {};
-    }
-    if (!AppendSegments(loc, floor, segments))
+    if (!fromRoot && !m_baseInside)
         return {};
-    const std::string& anchor = packageRoot.empty() ? baseFolder : packageRoot;
-    return Join(segments, !anchor.empty() && anchor[0] == '/');
+    SegmentPath path = fromRoot ? m_paths->root : m_paths->base;
+    return path.Append(loc, m_paths->root.Count()) ? path.Text() : std::string();
 }
 
 std::string ParentFolder(const std::string& path)
@@ -105,11 +141,11 @@ std::string MatchIgnoringCase(const std::string& packageRoot, const std::string&
 {
     if (packageRoot.empty() || path.compare(0, packageRoot.size(), packageRoot) != 0)
         return {};
-    std::vector<std::string> segments;
-    if (!AppendSegments(path.substr(packageRoot.size()), 0, segments))
+    SegmentPath below(false);
+    if (!below.Append(path.substr(packageRoot.size()), 0))
         return {};
     std::string found = packageRoot;
-    for (const std::string& segment : segments) {
+    for (const std::string& segment : below.Segments()) {
         const std::string entry = MatchInFolder(found, segment);
         if (entry.empty())
             return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace ofdBase {
@@ -13,6 +14,19 @@ namespace ofdBase {
 std::string ResolveLoc(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc);
 // The same path without looking at the files: where the location points, letter for letter.
 std::string LocPath(const std::string& packageRoot, const std::string& baseFolder, const std::string& loc);
+
+// LocPath for many locations against one package root and base folder, which are taken
+// apart once.
+class LocBase {
+public:
+    LocBase(const std::string& packageRoot, const std::string& baseFolder);
+    std::string Path(const std::string& loc) const;
+
+private:
+    struct Paths;
+    std::shared_ptr<const Paths> m_paths;
+    bool m_baseInside = false;
+};
 
 // The folder part of a full path (before the last "/"), or the whole path when it has none.
 std::string ParentFolder(const std::string& path);

@@ -125,12 +125,18 @@ bool XmlHelper::ParseCommonDataNode(const XMLElement* element, CT_CommonData& co
 bool XmlHelper::ParsePagesNode(const XMLElement* element, Document& document) const
 {
     bool any = false;
+    size_t count = 0;
+    for (const XMLElement* e = FirstChild(element, "Page"); e; e = NextSibling(e, "Page"))
+        ++count;
+    document.ReservePages(count);
     for (const XMLElement* e = FirstChild(element, "Page"); e; e = NextSibling(e, "Page")) {
-        if (!HasAttr(e, "ID") || !HasAttr(e, "BaseLoc"))
+        const char* id = Attr(e, "ID");
+        const char* baseLoc = Attr(e, "BaseLoc");
+        if (!id || !baseLoc)
             return false;
         Page page;
-        page.Init(AttrOr(e, "ID"), AttrOr(e, "BaseLoc"));
-        document.AddPage(page);
+        page.Init(id, baseLoc);
+        document.AddPage(std::move(page));
         any = true;
     }
     return any;

@@ -6,12 +6,10 @@
 
 #include <minizip/unzip.h>
 
-#include <set>
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -64,32 +62,62 @@ unsigned long long FileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
 }
 
-// The entry's name, read whole whatever its length, and its sizes.
+// The entry's name, read whole whatever its length, and its sizes. Names of usual length
+// take one read of the entry's header.
 bool CurrentEntry(unzFile handle, std::string& name, unz_file_info64& info)
 {
-    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    char usual[256];
+    if (unzGetCurrentFileInfo64(handle, &info, usual, sizeof usual, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    std::vector<char> buffer(info.size_filename + 1, '\0');
+    if (info.size_filename <= sizeof usual) {
+        name.assign(usual, info.size_filename);
+        return true;
+    }
+    std::vector<char> buffer(info.size_filename);
     if (unzGetCurrentFileInfo64(handle, &info, buffer.data(), buffer.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     name.assign(buffer.data(), info.size_filename);
     return true;
 }
 
-// The entry's output path below `destination` (which ends in "/"), empty for a directory
-// entry. With `create`, the folders on the way are made.
-std::string OutputPath(const std::string& destination, const std::string& entryName, bool create)
+bool IsFolderEntry(const std::string& entryName)
 {
-    const std::vector<std::string> segments = SplitEntryName(entryName);
-    std::string path = destination;
-    for (size_t i = 0; i + 1 < segments.size(); ++i) {
-        path += segments[i] + "/";
-        if (create)
-            zlibHelper::CreateDir(path.c_str());
-    }
-    if (segments.back().empty())
+    return entryName.empty() || entryName.back() == '/' || entryName.back() == '\\';
+}
+
+// The entry's output path below `destination` (which ends in "/"): its name with "\\" made
+// "/"; empty for a directory entry.
+std::string OutputPath(const std::string& destination, const std::string& entryName)
+{
+    if (IsFolderEntry(entryName))
         return {};
-    return path + segments.back();
+    std::string path = destination + entryName;
+    std::replace(path.begin() + static_cast<long>(destination.size()), path.end(), '\\', '/');
+    return path;
+}
+
+// Makes the folders on the way to the entry's output path.
+void CreateFolders(const std::string& destination, const std::string& entryName)
+{
+    std::string path = destination + entryName;
+    std::replace(path.begin() + static_cast<long>(destination.size()), path.end(), '\\', '/');
+    for (size_t slash = path.find('/', destination.size()); slash != std::string::npos; slash = path.find('/', slash + 1))
+        zlibHelper::CreateDir(path.substr(0, slash + 1).c_str());
+}
+
+// An entry's path below the destination with empty segments left out, without a final "/".
+std::string FolderPath(const std::string& destination, const std::string& entryName)
+{
+    std::string path = destination;
+    for (char c : entryName) {
+        if (c != '/' && c != '\\')
+            path += c;
+        else if (!path.empty() && path.back() != '/')
+            path += '/';
+    }
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 int CopyEntryData(unzFile handle, const std::string& outputPath, WriteBudget& budget)
@@ -125,7 +153,8 @@ int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBud
     if (unzOpenCurrentFile(handle) != UNZ_OK)
         return -1;
     budget.StartEntry(info.compressed_size);
-    const std::string outputPath = OutputPath(destination, name, true);
+    CreateFolders(destination, name);
+    const std::string outputPath = OutputPath(destination, name);
     int result = 0;
     if (!outputPath.empty())
         result = CopyEntryData(handle, outputPath, budget);
@@ -133,6 +162,11 @@ int ExtractCurrentEntry(unzFile handle, const std::string& destination, WriteBud
     if (unzCloseCurrentFile(handle) == UNZ_CRCERROR && result == 0)
         result = -2;
     return result;
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // An archive without entries is only its end record. The unzip library never looks for
@@ -159,15 +193,17 @@ struct PackageExtraction::Archive {
     WriteBudget budget;
 };
 
-// A folder entry's path below the destination, without its final "/".
-std::string PackageExtraction::FolderPath(const std::string& entryName) const
+size_t PackageExtraction::CaseBlindHash::operator()(std::string_view path) const
 {
-    std::string path = m_archive->destination;
-    for (const std::string& segment : SplitEntryName(entryName)) {
-        if (!segment.empty())
-            path += segment + "/";
-    }
-    return path.substr(0, path.size() - 1);
+    size_t hash = 14695981039346656037ULL;
+    for (char c : path)
+        hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ULL;
+    return hash;
+}
+
+bool PackageExtraction::CaseBlindEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 PackageExtraction::PackageExtraction(const ExtractLimits& limits) : m_limits(limits) {}
@@ -225,7 +261,8 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
     zlibHelper::CreateDir(destination.c_str());
     if (global.number_entry == 0)
         return 0;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> extracted;  // the files extracted at once
+    m_deferredByPath.reserve(global.number_entry);
     for (ZPOS64_T i = 0;; ++i) {
         if (i >= m_limits.entries)
             return -7;
@@ -235,21 +272,8 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
             return -3;
         if (!IsSafeEntryName(name))
             return -6;
-        const bool folder = name.empty() || name.back() == '/' || name.back() == '\\';
-        if (!folder && !seen.insert(FolderPath(name)).second)
-            m_repeated.push_back({name, FolderPath(name)});
-        if (defer && defer(name)) {
-            const std::string file = OutputPath(m_archive->destination, name, false);
-            const std::string output = file.empty() ? FolderPath(name) : file;
-            unz64_file_pos position;
-            unzGetFilePos64(handle, &position);
-            const bool first = m_deferred.count(output) == 0;
-            m_deferred[output].position = {position.pos_in_zip_directory, position.num_of_file};
-            m_deferredByLowerCase.emplace(LowerCaseName(output), output);
-            m_waiting += first ? 1 : 0;
-        } else if (const int entry = ExtractCurrentEntry(handle, m_archive->destination, m_archive->budget); entry != 0) {
-            return entry == -6 || entry == -7 ? entry : -3;
-        }
+        if (const int taken = TakeEntry(name, defer, extracted); taken != 0)
+            return taken;
         if (i + 1 >= global.number_entry && !countOverflows)
             return 0;
         if (const int next = unzGoToNextFile(handle); next != UNZ_OK)
@@ -257,16 +281,62 @@ int PackageExtraction::ExtractAll(const std::string& destination, const Defer& d
     }
 }
 
-std::pair<const std::string, PackageExtraction::Deferred>* PackageExtraction::FindDeferred(const std::string& path)
+// A file entry whose path repeats an earlier file entry's, deferred or not, is told.
+int PackageExtraction::TakeEntry(const std::string& name, const Defer& defer, std::unordered_set<std::string>& extracted)
 {
-    auto found = m_deferred.find(path);
-    if (found == m_deferred.end()) {
-        const auto named = m_deferredByLowerCase.find(LowerCaseName(path));
-        if (named == m_deferredByLowerCase.end())
-            return nullptr;
-        found = m_deferred.find(named->second);
+    const bool file = !IsFolderEntry(name);
+    const std::string path = FolderPath(m_archive->destination, name);
+    if (defer && defer(name)) {
+        unz64_file_pos position;
+        unzGetFilePos64(m_archive->handle, &position);
+        const bool deferredBefore = AddDeferred(path, file, {position.pos_in_zip_directory, position.num_of_file});
+        if (file && (deferredBefore || extracted.count(path) > 0))
+            m_repeated.push_back({name, path});
+        return 0;
     }
-    return &*found;
+    if (file && (!extracted.insert(path).second || DeferredFile(path)))
+        m_repeated.push_back({name, path});
+    const int entry = ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget);
+    return entry == 0 || entry == -6 || entry == -7 ? entry : -3;
+}
+
+// Of several entries of one path the last is extracted.
+bool PackageExtraction::AddDeferred(const std::string& path, bool file, const EntryPosition& position)
+{
+    if (const auto found = m_deferredByPath.find(path); found != m_deferredByPath.end()) {
+        Deferred& same = *found->second;
+        const bool fileBefore = same.file;
+        same.file = fileBefore || file;
+        same.position = position;
+        return fileBefore;
+    }
+    Deferred& entry = m_deferred.emplace_back();
+    entry.path = path;
+    entry.position = position;
+    entry.file = file;
+    m_deferredByPath.emplace(entry.path, &entry);
+    ++m_waiting;
+    return false;
+}
+
+bool PackageExtraction::DeferredFile(const std::string& path) const
+{
+    const auto found = m_deferredByPath.find(path);
+    return found != m_deferredByPath.end() && found->second->file;
+}
+
+PackageExtraction::Deferred* PackageExtraction::FindDeferred(const std::string& path)
+{
+    if (const auto found = m_deferredByPath.find(path); found != m_deferredByPath.end())
+        return found->second;
+    if (!m_caseIndexed) {
+        m_deferredIgnoringCase.reserve(m_deferred.size());
+        for (Deferred& entry : m_deferred)
+            m_deferredIgnoringCase.emplace(entry.path, &entry);
+        m_caseIndexed = true;
+    }
+    const auto named = m_deferredIgnoringCase.find(path);
+    return named == m_deferredIgnoringCase.end() ? nullptr : named->second;
 }
 
 bool PackageExtraction::Ensure(const std::string& path)
@@ -274,22 +344,22 @@ bool PackageExtraction::Ensure(const std::string& path)
     if (path.empty())
         return Finish();
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto* found = FindDeferred(path);
-    return !found || ExtractDeferred(found->first, found->second);
+    Deferred* found = FindDeferred(path);
+    return !found || ExtractDeferred(*found);
 }
 
 bool PackageExtraction::Peek(const std::string& path, size_t count, std::string& start)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto* found = FindDeferred(path);
-    if (!found || found->second.state != Deferred::State::Waiting || m_stop || !m_archive || !m_archive->handle)
+    const Deferred* found = FindDeferred(path);
+    if (!found || found->state != Deferred::State::Waiting || m_stop || !m_archive || !m_archive->handle)
         return false;
     unzFile handle = m_archive->handle;
-    unz64_file_pos position{found->second.position.directoryOffset, found->second.position.index};
+    unz64_file_pos position{found->position.directoryOffset, found->position.index};
     std::string name;
     unz_file_info64 info;
-    if (unzGoToFilePos64(handle, &position) != UNZ_OK || !CurrentEntry(handle, name, info) || name.empty()
-        || name.back() == '/' || name.back() == '\\' || unzOpenCurrentFile(handle) != UNZ_OK)
+    if (unzGoToFilePos64(handle, &position) != UNZ_OK || !CurrentEntry(handle, name, info) || IsFolderEntry(name)
+        || unzOpenCurrentFile(handle) != UNZ_OK)
         return false;
     start.assign(static_cast<size_t>(std::min<unsigned long long>(count, info.uncompressed_size)), '\0');
     size_t done = 0;
@@ -305,7 +375,7 @@ bool PackageExtraction::Peek(const std::string& path, size_t count, std::string&
 }
 
 // Under the lock.
-bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry)
+bool PackageExtraction::ExtractDeferred(Deferred& entry)
 {
     if (entry.state != Deferred::State::Waiting)
         return entry.state == Deferred::State::Done;
@@ -314,7 +384,7 @@ bool PackageExtraction::ExtractDeferred(const std::string& path, Deferred& entry
         && unzGoToFilePos64(m_archive->handle, &position) == UNZ_OK
         && ExtractCurrentEntry(m_archive->handle, m_archive->destination, m_archive->budget) == 0;
     if (!ok)
-        std::remove(path.c_str());
+        std::remove(entry.path.c_str());
     entry.state = ok ? Deferred::State::Done : Deferred::State::Failed;
     if (--m_waiting == 0)
         Close();
@@ -325,8 +395,8 @@ bool PackageExtraction::Finish()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     bool ok = true;
-    for (auto& [path, entry] : m_deferred)
-        ok = ExtractDeferred(path, entry) && ok;
+    for (Deferred& entry : m_deferred)
+        ok = ExtractDeferred(entry) && ok;
     return ok;
 }
 

@@ -3,10 +3,13 @@
 #include "zlibHelper.h"
 
 #include <functional>
-#include <map>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ofdZlib {
@@ -64,22 +67,40 @@ private:
         unsigned long long index = 0;
     };
     struct Deferred {
-        EntryPosition position;  // the last entry of this name
+        std::string path;  // the output path, without a final "/" for a folder
+        EntryPosition position;  // the last entry of this path
+        bool file = false;  // some entry of this path is a file
         enum class State { Waiting, Done, Failed } state = State::Waiting;
     };
+    // Output paths compared ignoring letter case.
+    struct CaseBlindHash {
+        size_t operator()(std::string_view path) const;
+    };
+    struct CaseBlindEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
     int ExtractAll(const std::string& destination, const Defer& defer);
+    // Defers or extracts the current entry; 0 or a code of ZipExtract.
+    int TakeEntry(const std::string& name, const Defer& defer, std::unordered_set<std::string>& extracted);
+    // True when a file entry of this path was deferred before.
+    bool AddDeferred(const std::string& path, bool file, const EntryPosition& position);
+    bool DeferredFile(const std::string& path) const;
     // Under the lock: the deferred entry at `path`, null when there is none.
-    std::pair<const std::string, Deferred>* FindDeferred(const std::string& path);
-    bool ExtractDeferred(const std::string& path, Deferred& entry);
-    std::string FolderPath(const std::string& entryName) const;
+    Deferred* FindDeferred(const std::string& path);
+    bool ExtractDeferred(Deferred& entry);
     void Close();
 
     const ExtractLimits m_limits;
     struct Archive;
     std::unique_ptr<Archive> m_archive;
     std::mutex m_mutex;
-    std::map<std::string, Deferred> m_deferred;  // by output path
-    std::map<std::string, std::string> m_deferredByLowerCase;  // output path in lower case → key
+    // In archive order, one for each output path; a deque, as the indexes below view their paths.
+    std::deque<Deferred> m_deferred;
+    std::unordered_map<std::string_view, Deferred*> m_deferredByPath;
+    // Of paths that differ only in letter case, the first; made when a path is first not found
+    // as it is written, which for most packages is never.
+    std::unordered_map<std::string_view, Deferred*, CaseBlindHash, CaseBlindEqual> m_deferredIgnoringCase;
+    bool m_caseIndexed = false;
     size_t m_waiting = 0;
     std::vector<RepeatedEntry> m_repeated;
     bool m_stop = false;  // under the lock

@@ -5,18 +5,6 @@
 
 namespace ofdZlib {
 
-std::vector<std::string> SplitEntryName(const std::string& name)
-{
-    std::vector<std::string> segments(1);
-    for (char c : name) {
-        if (c == '/' || c == '\\')
-            segments.emplace_back();
-        else
-            segments.back() += c;
-    }
-    return segments;
-}
-
 bool IsSafeEntryName(const std::string& name)
 {
     if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
@@ -25,9 +13,16 @@ bool IsSafeEntryName(const std::string& name)
         return false;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
-    const auto segments = SplitEntryName(name);
-    return std::none_of(segments.begin(), segments.end(),
-                        [](const std::string& s) { return s == ".."; });
+    // Checked in place: a long document's archive has hundreds of thousands of names.
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/' && name[i] != '\\')
+            continue;
+        if (i - start == 2 && name[start] == '.' && name[start + 1] == '.')
+            return false;
+        start = i + 1;
+    }
+    return true;
 }
 
 std::string LowerCaseName(std::string name)

@@ -1,13 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace ofdZlib {
-
-// An archive entry name split at "/" and "\\". The last segment is the file name,
-// empty for a directory entry.
-std::vector<std::string> SplitEntryName(const std::string& name);
 
 // False for a name that could reach outside the extraction folder: a ".." segment,
 // a leading "/" or "\\", a drive prefix such as "C:", or an embedded NUL byte.

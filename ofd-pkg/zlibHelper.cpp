@@ -4,6 +4,7 @@
 #include "FileHandle.h"
 #include "FolderListing.h"
 #include "PackageExtraction.h"
+#include "Zip64End.h"
 #include "ZipEntryName.h"
 
 #include <minizip/zip.h>
@@ -96,6 +97,13 @@ uLong NameFlags(const std::string& name)
     return !ascii && IsUtf8(name) ? kUtf8Name : 0;
 }
 
+// An entry of 4 GiB or more needs zip64 sizes in its local header.
+bool NeedsZip64(const std::string& sourcePath)
+{
+    struct stat st;
+    return ::stat(sourcePath.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFULL;
+}
+
 zip_fileinfo EntryInfo(const std::string& sourcePath)
 {
     zip_fileinfo zi{};
@@ -149,7 +157,7 @@ int zlibHelper::ZipCompress(const char* sourceFolder, const char* archive)
             return false;
         }
         const bool added = ZipAddFiles(handle, "", sourceFolder) == 0;
-        const bool closed = zipClose(handle, nullptr) == ZIP_OK;
+        const bool closed = zipClose(handle, nullptr) == ZIP_OK && AddZip64End(temporary);
         result = added && closed ? 0 : -2;
         return result == 0;
     });
@@ -181,7 +189,7 @@ int zlibHelper::ZipAddFile(void* zipHandle, const std::string& entryName, const 
     const zip_fileinfo zi = EntryInfo(sourcePath);
     if (zipOpenNewFileInZip4_64(zipHandle, entryName.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
-                                NameFlags(entryName), 0) != ZIP_OK)
+                                NameFlags(entryName), NeedsZip64(sourcePath) ? 1 : 0) != ZIP_OK)
         return -2;
     int result = 0;
     std::error_code ec;

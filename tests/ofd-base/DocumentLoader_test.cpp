@@ -209,6 +209,42 @@ TEST_F(DocumentLoaderTest, OversizedPartsAreNotParsed)
     EXPECT_EQ(1, again.GetPageErrorCount());
 }
 
+// A page list as long as a document may have, listed against the order of the page folders
+// and located in each of the ways a location may be written: every page is where the list
+// puts it, and the pages' own sizes come from their own files.
+TEST_F(DocumentLoaderTest, AFullLengthPageListIsReadInItsOrderWhateverItsLocations)
+{
+    const int count = static_cast<int>(OFDReader::kMaxPages);
+    const std::string forms[] = {"Pages/Page_N/Content.xml", "./Pages/Page_N/Content.xml",
+                                 "/Doc_0/Pages/Page_N/Content.xml", "../Doc_0/Pages/x/../Page_N/Content.xml"};
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        std::string loc = forms[i % 4];
+        loc.replace(loc.find('N'), 1, std::to_string(count - 1 - i));
+        list += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"" + loc + "\"/>";
+    }
+    PackageBuilder package;
+    package.Add("OFD.xml", OfdXml())
+        .Add("Doc_0/Document.xml", R"(<ofd:Document xmlns:ofd="http://www.ofdspec.org/2016"><ofd:CommonData>)"
+                                   R"(<ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>)"
+                                   "</ofd:CommonData><ofd:Pages>" + list + "</ofd:Pages></ofd:Document>");
+    const int shown[] = {0, 1, 2, 3, 50001, count - 1};
+    for (int page : shown) {
+        const std::string width = std::to_string(100 + page % 1000);
+        package.Add("Doc_0/Pages/Page_" + std::to_string(count - 1 - page) + "/Content.xml",
+                    R"(<ofd:Page xmlns:ofd="http://www.ofdspec.org/2016"><ofd:Area><ofd:PhysicalBox>0 0 )" + width
+                        + " 50</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>");
+    }
+    const OFDReader& doc = Load(package);
+    ASSERT_EQ(count, doc.GetPageCount());
+    for (int page : shown) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(100 + page % 1000, doc.GetPageSize(static_cast<unsigned>(page)).GetRawWidth());
+        EXPECT_EQ(page, doc.FindPage(std::to_string(page + 1)));
+    }
+    EXPECT_EQ(297, doc.GetPageSize(7).GetRawHeight()) << "a page without a file takes the document's size";
+}
+
 TEST_F(DocumentLoaderTest, PackagesWithoutADocumentOrWithTooManyPagesAreRefused)
 {
     PackageBuilder noDocument;

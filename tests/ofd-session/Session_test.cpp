@@ -297,6 +297,27 @@ TEST_F(SessionTest, SavingAnUnchangedDocumentLeavesItsFileAsItIs)
     EXPECT_EQ(At("copy.ofd"), session->FilePath());
 }
 
+// Past 65,535 entries the end record cannot count them: a saved document then carries the
+// zip64 end records, without which strict zip tools refuse it.
+TEST_F(SessionTest, ADocumentOfMoreThan65535EntriesIsSavedWithZip64EndRecords)
+{
+    constexpr int kPages = 35000;  // a folder and a content file each
+    PackageBuilder package;
+    package.AddStandardDocument(std::vector<std::string>(kPages, ""));
+    ASSERT_TRUE(package.WriteZip(At("many.ofd")));
+    auto session = Open(At("many.ofd"));
+    ASSERT_TRUE(AddFile(*session, "extra.txt"));
+    std::string error;
+    ASSERT_TRUE(session->SaveAs(At("saved.ofd"), error)) << error;
+
+    const std::string python = "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                               "sys.exit(z.testzip() is not None or len(z.infolist()) < 70000)' ";
+    EXPECT_EQ(0, std::system((python + At("saved.ofd")).c_str()));
+    if (std::system("command -v unzip >/dev/null") == 0)
+        EXPECT_EQ(0, std::system(("unzip -tqq " + At("saved.ofd") + " >/dev/null").c_str()));
+    EXPECT_EQ(kPages, Open(At("saved.ofd"))->PageCount());
+}
+
 TEST_F(SessionTest, UndoTakesBackUnsavedChangesLatestFirst)
 {
     const std::string file = Document("doc.ofd");
