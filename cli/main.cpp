@@ -1,4 +1,5 @@
 #include "ExitCodes.h"
+#include "FontConfigWarmUp.h"
 #include "InfoCommand.h"
 #include "KeyCommand.h"
 #include "PdfCommand.h"
@@ -17,6 +18,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ const std::map<std::string, Command>& Commands()
         {"topdf", &RunPdfCommand},
     };
     return commands;
+}
+
+// Commands that draw pages, and so need the installed fonts.
+bool DrawsPages(const std::string& command)
+{
+    return command == "render" || command == "topdf";
 }
 
 // The tool reports for itself; Qt's own notices would only clutter standard error.
@@ -89,8 +97,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.IsValid())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
     qInstallMessageHandler(QuietQtMessages);
+    // After the environment is set: the configuration is read while the application is made.
+    std::optional<FontConfigWarmUp> fonts;
+    if (DrawsPages(argv[1]))
+        fonts.emplace();
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
+    if (fonts)
+        fonts->Wait();
     const int status = found->second(std::vector<std::string>(argv + 2, argv + argc));
     if (status == ExitUsage)
         PrintUsage();

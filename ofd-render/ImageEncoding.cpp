@@ -16,9 +16,9 @@ namespace ofdRender {
 
 namespace {
 
-// Compression level of PNG data: level 5 makes files a few per cent smaller and takes about a
-// sixth longer; higher levels slow sharply.
-constexpr int kDeflateLevel = 4;
+// Compression level of PNG data. Level 1 (its own, faster match finder) compresses a page in
+// about three fifths of the time of levels 2 to 4, for files some 3 to 6 per cent larger.
+constexpr int kDeflateLevel = 1;
 
 // PNG's row filters by their numbers; Average is never chosen.
 enum Filter : uchar { kNone, kSub, kUp, kAverage, kPaeth };
