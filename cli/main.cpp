@@ -1,5 +1,5 @@
 #include "ExitCodes.h"
-#include "FontConfigWarmUp.h"
+#include "FontWarmUp.h"
 #include "InfoCommand.h"
 #include "KeyCommand.h"
 #include "PdfCommand.h"
@@ -97,14 +97,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.IsValid())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
     qInstallMessageHandler(QuietQtMessages);
-    // After the environment is set: the configuration is read while the application is made.
-    std::optional<FontConfigWarmUp> fonts;
+    int qtArgc = 1;
+    std::optional<QGuiApplication> application;
+    // After the environment is set; ended before the application.
+    std::optional<FontWarmUp> fonts;
     if (DrawsPages(argv[1]))
         fonts.emplace();
-    int qtArgc = 1;
-    QGuiApplication application(qtArgc, argv);
+    application.emplace(qtArgc, argv);
     if (fonts)
-        fonts->Wait();
+        fonts->ApplicationMade();
     const int status = found->second(std::vector<std::string>(argv + 2, argv + argc));
     if (status == ExitUsage)
         PrintUsage();
