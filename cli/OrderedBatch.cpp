@@ -73,7 +73,13 @@ void RunInOrder(unsigned jobs, const std::function<bool(std::string& item)>& nex
                 const std::function<ItemOutcome(const std::string& item)>& work,
                 const std::function<void(const ItemOutcome& outcome)>& print)
 {
-    jobs = jobs == 0 ? 1 : jobs;
+    // One job needs no hand-off between threads: the items are worked and printed here.
+    if (jobs <= 1) {
+        std::string item;
+        while (next(item))
+            print(work(item));
+        return;
+    }
     Batch batch(jobs, next);
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i) {

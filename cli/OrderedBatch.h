@@ -10,8 +10,8 @@ struct ItemOutcome {
     int status = 0;
 };
 
-// Works through items on `jobs` threads and hands the outcomes to `print` on the calling
-// thread in the order `next` gave the items. Workers run at most a bounded number of items
+// Works through items on `jobs` threads (one job: on the calling thread) and hands the
+// outcomes to `print` on the calling thread in the order `next` gave the items. Workers run at most a bounded number of items
 // ahead of the printing, so memory stays bounded however many items there are. `next` is
 // called under a lock; `work` on the workers, concurrently.
 void RunInOrder(unsigned jobs, const std::function<bool(std::string& item)>& next,

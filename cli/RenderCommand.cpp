@@ -120,7 +120,10 @@ bool RenderOne(const ofdSession::DocumentSession& session, int page, const Rende
     }
     const std::string path = options.outDir + "/page-" + std::to_string(page) + "." + options.format;
     std::string reason;
-    if (ofdPublic::AtomicFile::Write(path, encoded.toStdString(), &reason))
+    // A page can be drawn again: its file is not forced to disk, which would make the
+    // render wait on the disk for every page.
+    if (ofdPublic::AtomicFile::Write(path, encoded.toStdString(), &reason, ofdPublic::AtomicFile::kDefaultMode,
+                                     ofdPublic::AtomicFile::Durability::Unsynced))
         return true;
     error = "无法写入 " + path + "：" + reason;
     return false;

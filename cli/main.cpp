@@ -1,4 +1,5 @@
 #include "ExitCodes.h"
+#include "FontWarmUp.h"
 #include "InfoCommand.h"
 #include "KeyCommand.h"
 #include "PdfCommand.h"
@@ -17,6 +18,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ const std::map<std::string, Command>& Commands()
         {"topdf", &RunPdfCommand},
     };
     return commands;
+}
+
+// Commands that draw pages, and so need the installed fonts.
+bool DrawsPages(const std::string& command)
+{
+    return command == "render" || command == "topdf";
 }
 
 // The tool reports for itself; Qt's own notices would only clutter standard error.
@@ -90,7 +98,14 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
-    QGuiApplication application(qtArgc, argv);
+    std::optional<QGuiApplication> application;
+    // After the environment is set; ended before the application.
+    std::optional<FontWarmUp> fonts;
+    if (DrawsPages(argv[1]))
+        fonts.emplace();
+    application.emplace(qtArgc, argv);
+    if (fonts)
+        fonts->ApplicationMade();
     const int status = found->second(std::vector<std::string>(argv + 2, argv + argc));
     if (status == ExitUsage)
         PrintUsage();

@@ -14,13 +14,23 @@ namespace {
 // the stack before it failed to match.
 constexpr size_t kMaxTimeText = 64;
 
-// Year, month, day, hour, minute and optional second; a fraction; a zone.
-const std::regex kCompact(R"(^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?)"
-                          R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
-// Seconds since the epoch, as one producer writes its time: always UTC.
-const std::regex kUnixTime(R"(^\s*(\d{9,11})\s*$)");
-const std::regex kSeparated(R"(^\s*(\d{4})[-./](\d{1,2})[-./](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"
-                            R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)");
+struct TimePatterns {
+    // Year, month, day, hour, minute and optional second; a fraction; a zone.
+    const std::regex compact{R"(^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?)"
+                             R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)"};
+    // Seconds since the epoch, as one producer writes its time: always UTC.
+    const std::regex unixTime{R"(^\s*(\d{9,11})\s*$)"};
+    const std::regex separated{R"(^\s*(\d{4})[-./](\d{1,2})[-./](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"
+                               R"((?:[.,]\d+)?\s*(Z|[+-]\d{2}:?\d{2})?\s*$)"};
+};
+
+// Built when a time is first read: compiling them takes as long as loading the program's
+// libraries, which every start of the tool would otherwise pay.
+const TimePatterns& Patterns()
+{
+    static const TimePatterns patterns;
+    return patterns;
+}
 
 int Number(const std::ssub_match& match)
 {
@@ -41,10 +51,11 @@ std::optional<long long> ParseTimeText(const std::string& text, bool zoneLessIsU
 {
     if (text.size() > kMaxTimeText)
         return std::nullopt;
+    const TimePatterns& patterns = Patterns();
     std::smatch match;
-    if (std::regex_match(text, match, kUnixTime))
+    if (std::regex_match(text, match, patterns.unixTime))
         return std::stoll(match[1].str());
-    if (!std::regex_match(text, match, kCompact) && !std::regex_match(text, match, kSeparated))
+    if (!std::regex_match(text, match, patterns.compact) && !std::regex_match(text, match, patterns.separated))
         return std::nullopt;
     std::tm fields{};
     fields.tm_year = Number(match[1]) - 1900;

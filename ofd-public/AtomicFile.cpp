@@ -148,7 +148,8 @@ std::string AtomicFile::ResolveTarget(const std::string& path, std::string* erro
     return {};
 }
 
-bool AtomicFile::Write(const std::string& path, const std::string& bytes, std::string* error, int newFileMode)
+bool AtomicFile::Write(const std::string& path, const std::string& bytes, std::string* error, int newFileMode,
+                       Durability durability)
 {
     return WriteWith(
         path,
@@ -164,11 +165,13 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, std::s
             }
             return true;
         },
-        error, newFileMode);
+        error, newFileMode, durability);
 }
 
-bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::string* error, int newFileMode)
+bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::string* error, int newFileMode,
+                           Durability durability)
 {
+    const bool synced = durability == Durability::Synced;
     const std::string target = ResolveTarget(path, error);
     if (target.empty())
         return false;
@@ -181,7 +184,7 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
         return false;
     }
     bool ok = fill(fd, temporary);
-    ok = ok && ::fchmod(fd, ModeFor(target, newFileMode)) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, ModeFor(target, newFileMode)) == 0 && (!synced || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -194,7 +197,8 @@ bool AtomicFile::WriteWith(const std::string& path, const Filler& fill, std::str
         return false;
     }
     // The rename itself lasts only once the folder's entry is on disk.
-    SyncFolder(folder);
+    if (synced)
+        SyncFolder(folder);
     return true;
 }
 

@@ -9,7 +9,7 @@ namespace ofdPublic {
 // happens meanwhile (a full disk, a crash, another reader): the new contents go into a
 // uniquely named temporary file beside the target, are forced to disk, get the target's
 // mode, and the temporary file is renamed over the target; the folder entry is then forced
-// to disk as well. On failure the target is untouched and no temporary file remains.
+// to disk as well (both unless the caller asks for an unsynced write). On failure the target is untouched and no temporary file remains.
 //
 // A symbolic link is followed: the file it points to is replaced in its own folder and the
 // link stays a link. A target that exists and is not a regular file (a device, a folder, a
@@ -20,13 +20,18 @@ public:
     // directly would give (0666 less the umask).
     static constexpr int kDefaultMode = -1;
 
+    // Whether the write waits until the new contents and the folder entry are on disk. A file
+    // that can simply be made again (a page drawn to a picture) is still replaced atomically,
+    // but is left for the system to write out: after a power cut it may be missing or empty.
+    enum class Durability { Synced, Unsynced };
+
     static bool Write(const std::string& path, const std::string& bytes, std::string* error = nullptr,
-                      int newFileMode = kDefaultMode);
+                      int newFileMode = kDefaultMode, Durability durability = Durability::Synced);
     // `fill` writes the new contents into the temporary file, through the open descriptor or
     // by its path, and returns whether it succeeded.
     using Filler = std::function<bool(int fd, const std::string& temporaryPath)>;
     static bool WriteWith(const std::string& path, const Filler& fill, std::string* error = nullptr,
-                          int newFileMode = kDefaultMode);
+                          int newFileMode = kDefaultMode, Durability durability = Durability::Synced);
 
     // The path of the file that `path` finally names (symbolic links followed); empty, with
     // `error` set, when that is something other than a regular file or a missing file.

@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-dev
   qtbase5-dev qt5-image-formats-plugins libqt5svg5-dev
   libtinyxml2-dev libminizip-dev zlib1g-dev libssl-dev libdeflate-dev libturbojpeg0-dev
+  libfontconfig-dev
   asn1c libjbig2dec0-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-core fonts-liberation2 fonts-arphic-ukai fonts-arphic-uming fonts-crosextra-carlito fonts-crosextra-caladea

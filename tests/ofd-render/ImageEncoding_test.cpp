@@ -8,8 +8,9 @@
 
 namespace {
 
-// A page-like picture: white, a black bar, a gradient and noise, so that every row filter
-// has rows it suits.
+// A page-like picture: white, a black bar, rows like a line of text (a few short marks on
+// white, placed differently from row to row), a gradient and noise, so that every row filter,
+// and none, has rows it suits.
 QImage Sample(QImage::Format format)
 {
     QImage image(173, 91, format);
@@ -19,6 +20,8 @@ QImage Sample(QImage::Format format)
         for (int x = 0; x < image.width(); ++x) {
             if (y > 10 && y < 20)
                 image.setPixelColor(x, y, Qt::black);
+            else if (y >= 25 && y < 35 && (x + 3 * y) % 23 < 3)
+                image.setPixelColor(x, y, QColor(40, 40, 40));
             else if (y >= 40 && y < 60)
                 image.setPixelColor(x, y, QColor(x, y * 2, 255 - x));
             else if (y >= 70)
