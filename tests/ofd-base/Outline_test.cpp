@@ -45,21 +45,6 @@ Element ElementWith(const Attributes& attributes)
     return element;
 }
 
-CT_Action GotoAction(const Attributes& destAttributes)
-{
-    return CT_Action(EventType(3), Goto(OFDGotoTarget::GetInstance(ElementWith(destAttributes))));
-}
-
-CT_OutlineElem Entry(const std::string& title, const std::vector<CT_Action>& actionList)
-{
-    CT_OutlineElem entry(title);
-    Actions actions;
-    for (const CT_Action& action : actionList)
-        actions.AddAction(action);
-    entry.SetActions(actions);
-    return entry;
-}
-
 // An entry per line in pre-order, indented four blanks per level: the title, then the type
 // and page ID of every action that leads to a destination, after tabs.
 std::string TextOf(const CT_OutlineElem& entry, const std::string& indentation)

@@ -313,8 +313,9 @@ TEST_F(SessionTest, ADocumentOfMoreThan65535EntriesIsSavedWithZip64EndRecords)
     const std::string python = "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
                                "sys.exit(z.testzip() is not None or len(z.infolist()) < 70000)' ";
     EXPECT_EQ(0, std::system((python + At("saved.ofd")).c_str()));
-    if (std::system("command -v unzip >/dev/null") == 0)
+    if (std::system("command -v unzip >/dev/null") == 0) {
         EXPECT_EQ(0, std::system(("unzip -tqq " + At("saved.ofd") + " >/dev/null").c_str()));
+    }
     EXPECT_EQ(kPages, Open(At("saved.ofd"))->PageCount());
 }
 
