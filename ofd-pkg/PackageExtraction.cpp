@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace ofdZlib {
@@ -339,18 +340,34 @@ PackageExtraction::Deferred* PackageExtraction::FindDeferred(const std::string& 
     return named == m_deferredIgnoringCase.end() ? nullptr : named->second;
 }
 
+// Marks a single entry's caller as waiting for the lock, so that Finish lets it in between
+// two entries rather than after all of them.
+class PackageExtraction::WantedLock {
+public:
+    explicit WantedLock(PackageExtraction& owner) : m_owner(owner)
+    {
+        ++m_owner.m_wanted;
+        m_lock = std::unique_lock<std::mutex>(m_owner.m_mutex);
+        --m_owner.m_wanted;
+    }
+
+private:
+    PackageExtraction& m_owner;
+    std::unique_lock<std::mutex> m_lock;
+};
+
 bool PackageExtraction::Ensure(const std::string& path)
 {
     if (path.empty())
         return Finish();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const WantedLock lock(*this);
     Deferred* found = FindDeferred(path);
     return !found || ExtractDeferred(*found);
 }
 
 bool PackageExtraction::Peek(const std::string& path, size_t count, std::string& start)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const WantedLock lock(*this);
     const Deferred* found = FindDeferred(path);
     if (!found || found->state != Deferred::State::Waiting || m_stop || !m_archive || !m_archive->handle)
         return false;
@@ -393,11 +410,17 @@ bool PackageExtraction::ExtractDeferred(Deferred& entry)
 
 bool PackageExtraction::Finish()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // An entry at a time: a page shown meanwhile waits for one entry, not for the whole
+    // archive (extracting 100,000 pages takes seconds).
     bool ok = true;
-    for (Deferred& entry : m_deferred)
-        ok = ExtractDeferred(entry) && ok;
-    return ok;
+    for (size_t next = 0;; ++next) {
+        while (m_wanted > 0)
+            std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (next >= m_deferred.size())
+            return ok;
+        ok = ExtractDeferred(m_deferred[next]) && ok;
+    }
 }
 
 }  // namespace ofdZlib

@@ -2,6 +2,7 @@
 
 #include "zlibHelper.h"
 
+#include <atomic>
 #include <functional>
 #include <deque>
 #include <memory>
@@ -93,7 +94,9 @@ private:
     const ExtractLimits m_limits;
     struct Archive;
     std::unique_ptr<Archive> m_archive;
+    class WantedLock;
     std::mutex m_mutex;
+    std::atomic<int> m_wanted{0};  // callers for a single entry waiting for the lock
     // In archive order, one for each output path; a deque, as the indexes below view their paths.
     std::deque<Deferred> m_deferred;
     std::unordered_map<std::string_view, Deferred*> m_deferredByPath;

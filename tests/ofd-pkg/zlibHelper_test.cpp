@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <thread>
 
 using ofdTest::Exists;
 using ofdTest::PackageBuilder;
@@ -449,6 +450,30 @@ TEST_F(ZipHelperTest, DeferredEntriesAreExtractedWhenNeeded)
     ASSERT_EQ(0, std::rename(At("new.ofd").c_str(), At("in.ofd").c_str()));
     EXPECT_TRUE(extraction.Finish());
     EXPECT_EQ((std::vector<std::string>{"later/", "later/a.txt=a", "later/b.txt=b2", "now.txt=n"}), Contents(out));
+}
+
+// A page wanted while every waiting entry is being extracted (verifying right after opening)
+// is let in between two entries: it does not wait for the whole archive.
+TEST_F(ZipHelperTest, ConcurrentlyAnEntryWantedDuringFinishIsNotKeptWaitingForTheRest)
+{
+    constexpr int kEntries = 5000;
+    PackageBuilder package;
+    for (int i = 0; i < kEntries; ++i)
+        package.Add("later/" + std::to_string(i) + ".txt", std::to_string(i));
+    ASSERT_TRUE(package.WriteZip(At("in.ofd")));
+    const std::string out = At("out");
+    ofdZlib::PackageExtraction extraction;
+    ASSERT_EQ(0, extraction.Extract(At("in.ofd"), out, Later));
+    const auto extracted = [&out](int i) { return ofdTest::Exists(out + "/later/" + std::to_string(i) + ".txt"); };
+
+    std::thread finishing([&extraction] { EXPECT_TRUE(extraction.Finish()); });
+    while (!extracted(0))
+        std::this_thread::yield();
+    EXPECT_TRUE(extraction.Ensure(out + "/later/" + std::to_string(kEntries - 1) + ".txt"));
+    EXPECT_TRUE(extracted(kEntries - 1));
+    EXPECT_FALSE(extracted(kEntries - 2)) << "the wanted entry waited for every other one";
+    finishing.join();
+    EXPECT_TRUE(extracted(kEntries - 2));
 }
 
 // Another program that cuts the archive short in place while entries wait for extraction
