@@ -14,7 +14,7 @@ fi
 if [ "${1:-}" = "--tsan" ]; then
   cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DSOLVANE_TSAN=ON -DSOLVANE_BUILD_BENCH=OFF >/dev/null
   # The programs that hold concurrency tests.
-  cmake --build build/tsan -j"$(nproc)" --target session_test
+  cmake --build build/tsan -j"$(nproc)" --target session_test zip_helper_test
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
   export QT_QPA_PLATFORM=offscreen
   cd build/tsan
