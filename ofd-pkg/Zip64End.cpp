@@ -1,10 +1,11 @@
 #include "Zip64End.h"
 
+#include "TransferAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -37,31 +38,18 @@ bool HasSignature(const unsigned char* at, unsigned char third, unsigned char fo
     return at[0] == 'P' && at[1] == 'K' && at[2] == third && at[3] == fourth;
 }
 
-// Reads or writes (`transfer` is pread or pwrite) all of `count` bytes at `offset`; false on
-// an error or at the file's end.
-template <typename Bytes, typename Transfer>
-bool TransferAll(int fd, Bytes* bytes, size_t count, uint64_t offset, Transfer transfer)
-{
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = transfer(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool ReadAt(int fd, std::vector<unsigned char>& bytes, uint64_t offset)
 {
-    return TransferAll(fd, bytes.data(), bytes.size(), offset, ::pread);
+    return ofdPublic::TransferAll(bytes.size(), [&](size_t done) {
+        return ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    });
 }
 
 bool WriteAt(int fd, const std::vector<unsigned char>& bytes, uint64_t offset)
 {
-    return TransferAll(fd, bytes.data(), bytes.size(), offset, ::pwrite);
+    return ofdPublic::TransferAll(bytes.size(), [&](size_t done) {
+        return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    });
 }
 
 // The number of entry headers in the central directory, read whole; -1 when it is not one.

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "TransferAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,16 +156,8 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, std::s
     return WriteWith(
         path,
         [&bytes](int fd, const std::string&) {
-            size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return false;
-                done += static_cast<size_t>(n);
-            }
-            return true;
+            return TransferAll(bytes.size(),
+                               [&](size_t done) { return ::write(fd, bytes.data() + done, bytes.size() - done); });
         },
         error, newFileMode, durability);
 }
